@@ -1,0 +1,39 @@
+// Process-wide game state: what outlives a screen or is shared between a screen and its settings panel.
+// Plain globals, read and written directly; they start with these values at every process start.
+#pragma once
+
+#include <cstdint>
+
+class Setting_Playarea;
+
+/// Host activity class path, slash-separated (a build setting, see AppActivityClassName in CMake).
+extern const char* AppActivityClassName;
+
+extern float scale_view;   // vertical view scale reported by the host; 1.0 = none reported
+extern bool is_music_on;   // sound switch of the settings panels
+extern bool isiphone5;     // tall-phone frame (640 x 1136 or 320 x 568)
+
+// Dress-up choices handed to the photo view; 10 means "nothing chosen".
+extern int32_t pass_dress_count;
+extern int32_t pass_earing_count;
+extern int32_t pass_hair_count;
+extern int32_t pass_neckles_count;
+extern int32_t pass_braclate_count;
+extern int32_t pass_shoes_count;
+
+/// Item picks since the last full-screen advertisement, shared by makeup and dress-up.
+extern int32_t FullScreen_ad;
+
+// The settings panel of the current photo view, and of the current spa scene (not owning).
+extern class Setting_Playarea* Setting_Playarea1;
+extern class Setting_Playarea* Setting_Playarea;
+
+/// One item pick in makeup or dress-up: at 15 the counter restarts and a full-screen advertisement
+/// is requested, then the counter is incremented (so the 16th pick and every 15th after ask).
+void count_item_pick();
+
+/// The platform's random source (scriptable in the headless driver).
+uint32_t arc4random();
+
+/// Puts every global back to its start value (a new game process; tests).
+void reset_globals();

@@ -1,0 +1,59 @@
+// Particle effects read from particle-designer property lists (gravity and radius modes). A finished
+// system stays in the tree, draws nothing and costs nothing per frame until it is removed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/node.h"
+#include "engine/core/texture.h"
+
+namespace eng {
+
+/// Everything a property list sets. Parsed once per file and shared.
+struct ParticleConfig {
+    int max_particles = 0;
+    float duration = -1;  ///< -1: endless
+    int emitter_type = 0;  ///< 0 gravity, 1 radius
+    float lifespan = 0, lifespan_var = 0;
+    float angle = 0, angle_var = 0;
+    float speed = 0, speed_var = 0;
+    Vec2 gravity, source_var;
+    float radial_accel = 0, radial_accel_var = 0, tangential_accel = 0, tangential_accel_var = 0;
+    float start_size = 0, start_size_var = 0, end_size = 0, end_size_var = 0;
+    float start_spin = 0, start_spin_var = 0, end_spin = 0, end_spin_var = 0;
+    float start_color[4] = {1, 1, 1, 1}, start_color_var[4] = {};
+    float end_color[4] = {1, 1, 1, 1}, end_color_var[4] = {};
+    float max_radius = 0, max_radius_var = 0, min_radius = 0, rotate_per_second = 0, rotate_per_second_var = 0;
+    int blend_src = 770, blend_dst = 771;
+    Ptr<Texture> texture;
+};
+
+/// Parses `xml` (the list's text); `dir` resolves a texture named by file. False on any error.
+bool parse_particle_list(const std::string& xml, const std::string& dir, ParticleConfig& out, std::string& error);
+
+class ParticleSystem : public Node {
+public:
+    /// `file` as the game names it (".plist"); a bad or missing file gives an empty, inactive system.
+    bool init(const std::string& file);
+    const char* class_name() const override { return "ParticleSystem"; }
+    const std::string& file() const { return file_; }
+    /// Still emitting (or has live particles).
+    bool active() const;
+    size_t particle_count() const { return count_; }
+    void draw(RenderContext& ctx, const Affine& world) override;
+    void dump_fields(JsonWriter& out) const override;
+    void on_enter() override;
+
+private:
+    void update(float dt);
+    struct Particle;
+    std::string file_;
+    const ParticleConfig* config_ = nullptr;
+    std::vector<Particle>* particles_ = nullptr;
+    size_t count_ = 0;
+    float elapsed_ = 0, emit_counter_ = 0;
+    bool emitting_ = false;
+};
+
+}  // namespace eng

@@ -1,0 +1,60 @@
+// The drawing interface between the scene graph and a platform renderer. Nodes push textured
+// triangles into the RenderContext, which batches them by texture and blend mode and hands each
+// batch to the Renderer backend.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/core/texture.h"
+
+namespace eng {
+
+struct Vertex {
+    float x, y;    ///< world points
+    float u, v;    ///< texture coordinates, 0..1, v down
+    uint8_t r, g, b, a;
+};
+
+enum class Blend { alpha, premultiplied, additive };
+
+/// Implemented by engine/sdl (window and off-screen) and by test doubles.
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    /// Starts drawing into the window (or the off-screen surface). `world_to_pixels` maps world points to
+    /// target pixels (y down handled by the backend), `clear` is the background colour.
+    virtual void begin_frame(const Affine& world_to_pixels, Color4B clear) = 0;
+    /// `texture` nullptr draws untextured (solid colour) triangles.
+    virtual void draw_triangles(Texture* texture, Blend blend, const Vertex* vertices, int count) = 0;
+    virtual void end_frame() = 0;
+    /// Redirects drawing into an off-screen picture of w x h pixels (world points map 1:1 to pixels).
+    virtual void begin_target(int width, int height, Color4B clear) = 0;
+    /// Ends off-screen drawing; returns its pixels (top row first).
+    virtual Image end_target() = 0;
+    /// The pixels of the last finished frame (top row first).
+    virtual Image read_frame() = 0;
+    /// Size of the drawing surface in pixels.
+    virtual Size surface_size() const = 0;
+};
+
+class RenderContext {
+public:
+    explicit RenderContext(Renderer* r) : renderer_(r) {}
+    /// Adds a quad: corners in world space in the order bottom-left, bottom-right, top-right, top-left,
+    /// with texture coordinates (u0, v0) top-left and (u1, v1) bottom-right of the image.
+    void quad(Texture* tex, Blend blend, const Vec2 corners[4], float u0, float v0, float u1, float v1, Color4B c);
+    void triangles(Texture* tex, Blend blend, const Vertex* v, int count);
+    void flush();
+    Renderer* renderer() const { return renderer_; }
+    size_t vertex_count() const { return batch_.size(); }
+
+private:
+    Renderer* renderer_;
+    Texture* tex_ = nullptr;
+    Blend blend_ = Blend::alpha;
+    std::vector<Vertex> batch_;
+};
+
+}  // namespace eng

@@ -1,0 +1,67 @@
+// Decoded images and the shared image cache. Images are decoded on the CPU (so sizes are known even
+// when nothing is drawn); a renderer uploads a texture lazily the first time it draws it.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/ref.h"
+
+namespace eng {
+
+/// RGBA8 pixels, rows top to bottom, not premultiplied.
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+    bool empty() const { return width <= 0 || height <= 0; }
+};
+
+/// Reads a PNG file; false (and `out` left empty) on any error. Bounded in size.
+bool decode_png_file(const std::string& path, Image& out);
+/// Decodes PNG bytes in memory (embedded particle textures); bounded in size.
+bool decode_png_memory(const uint8_t* data, size_t size, Image& out);
+/// Writes `img` as a PNG file (not atomic; see write_png_atomic).
+bool encode_png_file(const std::string& path, const Image& img);
+/// Writes to a temporary file in the same folder, syncs it, then renames it over `path`.
+bool write_png_atomic(const std::string& path, const Image& img);
+
+class Texture : public Ref {
+public:
+    explicit Texture(Image img, std::string source) : image_(std::move(img)), source_(std::move(source)) {}
+    int width() const { return image_.width; }
+    int height() const { return image_.height; }
+    const Image& image() const { return image_; }
+    /// Replaces the pixels (render targets); bumps the generation so renderers re-upload.
+    void set_image(Image img) { image_ = std::move(img); ++generation_; }
+    uint64_t generation() const { return generation_; }
+    const std::string& source() const { return source_; }
+    /// Opaque slot for the renderer's own texture object.
+    void* backend = nullptr;
+    uint64_t backend_generation = 0;
+    /// Called when the texture dies so the renderer can free `backend`.
+    static void (*on_destroy)(Texture*);
+    ~Texture() override;
+
+private:
+    Image image_;
+    std::string source_;
+    uint64_t generation_ = 1;
+};
+
+/// One load per file name. A file that cannot be read gives nullptr and one log line (once per name).
+class TextureCache {
+public:
+    static TextureCache& instance();
+    /// `name` as the game names it; resolved through Files. Returns a texture owned by the cache.
+    Texture* get(const std::string& name);
+    void clear();
+
+private:
+    std::unordered_map<std::string, Ptr<Texture>> loaded_;
+    std::unordered_map<std::string, bool> failed_;
+};
+
+}  // namespace eng

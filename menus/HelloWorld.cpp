@@ -1,0 +1,10 @@
+// HelloWorld: placeholder until the screen is written; runs only the scaffold's prologue.
+#include "menus/HelloWorld.h"
+
+bool HelloWorld::init() {
+    if (!prologue_layer()) return false;
+    prologue_common();
+    register_touch_listener();
+    start_view_scale_poll();
+    return true;
+}

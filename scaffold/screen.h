@@ -1,0 +1,121 @@
+// The scaffold every screen class is built on: two-step creation, the scene wrapper, the creation
+// prologue, the host's view-scale poll, the input gate, touch locations and the back key.
+//
+// A screen derives from Screen<Itself> and names what differs in its `traits` table entry:
+//     class level_screen : public Screen<level_screen> {
+//     public:
+//         static constexpr ScreenTraits traits{"level_screen", BackAction::main_menu};
+//         bool init() override;  // the prologue, then the screen's own content
+//         ...
+//     };
+#pragma once
+
+#include <new>
+
+#include "engine/core/director.h"
+#include "engine/core/events.h"
+#include "engine/core/layer.h"
+#include "engine/core/log.h"
+#include "engine/core/math.h"
+#include "scaffold/design.h"
+
+enum class BackAction { none, exit_dialog, main_menu, level_screen };
+
+/// How one screen class uses the scaffold.
+struct ScreenTraits {
+    const char* class_name;
+    BackAction back = BackAction::none;
+    /// Duration of the scale-to that applies the host's view scale (1 s on the loading screen).
+    float view_scale_duration = 0;
+    /// The tall-phone correction of touch locations (makeup and dress-up).
+    bool tall_phone_correction = false;
+};
+
+/// Where the back key and the shared "go to" helpers lead; registered by the menus at start-up so
+/// the scaffold does not depend on the screens.
+struct ScreenRoutes {
+    using Factory = eng::Scene* (*)();
+    Factory loading = nullptr, main_menu = nullptr, description = nullptr, level_screen = nullptr;
+    Factory spa = nullptr, makeup = nullptr, dressup = nullptr, photo = nullptr;
+};
+ScreenRoutes& screen_routes();
+
+/// Replaces the running scene at once (takes effect at the next frame) with `scene`.
+void replace_scene(eng::Scene* scene);
+
+/// The non-template part of the scaffold.
+class ScreenBase : public eng::Layer {
+public:
+    // Fields captured by screens that keep the window size (Part of every screen but the main menu and panels).
+    eng::Size win_size;
+    float design_ratio_x = 0;
+    float design_ratio_y = 0;
+
+    /// Re-enables input delivery; the target of the input-lock timers.
+    void set_touch_enable(float dt);
+    /// Per-frame view-scale poll, then the one-time scale application.
+    void getscale_method(float dt);
+    void view_scale(float dt);
+
+    /// Switches the shared dispatcher off and re-opens it with set_touch_enable after `seconds`.
+    void lock_input(float seconds);
+    /// Captures win_size and the two ratios from the director's window size.
+    void capture_window_size();
+    /// The touch's world location, with the tall-phone correction where this screen asks for it.
+    eng::Vec2 touch_point(const eng::Touch& touch) const;
+
+    /// Registers the one-by-one touch listener (scene-graph priority, not swallowing).
+    void register_touch_listener();
+    /// Schedules getscale_method every frame.
+    void start_view_scale_poll();
+
+    // The screen's handlers; the defaults only claim the touch, do nothing on move, and log the end.
+    virtual bool touch_began(eng::Touch& touch);
+    virtual void touch_moved(eng::Touch& touch);
+    virtual void touch_ended(eng::Touch& touch);
+    void on_key_released(int key_code) override;
+
+    const ScreenTraits& screen_traits() const { return *traits_; }
+    const char* class_name() const override { return traits_->class_name; }
+
+protected:
+    explicit ScreenBase(const ScreenTraits& t) : traits_(&t) {}
+    /// Engine layer init + anchor (0.5, 1): prologue steps 1 and 2.
+    bool prologue_layer();
+    /// Prologue steps 3 to 5: input on, key handling on, window size captured.
+    void prologue_common();
+    /// Logs the touch-ended line "x= %f  y = %f".
+    void log_touch_end(const eng::Touch& touch) const;
+
+private:
+    const ScreenTraits* traits_;
+};
+
+/// Static factory and scene factory for screen class T (T::traits, T::on_create()).
+template <class T>
+class Screen : public ScreenBase {
+public:
+    /// Zero-filled allocation, construction, creation; nullptr when the engine layer fails to initialise.
+    static T* create() {
+        T* screen = new (std::nothrow) T();
+        if (!screen) return nullptr;
+        if (!screen->init()) {
+            delete screen;
+            return nullptr;
+        }
+        screen->autorelease();
+        return screen;
+    }
+    /// An empty scene holding a new instance of T as its only child.
+    static eng::Scene* scene();
+
+protected:
+    Screen() : ScreenBase(T::traits) { set_name(T::traits.class_name); }
+};
+
+eng::Scene* make_screen_scene(eng::Layer* layer);
+
+template <class T>
+eng::Scene* Screen<T>::scene() {
+    return make_screen_scene(create());
+}
