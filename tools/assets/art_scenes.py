@@ -1,0 +1,1 @@
+"""(art in progress)"""
