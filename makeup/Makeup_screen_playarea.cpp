@@ -1,10 +1,455 @@
-// Makeup_screen_playarea: placeholder until the screen is written; runs only the scaffold's prologue.
+// Makeup_screen_playarea: the portrait, its two panels and the item taps. Every layout number lives
+// in the tables below; the routines after them only walk the tables.
 #include "makeup/Makeup_screen_playarea.h"
+
+#include <span>
+#include <string>
+
+#include "app/globals.h"
+#include "bridge/AdmobHelper.h"
+#include "engine/core/actions.h"
+#include "engine/core/audio.h"
+#include "engine/core/log.h"
+#include "engine/core/menu.h"
+#include "engine/core/particles.h"
+#include "engine/core/sprite.h"
+#include "menus/settings_panels.h"
+
+using SpriteField = eng::Sprite* Makeup_screen_playarea::*;
+using ThumbsField = MakeupThumbs Makeup_screen_playarea::*;
+using FlagField = int Makeup_screen_playarea::*;
+using Heights = std::array<float, 10>;  // design y of items 1 to 10
+using Column = std::array<float, 5>;    // design y of five consecutive items
+
+namespace {
+
+// ---- Portrait and panel sprites, in creation (= drawing) order -------------------------------------
+
+struct SpriteRow {
+    SpriteField field;
+    const char* name;
+    const char* image;
+    float x, y;
+    float sx = 1, sy = 1;  // multiples of the per-axis design ratios
+    int z = 0;
+};
+
+using M = Makeup_screen_playarea;
+
+constexpr SpriteRow kSprites[] = {
+    // The eye white and eye ball sit under the body; lens items replace the eye ball's image.
+    {&M::background, "background", "makeup_I-Pad-Size.png", 384, 512},
+    {&M::eye_white, "eye_white", "Eye-White-Part.png", 360.039f, 674.726f},
+    {&M::lens_layer, "lens_layer", "Eye-Ball.png", 362.036f, 674.733f},
+    {&M::character, "character", "makeup_Character.png", 365, 523},
+    {&M::eyeshadow_layer, "eyeshadow_layer", "Eye Shadow 1_Use.png", 362.036f, 692.703f},
+    {&M::eyelash_layer, "eyelash_layer", "Eye Lash 4_Use.png", 362, 674},
+    {&M::necklace_layer, "necklace_layer", "Neckless 3_Use.png", 383.9996f, 217.484f},
+    // The earring hangs in front of the panels, the thumbnails and the settings panel.
+    {&M::earring_layer, "earring_layer", "Earing 10_Use.png", 371.021f, 516.992f, 1, 1, 10},
+    {&M::hair_layer, "hair_layer", "makeupHair 4_Use.png", 376.009f, 504.012f},
+    {&M::lips_layer, "lips_layer", "Lips 1_Use.png", 367.027f, 524.979f},
+    {&M::blusher_layer, "blusher_layer", "Blusher 1_Use.png", 368.024f, 556.926f},
+
+    {&M::bottom_panel_low, "bottom_panel_low", "Bottom-Penall.png", 384, 20.579f},
+    {&M::bottom_panel_high, "bottom_panel_high", "Bottom-Penall.png", 384, 159.579f},
+    {&M::bottom_next_button, "bottom_next_button", "down_panal_next_button.png", 735.422f, 310.335f},
+    {&M::bottom_back_button, "bottom_back_button", "down_panal_back_button.png", -30, 310.335f},
+    {&M::lens_tab, "lens_tab", "Lence-Tool-Penal.png", 150, 190},
+    {&M::eyelash_tab, "eyelash_tab", "Eye-Lash-Tool-Penal.png", 370, 230},
+    {&M::eyeshadow_tab, "eyeshadow_tab", "Eye-Shadow-Tool.png", 650, 200},
+    {&M::hair_tab, "hair_tab", "Comb-Tool-penal.png", 1650, 200},
+    {&M::lips_tab, "lips_tab", "Lipstick-Penal.png", 1500, 150},
+    {&M::blusher_tab, "blusher_tab", "Blusher-Tool-Penal.png", 1500, 150},
+    {&M::earring_tab, "earring_tab", "Earing-Tool-Penal.png", 1500, 150},
+    {&M::necklace_tab, "necklace_tab", "Neckless-Tool-Penal.png", 1500, 150},
+    {&M::side_panel, "side_panel", "Side-Penal.png", 1500, 520, 1, 0.8f},
+    {&M::side_next_button, "side_next_button", "dress_up_next_button.png", 1500, 140},
+    {&M::side_back_button, "side_back_button", "dress_up_back_button.png", 1500, 905},
+};
+
+// ---- Bottom panel paging ---------------------------------------------------------------------------
+
+struct Placement {
+    SpriteField sprite;
+    float x, y;
+};
+
+constexpr Placement kForwardTo2[] = {
+    {&M::bottom_back_button, 30, 310.335f}, {&M::lens_tab, -1500, 200}, {&M::eyelash_tab, -370, 230},
+    {&M::eyeshadow_tab, -650, 200},         {&M::hair_tab, 150, 200},   {&M::lips_tab, 380, 230},
+    {&M::blusher_tab, 650, 200},
+};
+constexpr Placement kForwardTo3[] = {
+    {&M::bottom_next_button, 7350.422f, 310.335f}, {&M::hair_tab, -1500, 200}, {&M::lips_tab, -3800, 230},
+    {&M::blusher_tab, -6500, 200}, {&M::earring_tab, 150, 200}, {&M::necklace_tab, 620, 200},
+};
+constexpr Placement kBackTo2[] = {
+    {&M::bottom_next_button, 735.422f, 310.335f}, {&M::earring_tab, 1500, 200}, {&M::necklace_tab, 6500, 200},
+    {&M::hair_tab, 150, 200}, {&M::lips_tab, 370, 230}, {&M::blusher_tab, 650, 200},
+};
+constexpr Placement kBackTo1[] = {
+    {&M::bottom_back_button, -30, 320.335f}, {&M::hair_tab, 1500, 200},   {&M::lips_tab, 3700, 230},
+    {&M::blusher_tab, 6500, 200},            {&M::lens_tab, 150, 190},    {&M::eyelash_tab, 370, 230},
+    {&M::eyeshadow_tab, 650, 200},
+};
+
+struct BottomPageRow {
+    int direction;  // +1 forward, -1 back
+    int page;       // the new bottom_page
+    std::span<const Placement> placed;
+};
+
+constexpr BottomPageRow kBottomPages[] = {
+    {+1, 2, kForwardTo2},
+    {+1, 3, kForwardTo3},
+    {-1, 2, kBackTo2},
+    {-1, 1, kBackTo1},
+};
+
+// ---- Side panel paging -----------------------------------------------------------------------------
+
+struct Spot {
+    float x, y;
+};
+
+struct SidePageRow {
+    int direction;
+    Spot next_to, back_to;  // where the two page buttons slide
+    int shows_page;         // the page whose thumbnails slide in when side_page lands on it
+};
+
+constexpr SidePageRow kSideForward{+1, {1500, 170}, {716, 1000}, 1};
+constexpr SidePageRow kSideBack{-1, {726.437f, 370}, {1500, 970}, 0};
+
+constexpr float kPanelX = 715;     // the thumbnail column on the side panel
+constexpr float kParkedX = 1500;   // off-screen to the right
+
+}  // namespace
+
+// ---- Categories ------------------------------------------------------------------------------------
+
+enum class CategoryId { lens, hair, eyelash, eyeshadow, lips, blusher, earring, necklace };
+
+/// One side-page step of a category: the five items that come onto the column, the five that leave.
+struct SideSlide {
+    Column in;   // at x = kPanelX
+    Column out;  // at x = out_x
+    float out_x = kParkedX;
+};
+
+struct MakeupCategory {
+    CategoryId id;
+    SpriteField tab;
+    ThumbsField thumbs;
+    const char* thumbs_name;
+    FlagField open;
+    SpriteField layer;
+
+    const char* thumb_pattern;
+    float thumb_scale;  // creation multiplier of the per-axis ratios
+    Heights rest;       // parked heights at creation
+
+    const char* item_pattern;  // the layer's image for item N
+    float pulse_shrink, pulse_end;  // multiples of design_scale
+
+    const char* open_sound;
+    float side_next_y;     // where the side next button lands when this category opens
+    Column open_column;    // items 1-5 when this category opens
+    const Heights* leave;  // heights it slides away to when another opens; nullptr: placed back at rest at once
+    SideSlide forward, back;
+};
+
+namespace {
+
+constexpr Column kColumn{925, 810, 695, 580, 465};
+constexpr Column kColumnEyelash{915, 810, 695, 580, 465};
+
+constexpr Heights kLeaveLens{810, 710, 610, 510, 510, 810, 710, 610, 510, 510};
+constexpr Heights kLeaveShort{810, 710, 610, 510, 410, 310, 810, 710, 610, 510};
+constexpr Heights kLeaveLong{810, 710, 610, 510, 410, 310, 810, 710, 610, 465};
+
+constexpr Heights kRestLensHair{770, 605, 580, 480, 380, 280, 780, 680, 580, 580};
+constexpr Heights kRestEyelash{770, 605, 580, 480, 380, 280, 780, 680, 580, 480};
+constexpr Heights kRestLips{780, 680, 580, 480, 380, 280, 780, 680, 580, 580};
+constexpr Heights kRestOthers{780, 680, 580, 480, 380, 280, 780, 680, 580, 480};
+
+constexpr Column kOutWide{790, 650, 518, 376, 248};
+constexpr Column kBackOutWide{730, 620, 500, 370, 260};
+
+// In the order a touch examines them.
+constexpr MakeupCategory kCategories[] = {
+    {CategoryId::lens, &M::lens_tab, &M::lens_thumbs, "lens_thumbs", &M::lens_open, &M::lens_layer,
+     "Lence %d_Penal.png", 1, kRestLensHair, "Lence %d_Use.png", 0.8f, 1.0f,
+     "tap_sound.mp3", 370, kColumn, &kLeaveLens,
+     {kColumn, {810, 710, 610, 510, 410}},
+     {kColumn, {925, 810, 695, 580, 580}, 7150}},
+    {CategoryId::hair, &M::hair_tab, &M::hair_thumbs, "hair_thumbs", &M::hair_open, &M::hair_layer,
+     "Hair %d_Penal.png", 0.6f, kRestLensHair, "makeupHair %d_Use.png", 0.5f, 0.6f,
+     "tap_sound.mp3", 375, kColumn, nullptr,
+     {{915, 800, 685, 570, 455}, {780, 680, 580, 480, 380}},
+     {kColumn, {800, 650, 524, 390, 265}}},
+    {CategoryId::eyelash, &M::eyelash_tab, &M::eyelash_thumbs, "eyelash_thumbs", &M::eyelash_open,
+     &M::eyelash_layer, "Eye Lash %d_Penal.png", 0.8f, kRestEyelash, "Eye Lash %d_Use.png", 0.5f, 0.8f,
+     "tap_sound.mp3", 375, kColumnEyelash, &kLeaveShort,
+     {{920, 810, 695, 580, 465}, {770, 605, 455, 295, 380}},
+     {kColumnEyelash, {705, 590, 483, 381, 240}}},
+    {CategoryId::eyeshadow, &M::eyeshadow_tab, &M::eyeshadow_thumbs, "eyeshadow_thumbs", &M::eyeshadow_open,
+     &M::eyeshadow_layer, "Eye Shadow %d_Penal.png", 0.7f, kRestOthers, "Eye Shadow %d_Use.png", 0.5f, 0.7f,
+     "tap_sound.mp3", 375, kColumn, &kLeaveShort,
+     {kColumn, {800, 650, 524, 414, 265}},
+     {kColumn, {800, 650, 524, 390, 265}}},
+    {CategoryId::lips, &M::lips_tab, &M::lips_thumbs, "lips_thumbs", &M::lips_open, &M::lips_layer,
+     "Lip %d_Penal.png", 1, kRestLips, "Lips %d_Use.png", 0.5f, 1.0f,
+     "tap_sound.mp3", 375, kColumn, &kLeaveLong,
+     {kColumn, {780, 680, 580, 480, 380}},
+     {kColumn, {780, 780, 680, 580, 465}}},
+    {CategoryId::blusher, &M::blusher_tab, &M::blusher_thumbs, "blusher_thumbs", &M::blusher_open,
+     &M::blusher_layer, "Blusher %d_Penal.png", 1, kRestOthers, "Blusher %d_Use.png", 0.5f, 1.0f,
+     "tap_sound.mp3", 375, kColumn, &kLeaveShort,
+     {kColumn, kOutWide},
+     {kColumn, kBackOutWide}},
+    // The earring's tab clicks rather than taps, and its thumbnails end their pulse smaller (0.7)
+    // than they were created (1).
+    {CategoryId::earring, &M::earring_tab, &M::earring_thumbs, "earring_thumbs", &M::earring_open,
+     &M::earring_layer, "Earing %d_Penal.png", 1, kRestOthers, "Earing %d_Use.png", 0.5f, 0.7f,
+     "click.mp3", 375, kColumn, &kLeaveLong,
+     {kColumn, kOutWide},
+     {kColumn, kBackOutWide}},
+    {CategoryId::necklace, &M::necklace_tab, &M::necklace_thumbs, "necklace_thumbs", &M::necklace_open,
+     &M::necklace_layer, "neckless_panel_%d.png", 0.5f, kRestOthers, "Neckless %d_Use.png", 0.3f, 0.5f,
+     "tap_sound.mp3", 375, kColumn, &kLeaveLong,
+     {{915, 810, 695, 580, 450}, kOutWide},
+     {{920, 810, 695, 580, 465}, kBackOutWide}},
+};
+
+/// A category that leaves in its own way when one particular category opens.
+struct LeaveException {
+    CategoryId opened, leaving;
+    Heights placed_at;  // placed at once at x = kParkedX
+};
+
+// Opening hair snaps the eye-lash thumbnails back rather than sliding them (item 10 to 580, not 480).
+constexpr LeaveException kLeaveExceptions[] = {
+    {CategoryId::hair, CategoryId::eyelash, {770, 605, 580, 480, 380, 280, 780, 680, 580, 580}},
+};
+
+// ---- Praise ----------------------------------------------------------------------------------------
+
+struct PraiseRow {
+    const char* log_line;
+    const char* sound;
+    const char* particle;
+};
+
+constexpr PraiseRow kPraise[] = {
+    {"case1", "pretty.mp3", "like.plist"},
+    {"case2", "ohwow.mp3", "ToolCompleteParticle.plist"},
+    {"case3", "Perfect.mp3", "dress.plist"},
+};
+
+constexpr float kOpenLock = 0.7f;
+constexpr float kPraiseLock = 0.7f;
+constexpr float kVideoLock = 0.8f;
+constexpr float kButtonSlide = 0.5f;
+constexpr float kThumbSlide = 0.8f;
+constexpr float kPulseStep = 0.2f;
+
+/// The file of item `n` of a "%d" pattern.
+std::string item_file(const char* pattern, int n) {
+    std::string file(pattern);
+    if (const size_t at = file.find("%d"); at != std::string::npos) file.replace(at, 2, std::to_string(n));
+    return file;
+}
+
+bool hit(const eng::Sprite* sprite, eng::Vec2 p) { return sprite->bounding_box().contains(p); }
+
+void place(eng::Sprite* sprite, float x, float y) { sprite->set_position(design_point(x, y)); }
+
+void slide(eng::Sprite* sprite, float seconds, float x, float y) {
+    sprite->run_action(eng::move_to(seconds, design_point(x, y)));
+}
+
+void play(const char* sound) { eng::Audio::instance().play_effect(sound); }
+
+}  // namespace
+
+// ---- Creation --------------------------------------------------------------------------------------
 
 bool Makeup_screen_playarea::init() {
     if (!prologue_layer()) return false;
     prologue_common();
+    bottom_page = 1;
+
+    build_sprites();
+    build_thumbnails();
+
+    // Above the panels and thumbnails, below the earring layer and the video button.
+    add_child(Setting_Playarea::create(), 5);
+
     register_touch_listener();
+    build_video_button();
     start_view_scale_poll();
     return true;
+}
+
+void Makeup_screen_playarea::build_sprites() {
+    for (const SpriteRow& row : kSprites) {
+        eng::Sprite* sprite = eng::make<eng::Sprite>(std::string(row.image));
+        sprite->set_name(row.name);
+        place(sprite, row.x, row.y);
+        sprite->set_scale(row.sx * design_ratio_x, row.sy * design_ratio_y);
+        add_child(sprite, row.z);
+        this->*row.field = sprite;
+    }
+}
+
+void Makeup_screen_playarea::build_thumbnails() {
+    for (const MakeupCategory& c : kCategories) {
+        MakeupThumbs& thumbs = this->*c.thumbs;
+        for (int n = 1; n <= 10; ++n) {
+            eng::Sprite* thumb = eng::make<eng::Sprite>(item_file(c.thumb_pattern, n));
+            thumb->set_name(std::string(c.thumbs_name) + "[" + std::to_string(n) + "]");
+            thumb->set_scale(c.thumb_scale * design_ratio_x, c.thumb_scale * design_ratio_y);
+            place(thumb, kParkedX, c.rest[n - 1]);
+            add_child(thumb, 0);
+            thumbs[n] = thumb;
+        }
+    }
+}
+
+void Makeup_screen_playarea::build_video_button() {
+    video_ad_button = eng::make<eng::MenuItemImage>(std::string("video_ads_button.png"),
+                                                    std::string("video_ads_button.png"),
+                                                    [this](eng::Node* sender) { VideoADS_clicked(sender); });
+    video_ad_button->set_name("video_ad_button");
+    video_ad_button->set_scale(design_scale());
+    video_ad_button->set_tag(1);
+    // Absolute scales: after the first half-cycle it pulses between 0.9 and 1 whatever the window.
+    video_ad_button->run_action(
+        eng::repeat_forever(eng::sequence(eng::scale_to(0.8f, 0.9f), eng::scale_to(0.8f, 1.0f))));
+    video_ad_menu = eng::make<eng::Menu>(video_ad_button);
+    video_ad_menu->set_name("video_ad_menu");
+    video_ad_menu->set_position(design_point(60.431f, 850.251f));
+    add_child(video_ad_menu, 100);
+}
+
+// ---- Touches ---------------------------------------------------------------------------------------
+
+bool Makeup_screen_playarea::touch_began(eng::Touch& touch) {
+    // Every step sees what the steps before it placed during this same touch.
+    const eng::Vec2 p = touch_point(touch);
+    if (hit(bottom_next_button, p)) step_bottom_page(+1);
+    if (hit(bottom_back_button, p)) step_bottom_page(-1);
+    if (hit(side_next_button, p)) step_side_page(+1);
+    if (hit(side_back_button, p)) step_side_page(-1);
+    for (const MakeupCategory& c : kCategories) {
+        if (this->*c.open == 0 && hit(this->*c.tab, p)) open_category(c);
+    }
+    for (const MakeupCategory& c : kCategories) {
+        for (int n = 1; n <= 10; ++n) {
+            if (hit((this->*c.thumbs)[n], p)) apply_item(c, n);
+        }
+    }
+    return true;
+}
+
+void Makeup_screen_playarea::step_bottom_page(int direction) {
+    play("click.mp3");
+    bottom_page += direction;
+    for (const BottomPageRow& row : kBottomPages) {
+        if (row.direction != direction || row.page != bottom_page) continue;
+        for (const Placement& p : row.placed) place(this->*p.sprite, p.x, p.y);
+    }
+}
+
+const MakeupCategory* Makeup_screen_playarea::open_category_row() const {
+    for (const MakeupCategory& c : kCategories) {
+        if (this->*c.open == 1) return &c;
+    }
+    return nullptr;
+}
+
+void Makeup_screen_playarea::step_side_page(int direction) {
+    const SidePageRow& row = direction > 0 ? kSideForward : kSideBack;
+    slide(side_next_button, kButtonSlide, row.next_to.x, row.next_to.y);
+    slide(side_back_button, kButtonSlide, row.back_to.x, row.back_to.y);
+    side_page += direction;
+    play("click.mp3");
+
+    const MakeupCategory* open = open_category_row();
+    if (!open || side_page != row.shows_page) return;
+    const SideSlide& s = direction > 0 ? open->forward : open->back;
+    const int first_in = row.shows_page == 1 ? 6 : 1;
+    const int first_out = row.shows_page == 1 ? 1 : 6;
+    MakeupThumbs& thumbs = this->*open->thumbs;
+    for (int k = 0; k < 5; ++k) {
+        slide(thumbs[first_in + k], kThumbSlide, kPanelX, s.in[k]);
+        slide(thumbs[first_out + k], kThumbSlide, s.out_x, s.out[k]);
+    }
+}
+
+void Makeup_screen_playarea::open_category(const MakeupCategory& opened) {
+    for (const MakeupCategory& c : kCategories) this->*c.open = &c == &opened ? 1 : 0;
+    side_page = 0;
+    lock_input(kOpenLock);
+    play(opened.open_sound);
+
+    slide(side_panel, kButtonSlide, 700, 680);
+    slide(side_next_button, kButtonSlide, 725.437f, opened.side_next_y);
+    slide(side_back_button, kButtonSlide, 1500, 970);
+
+    MakeupThumbs& thumbs = this->*opened.thumbs;
+    for (int n = 1; n <= 5; ++n) slide(thumbs[n], kThumbSlide, kPanelX, opened.open_column[n - 1]);
+
+    for (const MakeupCategory& c : kCategories) {
+        if (&c != &opened) send_away(c, opened);
+    }
+}
+
+void Makeup_screen_playarea::send_away(const MakeupCategory& leaving, const MakeupCategory& opened) {
+    MakeupThumbs& thumbs = this->*leaving.thumbs;
+    for (const LeaveException& e : kLeaveExceptions) {
+        if (e.opened != opened.id || e.leaving != leaving.id) continue;
+        for (int n = 1; n <= 10; ++n) place(thumbs[n], kParkedX, e.placed_at[n - 1]);
+        return;
+    }
+    for (int n = 1; n <= 10; ++n) {
+        if (leaving.leave) {
+            slide(thumbs[n], kThumbSlide, kParkedX, (*leaving.leave)[n - 1]);
+        } else {
+            place(thumbs[n], kParkedX, leaving.rest[n - 1]);
+        }
+    }
+}
+
+// ---- Items, praise and the video button ------------------------------------------------------------
+
+void Makeup_screen_playarea::apply_item(const MakeupCategory& category, int item) {
+    count_item_pick();
+    const float ds = design_scale();
+    (this->*category.thumbs)[item]->run_action(eng::sequence(eng::scale_to(kPulseStep, category.pulse_shrink * ds),
+                                                             eng::scale_to(kPulseStep, category.pulse_end * ds)));
+    play("texture_change.mp3");
+    (this->*category.layer)->set_image(item_file(category.item_pattern, item));
+    finel_particle(0.1f);
+}
+
+void Makeup_screen_playarea::finel_particle(float) {
+    lock_input(kPraiseLock);
+    const PraiseRow& praise = kPraise[arc4random() % 3];
+    eng::log("%s", praise.log_line);
+    play(praise.sound);
+    praise_particle = eng::make<eng::ParticleSystem>(std::string(praise.particle));
+    if (!praise_particle) return;
+    praise_particle->set_name("praise_particle");
+    praise_particle->set_position(design_point(358, 560));
+    praise_particle->set_scale(1);
+    add_child(praise_particle, 5);
+}
+
+void Makeup_screen_playarea::VideoADS_clicked(eng::Node*) {
+    play("click.mp3");
+    AdmobHelper::showVideo();
+    lock_input(kVideoLock);
 }
