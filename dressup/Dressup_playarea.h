@@ -1,10 +1,81 @@
-// Dressup_playarea: placeholder declaration; the screen's own content is being written.
+// Level 3, the dress-up: six categories of ten items put on the girl, then handed to the photo view.
 #pragma once
 
+#include <array>
+
+#include "engine/core/menu.h"
+#include "engine/core/particles.h"
+#include "engine/core/sprite.h"
 #include "scaffold/screen.h"
 
 class Dressup_playarea : public Screen<Dressup_playarea> {
 public:
     static constexpr ScreenTraits traits{"Dressup_playarea", BackAction::level_screen, 0, true};
+
+    /// Indexes 1-10 hold items 1-10; index 0 stays empty so the game's item numbers index directly.
+    using Thumbs = std::array<eng::Sprite*, 11>;
+
     bool init() override;
+    bool touch_began(eng::Touch& touch) override;
+
+    void VideoADS_clicked(eng::Node* sender);
+    void finel_particle(float dt);
+
+    // Which category's thumbnails the side panel shows (at most one is 1).
+    int hair_open = 0, earring_open = 0, necklace_open = 0, dress_open = 0, bracelet_open = 0, shoes_open = 0;
+    /// 0: items 1-5 shown, 1: items 6-10 (not held to 0 and 1: quick taps on an arrow go further).
+    int side_page = 0;
+
+    eng::Sprite* background = nullptr;
+    eng::Sprite* finish_button = nullptr;
+    eng::Sprite* hair_tab = nullptr;
+    eng::Sprite* earring_tab = nullptr;
+    eng::Sprite* necklace_tab = nullptr;
+    eng::Sprite* dress_tab = nullptr;
+    eng::Sprite* bracelet_tab = nullptr;
+    eng::Sprite* shoes_tab = nullptr;
+    eng::MenuItemImage* video_ad_button = nullptr;
+    eng::Menu* video_ad_menu = nullptr;
+
+    // The girl and her fixed makeup.
+    eng::Sprite* eyelash_layer = nullptr;
+    eng::Sprite* lips_layer = nullptr;
+    eng::Sprite* eyeshadow_layer = nullptr;
+    eng::Sprite* blusher_layer = nullptr;
+    eng::Sprite* eye_white = nullptr;
+    eng::Sprite* left_eye_ball = nullptr;
+    eng::Sprite* right_eye_ball = nullptr;
+    eng::Sprite* character = nullptr;
+
+    // The layers whose images show the chosen items.
+    eng::Sprite* hair_layer = nullptr;
+    eng::Sprite* earring_layer = nullptr;
+    eng::Sprite* necklace_layer = nullptr;
+    eng::Sprite* dress_layer = nullptr;
+    eng::Sprite* bracelet_layer = nullptr;
+    eng::Sprite* shoes_layer = nullptr;
+
+    eng::Sprite* side_panel = nullptr;
+    eng::Sprite* side_next_button = nullptr;
+    eng::Sprite* side_back_button = nullptr;
+
+    Thumbs hair_thumbs{}, earring_thumbs{}, necklace_thumbs{}, dress_thumbs{}, bracelet_thumbs{}, shoes_thumbs{};
+
+    /// Where the next praise effect appears, in the layer's coordinates.
+    int effect_x = 0, effect_y = 0;
+    eng::ParticleSystem* praise_particle = nullptr;
+
+    /// The item (1-10) last chosen in each category.
+    int dress_count = 0, hair_count = 0, necklace_count = 0, earring_count = 0, bracelet_count = 0, shoes_count = 0;
+    /// 1 once something of that category was chosen in this visit: only those are handed off.
+    int dress_chosen = 0, hair_chosen = 0, necklace_chosen = 0, earring_chosen = 0, bracelet_chosen = 0,
+        shoes_chosen = 0;
+
+private:
+    struct Category;
+    void open_category(const Category& c);
+    void page_forward();
+    void page_back();
+    void choose_item(const Category& c, int item);
+    void hand_off();
 };

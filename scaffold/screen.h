@@ -29,6 +29,8 @@ struct ScreenTraits {
     float view_scale_duration = 0;
     /// The tall-phone correction of touch locations (makeup and dress-up).
     bool tall_phone_correction = false;
+    /// Ratios from the orientation: landscape windows divide by 1024 x 768 (the loading screen).
+    bool orientation_ratios = false;
 };
 
 /// Where the back key and the shared "go to" helpers lead; registered by the menus at start-up so
@@ -46,7 +48,7 @@ void replace_scene(eng::Scene* scene);
 /// The non-template part of the scaffold.
 class ScreenBase : public eng::Layer {
 public:
-    // Fields captured by screens that keep the window size (Part of every screen but the main menu and panels).
+    // Fields captured by screens that keep the window size (every screen but the main menu and panels).
     eng::Size win_size;
     float design_ratio_x = 0;
     float design_ratio_y = 0;
@@ -61,13 +63,16 @@ public:
     void lock_input(float seconds);
     /// Captures win_size and the two ratios from the director's window size.
     void capture_window_size();
-    /// The touch's world location, with the tall-phone correction where this screen asks for it.
+    /// The touch's world location, with the tall-phone correction where this screen asks for it
+    /// (if isiphone5 and y >= 512, y + 44). The correction belongs to touch-began handlers only.
     eng::Vec2 touch_point(const eng::Touch& touch) const;
+    /// The touch's world location, never corrected (touch-moved and touch-ended handlers).
+    eng::Vec2 touch_location(const eng::Touch& touch) const;
 
     /// Registers the one-by-one touch listener (scene-graph priority, not swallowing).
     void register_touch_listener();
-    /// Schedules getscale_method every frame.
-    void start_view_scale_poll();
+    /// Schedules getscale_method every frame, starting after `delay` seconds (the loading screen waits 5 s).
+    void start_view_scale_poll(float delay = 0);
 
     // The screen's handlers; the defaults only claim the touch, do nothing on move, and log the end.
     virtual bool touch_began(eng::Touch& touch);
@@ -91,7 +96,7 @@ private:
     const ScreenTraits* traits_;
 };
 
-/// Static factory and scene factory for screen class T (T::traits, T::on_create()).
+/// Static factory and scene factory for screen class T (T::traits, T::init()).
 template <class T>
 class Screen : public ScreenBase {
 public:

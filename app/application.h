@@ -1,0 +1,28 @@
+// The game's application object and the native start hook that the host's glue calls once.
+#pragma once
+
+#include "engine/core/application.h"
+#include "engine/core/math.h"
+
+/// The one application object: display set-up, music, first-run keys and the first scene.
+class VantarisApplication : public eng::Application {
+public:
+    bool on_launch() override;
+    void on_background() override;
+    void on_foreground() override;
+    void init_context_attributes() override;
+};
+
+/// The design resolution chosen for a device frame, and whether it is a tall phone.
+struct DisplayChoice {
+    eng::Size design;
+    bool tall_phone;
+    /// Set with show-all, then again at once with exact-fit (every frame not in the table).
+    bool exact_fit;
+};
+DisplayChoice choose_display(eng::Size frame);
+
+/// Native start hook: one platform-log line under "main", then the application object (never freed).
+/// `jni_env` is the host's Java environment (JNIEnv*), or nullptr on the desktop host; with a Java
+/// environment the host bridge talks to the Java activity.
+void vantaris_native_start(void* jni_env);

@@ -1,0 +1,84 @@
+// The audio facade: traces every call the game makes, resolves file names and forwards to the backend.
+// Volumes are clamped to 0..1 so the trace shows what is actually applied.
+#include "engine/core/audio.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <set>
+
+#include "engine/core/files.h"
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+
+namespace eng {
+
+namespace {
+
+float clamp01(float v) { return v != v ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
+
+/// Full path of a sound, or "" (logged once per name) when it is not there.
+std::string sound_path(const std::string& file) {
+    static std::set<std::string> reported;
+    std::string path = Files::instance().resource_path(file);
+    if (!path.empty() && ::access(path.c_str(), R_OK) == 0) return path;
+    if (reported.insert(file).second) eng::log("cannot find sound \"%s\"", file.c_str());
+    return {};
+}
+
+}  // namespace
+
+Audio& Audio::instance() {
+    static Audio audio;
+    return audio;
+}
+
+void Audio::play_music(const std::string& file, bool loop) {
+    Trace::event("music").field("op", "play").field("file", file).field("loop", loop).end();
+    if (!backend_) return;
+    const std::string path = sound_path(file);
+    if (!path.empty()) backend_->play_music(path, loop);
+}
+
+void Audio::set_music_volume(float v) {
+    music_volume_ = clamp01(v);
+    Trace::event("music").field("op", "volume").field("volume", music_volume_).end();
+    if (backend_) backend_->set_music_volume(music_volume_);
+}
+
+void Audio::pause_music() {
+    Trace::event("music").field("op", "pause").end();
+    if (backend_) backend_->pause_music();
+}
+
+void Audio::resume_music() {
+    Trace::event("music").field("op", "resume").end();
+    if (backend_) backend_->resume_music();
+}
+
+void Audio::stop_music() {
+    Trace::event("music").field("op", "stop").end();
+    if (backend_) backend_->stop_music();
+}
+
+unsigned Audio::play_effect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+    static unsigned silent_ids = 0;
+    Trace::event("sound").field("file", file).field("loop", loop).end();
+    if (!backend_) return ++silent_ids;
+    const std::string path = sound_path(file);
+    if (path.empty()) return 0;
+    return backend_->play_effect(path, loop, pitch, std::clamp(pan, -1.0f, 1.0f), clamp01(gain));
+}
+
+void Audio::set_effects_volume(float v) {
+    effects_volume_ = clamp01(v);
+    Trace::event("effects-volume").field("volume", effects_volume_).end();
+    if (backend_) backend_->set_effects_volume(effects_volume_);
+}
+
+void Audio::stop_all_effects() {
+    Trace::event("stop-effects").end();
+    if (backend_) backend_->stop_all_effects();
+}
+
+}  // namespace eng

@@ -1,0 +1,59 @@
+// Asset and writable-folder locations. Names come from game data, so resource_path() refuses any
+// name that could reach outside the resource root.
+#include "engine/core/files.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "engine/core/log.h"
+
+namespace eng {
+
+namespace {
+
+/// A relative name made of plain components only: no "..", no absolute path, no drive or NUL.
+bool stays_inside(const std::string& name) {
+    if (name.empty() || name.front() == '/' || name.front() == '\\') return false;
+    if (name.find('\0') != std::string::npos || name.find('\\') != std::string::npos) return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos) end = name.size();
+        if (name.compare(start, end - start, "..") == 0 && end - start == 2) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+    if (dir.empty()) return name;
+    if (dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+}  // namespace
+
+Files& Files::instance() {
+    static Files files;
+    return files;
+}
+
+void Files::set_writable_dir(std::string dir) {
+    writable_ = std::move(dir);
+    if (writable_.empty()) writable_ = ".";
+    std::error_code ec;
+    std::filesystem::create_directories(writable_, ec);
+    if (ec) eng::log("cannot create the writable folder %s: %s", writable_.c_str(), ec.message().c_str());
+}
+
+std::string Files::resource_path(const std::string& name) const {
+    if (!stays_inside(name)) return {};
+    return join(resources_, name);
+}
+
+std::string Files::writable_path(const std::string& name) const {
+    if (!stays_inside(name)) return {};
+    return join(writable_, name);
+}
+
+}  // namespace eng

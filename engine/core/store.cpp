@@ -1,0 +1,142 @@
+// The integer store. File format (text, one entry a line, keys sorted):
+//
+//     vantaris-store 1
+//     chack_lock_level=1
+//     temp=1
+//
+// A key is any text without '=', newline or NUL; the value a decimal int. Anything else in the
+// file (or a missing header) makes the whole file unreadable: it is renamed to "<file>.corrupt" so a
+// player's data is kept for inspection, and the store starts empty.
+#include "engine/core/store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/core/trace.h"
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kHeader = "vantaris-store 1";
+constexpr size_t kMaxFileBytes = 1 << 20;
+
+bool valid_key(const std::string& key) {
+    return !key.empty() && key.find_first_of("=\n\r") == std::string::npos && key.find('\0') == std::string::npos;
+}
+
+bool parse(const std::string& text, std::map<std::string, int>& out) {
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || line != kHeader) return false;
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        const size_t eq = line.rfind('=');
+        if (eq == std::string::npos || eq == 0) return false;
+        int value = 0;
+        const char* first = line.data() + eq + 1;
+        const char* last = line.data() + line.size();
+        auto [end, ec] = std::from_chars(first, last, value);
+        if (ec != std::errc() || end != last || first == last) return false;
+        std::string key = line.substr(0, eq);
+        if (!valid_key(key)) return false;
+        out[std::move(key)] = value;
+    }
+    return true;
+}
+
+void sync_parent_dir(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+Store& Store::instance() {
+    static Store store;
+    return store;
+}
+
+void Store::open(const std::string& path) {
+    path_ = path;
+    values_.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return;  // no file yet: a first run
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.size() <= kMaxFileBytes && parse(text, values_)) return;
+    values_.clear();
+    const std::string aside = path + ".corrupt";
+    if (std::rename(path.c_str(), aside.c_str()) == 0)
+        eng::log("store file %s could not be read; moved aside to %s, starting empty", path.c_str(), aside.c_str());
+    else
+        eng::log("store file %s could not be read (%s); starting empty", path.c_str(), std::strerror(errno));
+}
+
+int Store::get_int(const std::string& key, int fallback) const {
+    auto it = values_.find(key);
+    return it == values_.end() ? fallback : it->second;
+}
+
+void Store::set_int(const std::string& key, int value) {
+    Trace::event("store").field("key", key).field("value", value).end();
+    if (!valid_key(key)) {
+        eng::log("store key \"%s\" cannot be stored", key.c_str());
+        return;
+    }
+    values_[key] = value;
+}
+
+bool Store::flush() {
+    Trace::event("flush").end();
+    if (path_.empty()) {
+        eng::log("store flush without a store file");
+        return false;
+    }
+    std::string text = kHeader;
+    text += '\n';
+    for (const auto& [key, value] : values_) {
+        text += key;
+        text += '=';
+        text += std::to_string(value);
+        text += '\n';
+    }
+    const std::string tmp = path_ + ".tmp";
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        eng::log("cannot write store file %s: %s", tmp.c_str(), std::strerror(errno));
+        return false;
+    }
+    size_t done = 0;
+    bool ok = true;
+    while (ok && done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += size_t(n);
+    }
+    int err = ok ? 0 : errno;
+    if (ok && ::fsync(fd) != 0) ok = false, err = errno;
+    if (::close(fd) != 0 && ok) ok = false, err = errno;
+    if (ok && std::rename(tmp.c_str(), path_.c_str()) != 0) ok = false, err = errno;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        eng::log("cannot write store file %s: %s", path_.c_str(), std::strerror(err));
+        return false;
+    }
+    sync_parent_dir(path_);
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,144 @@
+// PNG decode / encode with libpng and the shared image cache. Decoding is bounded so a hostile file
+// cannot make us allocate without limit.
+#include "engine/core/texture.h"
+
+#include <png.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/files.h"
+#include "engine/core/log.h"
+
+namespace eng {
+
+namespace {
+
+constexpr uint32_t kMaxSide = 8192;
+constexpr uint64_t kMaxPixels = 4096ull * 4096ull;
+constexpr long kMaxFileBytes = 64l << 20;
+
+bool finish_decode(png_image& img, Image& out) {
+    if (img.width == 0 || img.height == 0 || img.width > kMaxSide || img.height > kMaxSide ||
+        uint64_t(img.width) * img.height > kMaxPixels) {
+        png_image_free(&img);
+        return false;
+    }
+    img.format = PNG_FORMAT_RGBA;
+    Image result;
+    result.width = int(img.width);
+    result.height = int(img.height);
+    result.rgba.resize(size_t(img.width) * img.height * 4);
+    if (!png_image_finish_read(&img, nullptr, result.rgba.data(), 0, nullptr)) {
+        png_image_free(&img);
+        return false;
+    }
+    out = std::move(result);
+    return true;
+}
+
+}  // namespace
+
+bool decode_png_memory(const uint8_t* data, size_t size, Image& out) {
+    out = Image{};
+    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&img, data, size)) return false;
+    return finish_decode(img, out);
+}
+
+bool decode_png_file(const std::string& path, Image& out) {
+    out = Image{};
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    std::vector<uint8_t> bytes;
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(f) : -1;
+    ok = ok && size > 0 && size <= kMaxFileBytes && std::fseek(f, 0, SEEK_SET) == 0;
+    if (ok) {
+        bytes.resize(size_t(size));
+        ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    }
+    std::fclose(f);
+    return ok && decode_png_memory(bytes.data(), bytes.size(), out);
+}
+
+namespace {
+
+bool write_png_stream(std::FILE* f, const Image& img) {
+    if (img.empty() || img.rgba.size() < size_t(img.width) * img.height * 4) return false;
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(img.width);
+    png.height = png_uint_32(img.height);
+    png.format = PNG_FORMAT_RGBA;
+    const bool ok = png_image_write_to_stdio(&png, f, 0, img.rgba.data(), 0, nullptr) != 0;
+    png_image_free(&png);
+    return ok;
+}
+
+}  // namespace
+
+bool encode_png_file(const std::string& path, const Image& img) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = write_png_stream(f, img);
+    return std::fclose(f) == 0 && ok;
+}
+
+bool write_png_atomic(const std::string& path, const Image& img) {
+    // Unique per process and call, so two saves of one name never share a temporary file.
+    static std::atomic<unsigned> counter{0};
+    const std::string tmp = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
+    std::FILE* f = std::fopen(tmp.c_str(), "wb");
+    if (!f) return false;
+    bool ok = write_png_stream(f, img);
+    ok = std::fflush(f) == 0 && ok;
+    ok = fsync(fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
+    std::remove(tmp.c_str());
+    return false;
+}
+
+void (*Texture::on_destroy)(Texture*) = nullptr;
+
+Texture::~Texture() {
+    if (backend && on_destroy) on_destroy(this);
+}
+
+TextureCache& TextureCache::instance() {
+    static TextureCache cache;
+    return cache;
+}
+
+Texture* TextureCache::get(const std::string& name) {
+    if (name.empty()) return nullptr;
+    if (auto it = loaded_.find(name); it != loaded_.end()) return it->second.get();
+    if (failed_.count(name)) return nullptr;
+    const std::string path = Files::instance().resource_path(name);
+    Image img;
+    if (path.empty() || !decode_png_file(path, img)) {
+        failed_[name] = true;
+        eng::log("cannot load image \"%s\" (tried %s)", name.c_str(), path.empty() ? "nothing" : path.c_str());
+        return nullptr;
+    }
+    auto* tex = new Texture(std::move(img), name);
+    Ptr<Texture> held(tex);
+    tex->release();  // `held` keeps the only reference
+    loaded_[name] = held;
+    return tex;
+}
+
+void TextureCache::clear() {
+    loaded_.clear();
+    failed_.clear();
+}
+
+}  // namespace eng

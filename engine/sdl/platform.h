@@ -1,0 +1,65 @@
+// The SDL platform layer the program drives: a window (or, headless, SDL's off-screen video driver
+// with the GL renderer), the renderer, the TrueType font backend, the audio backend and the input
+// pump. The program owns the loop:
+//
+//     eng::PlatformOptions opt{.headless = false, .frame = {768, 1024}};
+//     if (!eng::platform_open(opt)) return 1;
+//     Director::instance().set_draw_every_frame(true);
+//     while (eng::platform_pump()) {        // input -> Director::queue_input
+//         Director::instance().frame(1.0f / 60);
+//         eng::platform_present();           // shows the frame (vsync paces the loop)
+//     }
+//     eng::platform_close();
+//
+// Headless, nothing is pumped or presented: the program calls Director::frame(dt) per script step,
+// eng::wait_for_pending_saves() after each frame (render_target.h), and platform_screenshot() for a
+// "screenshot" command. SDL_VIDEODRIVER=offscreen is chosen here; the user sets nothing.
+#pragma once
+
+#include <string>
+
+#include "engine/core/math.h"
+
+namespace eng {
+
+struct PlatformOptions {
+    /// No window and no sound device: off-screen drawing surface of `frame` pixels, silent audio.
+    bool headless = false;
+    /// The device frame size in pixels (what the phone would report).
+    Size frame{768, 1024};
+    /// Window mode: the window shows the frame at this many desktop pixels per frame pixel;
+    /// 0 picks the largest zoom (at most 1) that fits the usable screen area.
+    float zoom = 0;
+    /// Window mode: open no sound device (calls are still traced).
+    bool mute = false;
+    std::string title = "Vantaris";
+};
+
+/// Opens SDL, the window or off-screen surface and the renderer; installs Director's renderer,
+/// FontBackend::current and the audio backend (silent when muted, headless or without a device).
+/// False (and one log line) when no renderer at all can be made.
+bool platform_open(const PlatformOptions& options);
+
+/// Window mode: delivers pending window events as Director::queue_input (mouse and touch as touches
+/// in frame pixels, Escape and the system back key as the back key). False once the window was
+/// closed: the program should end at once. Headless it does nothing and returns true.
+bool platform_pump();
+
+/// Window mode: shows the frame drawn by the last Director::frame(). Headless: nothing.
+void platform_present();
+
+/// Draws the running scene now (no frame step, no after-draw work) and writes it as a PNG of the
+/// frame's size at `path` (written atomically). False, logged, when it cannot.
+bool platform_screenshot(const std::string& path);
+
+/// Frees the backends and SDL; safe to call twice and after a failed open.
+void platform_close();
+
+/// The user's data folder for this game (SDL_GetPrefPath), created if missing; "" when unknown.
+/// The program passes it (or its --data-dir) to Files::set_writable_dir().
+std::string platform_user_data_dir();
+
+/// Name of the SDL renderer in use ("opengl", "opengles2", "software"); "" before open.
+std::string platform_renderer_name();
+
+}  // namespace eng

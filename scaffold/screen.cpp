@@ -1,0 +1,134 @@
+// The scaffold shared by every screen class. What differs between screens is in their ScreenTraits.
+#include "scaffold/screen.h"
+
+#include "app/globals.h"
+#include "bridge/AdmobHelper.h"
+#include "engine/core/actions.h"
+
+namespace {
+
+struct BackRoute {
+    BackAction action;
+    ScreenRoutes::Factory ScreenRoutes::*route;  // nullptr: no scene change
+};
+
+constexpr BackRoute kBackRoutes[] = {
+    {BackAction::main_menu, &ScreenRoutes::main_menu},
+    {BackAction::level_screen, &ScreenRoutes::level_screen},
+};
+
+// Tall phones run a 320 x 568 window; touches in the upper half are shifted by the 44-point band
+// that the layouts were drawn without.
+constexpr float kTallPhoneFromY = 512;
+constexpr float kTallPhoneShift = 44;
+
+eng::EventDispatcher& dispatcher() { return eng::Director::instance().dispatcher(); }
+
+}  // namespace
+
+void replace_scene(eng::Scene* scene) {
+    if (scene) eng::Director::instance().replace_scene(scene);
+}
+
+eng::Scene* make_screen_scene(eng::Layer* layer) {
+    eng::Scene* scene = eng::make<eng::Scene>();
+    if (scene && layer) scene->add_child(layer);
+    return scene;
+}
+
+bool ScreenBase::prologue_layer() {
+    if (!eng::Layer::init()) return false;
+    set_anchor({0.5f, 1.0f});
+    return true;
+}
+
+void ScreenBase::prologue_common() {
+    set_touch_enable(0);
+    set_keyboard_enabled(true);
+    capture_window_size();
+}
+
+void ScreenBase::set_touch_enable(float) { dispatcher().set_enabled(true); }
+
+void ScreenBase::lock_input(float seconds) {
+    dispatcher().set_enabled(false);
+    schedule_once(&ScreenBase::set_touch_enable, seconds);
+}
+
+void ScreenBase::capture_window_size() {
+    win_size = eng::Director::instance().window_size();
+    if (traits_->orientation_ratios && win_size.width > win_size.height) {
+        design_ratio_x = win_size.width / 1024;
+        design_ratio_y = win_size.height / 768;
+    } else {
+        design_ratio_x = win_size.width / 768;
+        design_ratio_y = win_size.height / 1024;
+    }
+}
+
+void ScreenBase::start_view_scale_poll(float delay) {
+    schedule(&ScreenBase::getscale_method, 0, kForever, delay);
+}
+
+void ScreenBase::getscale_method(float) {
+    if (scale_view != 1.0f) {
+        unschedule(&ScreenBase::getscale_method);
+        eng::log("not zero call= %f", scale_view);
+        schedule(&ScreenBase::view_scale);
+        return;
+    }
+    AdmobHelper::getScale_View();
+    eng::log("continues call= %f", scale_view);
+}
+
+void ScreenBase::view_scale(float) {
+    if (scale_y() != 1.0f) return;
+    const eng::Size w = eng::Director::instance().window_size();
+    run_action(eng::scale_to(traits_->view_scale_duration, w.width / 768, w.height / 1024 * scale_view));
+    unschedule(&ScreenBase::view_scale);
+    eng::log("corvin_VIEW_SCALE= %f", scale_view);
+}
+
+eng::Vec2 ScreenBase::touch_location(const eng::Touch& touch) const { return touch.location; }
+
+eng::Vec2 ScreenBase::touch_point(const eng::Touch& touch) const {
+    eng::Vec2 p = touch_location(touch);
+    if (traits_->tall_phone_correction && isiphone5 && p.y >= kTallPhoneFromY) p.y += kTallPhoneShift;
+    return p;
+}
+
+void ScreenBase::register_touch_listener() {
+    eng::TouchHandlers handlers;
+    handlers.began = [this](eng::Touch& t) { return touch_began(t); };
+    handlers.moved = [this](eng::Touch& t) { touch_moved(t); };
+    handlers.ended = [this](eng::Touch& t) { touch_ended(t); };
+    handlers.swallow = false;
+    set_touch_handlers(std::move(handlers));
+}
+
+bool ScreenBase::touch_began(eng::Touch& touch) {
+    touch_point(touch);
+    return true;
+}
+
+void ScreenBase::touch_moved(eng::Touch& touch) { touch_location(touch); }
+
+void ScreenBase::touch_ended(eng::Touch& touch) { log_touch_end(touch); }
+
+void ScreenBase::log_touch_end(const eng::Touch& touch) const {
+    const eng::Vec2 p = touch_location(touch);
+    eng::log("x= %f  y = %f", p.x, p.y);
+}
+
+void ScreenBase::on_key_released(int key_code) {
+    if (key_code != eng::kKeyBack) return;
+    eng::log("You pressed back button");
+    if (traits_->back == BackAction::exit_dialog) {
+        AdmobHelper::exitDialog();
+        return;
+    }
+    for (const BackRoute& r : kBackRoutes) {
+        if (r.action != traits_->back) continue;
+        if (ScreenRoutes::Factory f = screen_routes().*r.route) replace_scene(f());
+    }
+}
