@@ -8,6 +8,11 @@
 #include "engine/core/sprite.h"
 #include "scaffold/screen.h"
 
+/// One row of the category table (dressup/Dressup_playarea.cpp).
+struct DressupCategory;
+/// One step of the side panel's paging (forward or back).
+struct SidePageStep;
+
 class Dressup_playarea : public Screen<Dressup_playarea> {
 public:
     static constexpr ScreenTraits traits{"Dressup_playarea", BackAction::level_screen, 0, true};
@@ -16,9 +21,11 @@ public:
     using Thumbs = std::array<eng::Sprite*, 11>;
 
     bool init() override;
+    /// Examines one touch against every button and thumbnail in a fixed order; always claims it.
     bool touch_began(eng::Touch& touch) override;
 
     void VideoADS_clicked(eng::Node* sender);
+    /// The praise after an item choice: locks input for 1 s, then a random sound and particle burst.
     void finel_particle(float dt);
 
     // Which category's thumbnails the side panel shows (at most one is 1).
@@ -72,10 +79,11 @@ public:
         shoes_chosen = 0;
 
 private:
-    struct Category;
-    void open_category(const Category& c);
-    void page_forward();
-    void page_back();
-    void choose_item(const Category& c, int item);
+    void build_tabs();
+    void build_side_panel();
+    void open_category(const DressupCategory& opened);
+    void step_side_page(const SidePageStep& step);
+    void choose_item(const DressupCategory& c, int item);
     void hand_off();
+    const DressupCategory* open_category_row() const;
 };

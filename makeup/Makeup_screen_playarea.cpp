@@ -75,6 +75,7 @@ struct Placement {
     float x, y;
 };
 
+// clang-format off
 constexpr Placement kForwardTo2[] = {
     {&M::bottom_back_button, 30, 310.335f}, {&M::lens_tab, -1500, 200}, {&M::eyelash_tab, -370, 230},
     {&M::eyeshadow_tab, -650, 200},         {&M::hair_tab, 150, 200},   {&M::lips_tab, 380, 230},
@@ -93,6 +94,7 @@ constexpr Placement kBackTo1[] = {
     {&M::blusher_tab, 6500, 200},            {&M::lens_tab, 150, 190},    {&M::eyelash_tab, 370, 230},
     {&M::eyeshadow_tab, 650, 200},
 };
+// clang-format on
 
 struct BottomPageRow {
     int direction;  // +1 forward, -1 back
@@ -122,8 +124,8 @@ struct SidePageRow {
 constexpr SidePageRow kSideForward{+1, {1500, 170}, {716, 1000}, 1};
 constexpr SidePageRow kSideBack{-1, {726.437f, 370}, {1500, 970}, 0};
 
-constexpr float kPanelX = 715;     // the thumbnail column on the side panel
-constexpr float kParkedX = 1500;   // off-screen to the right
+constexpr float kPanelX = 715;    // the thumbnail column on the side panel
+constexpr float kParkedX = 1500;  // off-screen to the right
 
 }  // namespace
 
@@ -150,13 +152,14 @@ struct MakeupCategory {
     float thumb_scale;  // creation multiplier of the per-axis ratios
     Heights rest;       // parked heights at creation
 
-    const char* item_pattern;  // the layer's image for item N
+    const char* item_pattern;       // the layer's image for item N
     float pulse_shrink, pulse_end;  // multiples of design_scale
 
     const char* open_sound;
-    float side_next_y;     // where the side next button lands when this category opens
-    Column open_column;    // items 1-5 when this category opens
-    const Heights* leave;  // heights it slides away to when another opens; nullptr: placed back at rest at once
+    float side_next_y;   // where the side next button lands when this category opens
+    Column open_column;  // items 1-5 when this category opens
+    // Heights it slides away to when another category opens; nullptr: placed back at rest at once.
+    const Heights* leave;
     SideSlide forward, back;
 };
 
@@ -178,6 +181,7 @@ constexpr Column kOutWide{790, 650, 518, 376, 248};
 constexpr Column kBackOutWide{730, 620, 500, 370, 260};
 
 // In the order a touch examines them.
+// clang-format off
 constexpr MakeupCategory kCategories[] = {
     {CategoryId::lens, &M::lens_tab, &M::lens_thumbs, "lens_thumbs", &M::lens_open, &M::lens_layer,
      "Lence %d_Penal.png", 1, kRestLensHair, "Lence %d_Use.png", 0.8f, 1.0f,
@@ -222,6 +226,7 @@ constexpr MakeupCategory kCategories[] = {
      {{915, 810, 695, 580, 450}, kOutWide},
      {{920, 810, 695, 580, 465}, kBackOutWide}},
 };
+// clang-format on
 
 /// A category that leaves in its own way when one particular category opens.
 struct LeaveException {
@@ -428,8 +433,9 @@ void Makeup_screen_playarea::send_away(const MakeupCategory& leaving, const Make
 void Makeup_screen_playarea::apply_item(const MakeupCategory& category, int item) {
     count_item_pick();
     const float ds = design_scale();
-    (this->*category.thumbs)[item]->run_action(eng::sequence(eng::scale_to(kPulseStep, category.pulse_shrink * ds),
-                                                             eng::scale_to(kPulseStep, category.pulse_end * ds)));
+    (this->*category.thumbs)[item]->run_action(
+        eng::sequence(eng::scale_to(kPulseStep, category.pulse_shrink * ds),
+                      eng::scale_to(kPulseStep, category.pulse_end * ds)));
     play("texture_change.mp3");
     (this->*category.layer)->set_image(item_file(category.item_pattern, item));
     finel_particle(0.1f);

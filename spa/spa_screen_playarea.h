@@ -1,10 +1,144 @@
-// spa_screen_playarea: placeholder declaration; the screen's own content is being written.
+// spa_screen_playarea: level 1, a face treatment with seventeen tools used in a fixed order. The
+// tools are picked from a paged strip, dragged over the face layers and put back on touch end.
 #pragma once
+
+#include <array>
+#include <span>
 
 #include "scaffold/screen.h"
 
+namespace eng {
+class LayerColor;
+class Menu;
+class MenuItemImage;
+class Node;
+class ParticleSystem;
+class Sprite;
+}  // namespace eng
+
+/// Nodes numbered from 1, as the game numbers tools, hairs, pimples and drops.
+template <class T, int N>
+struct Numbered {
+    std::array<T*, N> items{};
+    T*& operator[](int n) { return items[static_cast<size_t>(n - 1)]; }
+    T* operator[](int n) const { return items[static_cast<size_t>(n - 1)]; }
+    std::span<T* const> all() const { return items; }
+};
+
+/// One row of the tool table and of the put-back table (spa/spa_screen_playarea.cpp).
+struct SpaTool;
+struct SpaPutBack;
+enum class SpaTarget : unsigned char;
+enum class SpaTest : unsigned char;
+
 class spa_screen_playarea : public Screen<spa_screen_playarea> {
 public:
-    static constexpr ScreenTraits traits{"spa_screen_playarea", BackAction::level_screen, 0, false};
+    static constexpr ScreenTraits traits{"spa_screen_playarea", BackAction::level_screen};
+    static constexpr int kTools = 17;
+    /// `tool_using` while no tool is held.
+    static constexpr int kNoTool = 500;
+
+    ~spa_screen_playarea() override;
     bool init() override;
+
+    /// Paging, then the pick step; always claims the touch.
+    bool touch_began(eng::Touch& touch) override;
+    /// The drag step of the held tool.
+    void touch_moved(eng::Touch& touch) override;
+    /// The put-back blocks of the due tool, then the state log.
+    void touch_ended(eng::Touch& touch) override;
+
+    /// Builds the tool strip (the argument is ignored).
+    void TOOL_PANEL(float dt);
+    /// Ends every input pause of the spa but the video button's.
+    void settouchenable_true(float dt);
+    void VideoADS_clicked(eng::Node* sender);
+
+    /// The completion burst: a sound and a star effect in the middle of the face.
+    void complition_particle();
+    /// The left slice's step is over (1 s after it landed).
+    void cucumber_method(float dt);
+    /// The right slice's step is over (2 s after it landed): both slices go.
+    void cucumber_method2(float dt);
+    /// The lotion's step is over (5 s after its first pick).
+    void finel_change_var(float dt);
+
+    int tool_needto_use = 0;  // 1..17, 18 once the last towel is put back
+    int tool_using = 0;       // kNoTool: nothing held
+    int sound_flag = 1;       // 1: the held tool's loop sound is still to start; 2: started
+    float touch_resume_delay = 0;
+    int panel_page = 0;
+
+    eng::Sprite* background = nullptr;
+    eng::Sprite* eye_white = nullptr;
+    eng::Sprite* left_eyeball = nullptr;
+    eng::Sprite* right_eyeball = nullptr;
+    eng::Sprite* character = nullptr;
+    eng::Sprite* head_towel = nullptr;
+    eng::Sprite* lips_layer = nullptr;
+    eng::Sprite* bottom_panel_low = nullptr;
+    eng::Sprite* bottom_panel_high = nullptr;
+    eng::Sprite* dirt_mask = nullptr;
+    eng::Sprite* left_dark_part = nullptr;
+    eng::Sprite* right_dark_part = nullptr;
+    eng::Sprite* cream_mask = nullptr;
+    eng::Sprite* cream2_mask = nullptr;
+    eng::Sprite* left_cucumber_on_eye = nullptr;
+    eng::Sprite* right_cucumber_on_eye = nullptr;
+
+    Numbered<eng::Sprite, 6> brow_hairs;
+    Numbered<eng::Sprite, 6> pimple_dots;
+    Numbered<eng::Sprite, 6> pimples;
+    Numbered<eng::Sprite, 10> water_drops;
+
+    eng::Sprite* bottom_next_button = nullptr;
+    eng::Sprite* bottom_back_button = nullptr;
+
+    eng::LayerColor* tool_strip = nullptr;
+    Numbered<eng::Sprite, kTools> tool_icons;
+    eng::Sprite* plate = nullptr;
+    Numbered<eng::Sprite, kTools> tool_hands;
+    Numbered<eng::Sprite, kTools> tool_markers;        // tools 1, 2, 4, 5, 11 to 14
+    Numbered<eng::ParticleSystem, kTools> tool_effects;  // tools 2, 5, 9, 15, 16
+
+    eng::MenuItemImage* video_ad_button = nullptr;
+    eng::Menu* video_ad_menu = nullptr;
+
+private:
+    void build_children();
+    void build_video_button();
+
+    void page_step(eng::Vec2 p);
+    void pick_step(eng::Vec2 p);
+    void drag_step(eng::Vec2 p);
+    void put_back(int tool);
+
+    // One drag routine per tool family.
+    void drag_cream(int tool);
+    void drag_shower(int tool);
+    void drag_towel(int tool);
+    void drag_cucumber(int tool);
+    void drag_remover(int tool);
+    void drag_tweezers(int tool);
+    void drag_dark_part_remover(int tool);
+    void drag_steamer(int tool);
+
+    /// What every drag-step completion shares: the tool goes home, then the row's feedback.
+    void complete_step(int tool);
+    void end_treatment();
+
+    void pause_input(float seconds);
+    void restart_pause(float seconds);
+    void page_forward();
+    void page_back();
+    void pulse_icon(int tool);
+    void park(eng::Node* node) const;
+    void icon_home(int tool);
+
+    eng::Sprite* mask_of(SpaTarget target) const;
+    std::span<eng::Sprite* const> targets_of(SpaTarget target) const;
+    bool step_done(SpaTest test, SpaTarget target) const;
+    bool drops_at(float scale) const;
+
+    std::array<eng::Sprite*, 2> dark_parts_{};
 };

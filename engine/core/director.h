@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@ namespace eng {
 
 class Scene;
 class Renderer;
+class RenderContext;
 
 enum class ResolutionPolicy { show_all, exact_fit };
 
@@ -24,7 +27,7 @@ public:
     RenderView(std::string name, Size frame) : name_(std::move(name)), frame_(frame) {}
     const std::string& name() const { return name_; }
     Size frame_size() const { return frame_; }
-    void set_frame_size(Size s) { frame_ = s; }
+    void set_frame_size(Size s) { frame_ = s; update_scale(); }
     /// Setting it again replaces the policy in force.
     void set_design_resolution(float w, float h, ResolutionPolicy p);
     bool has_design_resolution() const { return design_.width > 0; }
@@ -44,11 +47,18 @@ private:
     ResolutionPolicy policy_ = ResolutionPolicy::show_all;
     float scale_x_ = 1, scale_y_ = 1;
     Vec2 offset_;  ///< letterbox offset in frame pixels
+public:
+    /// Letterbox offset of the design area inside the frame, in frame pixels (0 for exact-fit).
+    Vec2 offset() const { return offset_; }
 };
 
 class Director {
 public:
     static Director& instance();
+    Director();
+    ~Director();
+    Director(const Director&) = delete;
+    Director& operator=(const Director&) = delete;
     /// Resets everything to the state of a new process (tests).
     void reset();
 
@@ -95,10 +105,15 @@ public:
     uint64_t frame_number() const { return frame_; }
     /// Game seconds at the start of the current frame: (frame - 1) / 60.
     double frame_time() const;
+    /// The scene waiting for step 2 of the next frame (nullptr: none).
+    Scene* pending_scene() const { return next_; }
+    /// Draws the running scene into the renderer now, outside the frame steps (screenshots).
+    void draw_now() { draw(); }
 
 private:
     void switch_scene();
     void draw();
+    void run_posted();
 
     RenderView* view_ = nullptr;
     bool stats_ = false;
@@ -110,7 +125,10 @@ private:
     std::vector<InputEvent> input_, delivering_;
     Renderer* renderer_ = nullptr;
     bool draw_every_frame_ = false, draw_requested_ = false;
-    std::vector<std::function<void()>> after_draw_;
+    std::vector<std::function<void()>> after_draw_, after_draw_running_;
+    std::mutex posted_mutex_;
+    std::vector<std::function<void()>> posted_, posted_running_;
+    std::unique_ptr<RenderContext> context_;  ///< kept across frames so its batch buffer is reused
     uint64_t frame_ = 0;
 };
 

@@ -50,10 +50,22 @@ private:
         int id;
         std::vector<Ref*> nodes;  ///< retained claimers, in the order they were asked
         Touch touch;
+        bool active = false;  ///< slots are reused so steady input allocates nothing
     };
+    void collect_listeners(Node* node, const Affine& parent_world);
+    void collect_keyboard(Node* node);
+    Claim* find_claim(int id);
+    Claim& free_claim();
+    void release_claim(Claim& c, bool cancel);
+    void touch_began(const InputEvent& e, Scene* running);
+    void touch_moved_or_ended(const InputEvent& e);
+    void key_released(const InputEvent& e, Scene* running);
+    void release_order();
+
     bool enabled_ = true;
     std::vector<Claim> claims_;
     std::vector<Node*> order_;  ///< scratch: listeners in priority order
+    std::vector<Ref*> ending_;  ///< scratch: claimers of a touch being ended
 };
 
 }  // namespace eng

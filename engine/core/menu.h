@@ -54,8 +54,14 @@ public:
 
 private:
     MenuItemImage* item_at(Vec2 world) const;
+    bool ancestors_visible() const;
+    bool on_touch_began(Touch& t);
+    void on_touch_moved(Touch& t);
+    void on_touch_ended(Touch& t);
+    void on_touch_cancelled();
     bool enabled_ = true;
-    MenuItemImage* tracked_ = nullptr;
+    /// The item the claimed touch began on; held so removing it mid-touch cannot leave it dangling.
+    Ptr<MenuItemImage> tracked_;
 };
 
 }  // namespace eng

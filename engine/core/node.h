@@ -28,6 +28,8 @@ struct TouchHandlers {
     std::function<void(Touch&)> moved;
     std::function<void(Touch&)> ended;
     bool swallow = false;  ///< a claimed touch is hidden from the listeners asked after this one
+    /// The claimed touch went away without an end (its id began again after the end was lost).
+    std::function<void()> cancelled;
 };
 
 class Node : public Ref {

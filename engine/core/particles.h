@@ -25,6 +25,7 @@ struct ParticleConfig {
     float start_color[4] = {1, 1, 1, 1}, start_color_var[4] = {};
     float end_color[4] = {1, 1, 1, 1}, end_color_var[4] = {};
     float max_radius = 0, max_radius_var = 0, min_radius = 0, rotate_per_second = 0, rotate_per_second_var = 0;
+    float min_radius_var = 0;
     int blend_src = 770, blend_dst = 771;
     Ptr<Texture> texture;
 };
@@ -36,6 +37,7 @@ class ParticleSystem : public Node {
 public:
     /// `file` as the game names it (".plist"); a bad or missing file gives an empty, inactive system.
     bool init(const std::string& file);
+    ~ParticleSystem() override;
     const char* class_name() const override { return "ParticleSystem"; }
     const std::string& file() const { return file_; }
     /// Still emitting (or has live particles).
@@ -54,6 +56,11 @@ private:
     size_t count_ = 0;
     float elapsed_ = 0, emit_counter_ = 0;
     bool emitting_ = false;
+    uint32_t rng_ = 1;  ///< the system's own random source, so effects never consume the game's values
 };
+
+/// Largest particle count a list may ask for, and largest embedded texture (decompressed bytes).
+constexpr int kMaxParticleCount = 10000;
+constexpr size_t kMaxEmbeddedTextureBytes = 4u << 20;
 
 }  // namespace eng

@@ -21,13 +21,18 @@ public:
     void value(std::string_view s);
     void value(const char* s) { value(std::string_view(s)); }
     void value(double d);
-    void value(float f) { value(static_cast<double>(f)); }
+    /// Written in the float's own shortest form ("204.8"), which reads back to the same float.
+    void value(float f);
     void value(int64_t i);
     void value(int i) { value(static_cast<int64_t>(i)); }
     void value(uint64_t i) { value(static_cast<int64_t>(i)); }
     void value(bool b);
     template <class T>
     void field(std::string_view k, const T& v) { key(k); value(v); }
+    /// Ends a line of JSON (one trace event) and starts the next one fresh.
+    void newline();
+    /// Writes a JSON null (non-finite numbers are written this way too).
+    void null();
 
 private:
     void separator();

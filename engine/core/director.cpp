@@ -1,0 +1,198 @@
+// The frame loop and the render view's design-resolution policies. Nothing here reads a clock: the host
+// (window loop or headless script runner) decides when a frame runs and how long it lasts.
+#include "engine/core/director.h"
+
+#include <algorithm>
+
+#include "engine/core/layer.h"
+#include "engine/core/render.h"
+#include "engine/core/trace.h"
+
+namespace eng {
+
+// ---- Render view -----------------------------------------------------------------------------------
+
+void RenderView::set_design_resolution(float w, float h, ResolutionPolicy p) {
+    design_ = {w, h};
+    policy_ = p;
+    update_scale();
+}
+
+void RenderView::update_scale() {
+    offset_ = {};
+    if (!has_design_resolution() || design_.height <= 0) {
+        scale_x_ = scale_y_ = 1;
+        return;
+    }
+    scale_x_ = frame_.width / design_.width;
+    scale_y_ = frame_.height / design_.height;
+    if (policy_ == ResolutionPolicy::show_all) {
+        // One scale for both axes so nothing is distorted; the longer axis gets equal borders.
+        scale_x_ = scale_y_ = std::min(scale_x_, scale_y_);
+        offset_ = {(frame_.width - design_.width * scale_x_) / 2, (frame_.height - design_.height * scale_y_) / 2};
+    }
+}
+
+Vec2 RenderView::view_to_world(Vec2 view) const {
+    const float up = frame_.height - view.y;
+    return {(view.x - offset_.x) / scale_x_, (up - offset_.y) / scale_y_};
+}
+
+Affine RenderView::world_to_frame() const {
+    return Affine::translate(offset_.x, offset_.y) * Affine::scale(scale_x_, scale_y_);
+}
+
+// ---- Director --------------------------------------------------------------------------------------
+
+Director& Director::instance() {
+    static Director director;
+    return director;
+}
+
+Director::Director() = default;
+
+// At process exit the scenes are left alone: tearing them down would reach into caches and pools that
+// may already be gone, and the memory goes back with the process.
+Director::~Director() = default;
+
+void Director::reset() {
+    dispatcher_.reset();
+    if (next_) std::exchange(next_, nullptr)->release();
+    if (running_) {
+        Scene* old = std::exchange(running_, nullptr);
+        old->on_exit();
+        old->release();
+    }
+    dispatcher_ = EventDispatcher();
+    delete std::exchange(view_, nullptr);
+    stats_ = false;
+    interval_ = 1.0 / 60;
+    animating_ = true;
+    input_.clear();
+    delivering_.clear();
+    renderer_ = nullptr;
+    context_.reset();
+    draw_every_frame_ = draw_requested_ = false;
+    after_draw_.clear();
+    {
+        std::lock_guard<std::mutex> lock(posted_mutex_);
+        posted_.clear();
+    }
+    frame_ = 0;
+    AutoreleasePool::instance().drain();
+}
+
+void Director::set_view(RenderView* v) {
+    if (v == view_) return;
+    delete view_;
+    view_ = v;
+}
+
+Size Director::window_size() const {
+    if (!view_) return {};
+    return view_->has_design_resolution() ? view_->design_resolution() : view_->frame_size();
+}
+
+Vec2 Director::view_to_world(Vec2 view) const { return view_ ? view_->view_to_world(view) : view; }
+
+void Director::run_with_scene(Scene* s) { replace_scene(s); }
+
+void Director::replace_scene(Scene* s) {
+    if (!s || s == next_) return;
+    s->retain();
+    if (next_) next_->release();  // an earlier request of this frame, never shown
+    next_ = s;
+}
+
+void Director::post_to_main(std::function<void()> fn) {
+    std::lock_guard<std::mutex> lock(posted_mutex_);
+    posted_.push_back(std::move(fn));
+}
+
+void Director::run_posted() {
+    {
+        std::lock_guard<std::mutex> lock(posted_mutex_);
+        if (posted_.empty()) return;
+        posted_.swap(posted_running_);
+    }
+    for (auto& fn : posted_running_) fn();
+    posted_running_.clear();
+}
+
+double Director::frame_time() const { return frame_ == 0 ? 0.0 : static_cast<double>(frame_ - 1) / 60.0; }
+
+namespace {
+
+/// The class the trace names a scene by: its first layer (the screen), else its first child.
+const char* scene_class(Scene* s) {
+    const std::vector<Node*>& kids = s->children();
+    for (Node* child : kids)
+        if (dynamic_cast<Layer*>(child)) return child->class_name();
+    return kids.empty() ? s->class_name() : kids.front()->class_name();
+}
+
+}  // namespace
+
+void Director::switch_scene() {
+    if (!next_) return;
+    Scene* incoming = std::exchange(next_, nullptr);
+    if (incoming == running_) {
+        incoming->release();
+        return;
+    }
+    // Claims hold nodes of the old scene; let them go first so the old tree really dies here.
+    dispatcher_.reset();
+    if (Scene* old = std::exchange(running_, nullptr)) {
+        old->on_exit();
+        old->release();
+    }
+    running_ = incoming;
+    Trace::event("scene").field("class", scene_class(running_)).end();
+    running_->on_enter();
+}
+
+void Director::frame(float dt) {
+    ++frame_;
+    run_posted();
+
+    // 1. Input, in arrival order. Events queued by the handlers themselves wait for the next frame.
+    input_.swap(delivering_);
+    for (const InputEvent& e : delivering_) dispatcher_.dispatch(e, running_);
+    delivering_.clear();
+
+    if (animating_) {
+        // 2. Scene switch.
+        switch_scene();
+
+        // 3. Actions, then timers. The scene is held so a callback that replaces it cannot free it here.
+        if (Scene* scene = running_) {
+            scene->retain();
+            scene->step_actions(dt);
+            scene->step_timers(dt);
+            scene->release();
+        }
+
+        // 4. Drawing, then the work that needs the finished frame.
+        if (renderer_ && (draw_every_frame_ || draw_requested_)) {
+            draw_requested_ = false;
+            draw();
+        }
+        after_draw_.swap(after_draw_running_);
+        for (auto& fn : after_draw_running_) fn();
+        after_draw_running_.clear();
+    }
+
+    AutoreleasePool::instance().drain();
+}
+
+void Director::draw() {
+    if (!renderer_) return;
+    if (!context_ || context_->renderer() != renderer_) context_ = std::make_unique<RenderContext>(renderer_);
+    const Affine to_frame = view_ ? view_->world_to_frame() : Affine::identity();
+    renderer_->begin_frame(to_frame, Color4B{0, 0, 0, 255});
+    if (running_) running_->visit(*context_, Affine::identity());
+    context_->flush();
+    renderer_->end_frame();
+}
+
+}  // namespace eng

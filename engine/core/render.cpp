@@ -1,0 +1,50 @@
+// Batching of the scene's triangles: consecutive draws that share a texture and a blend mode go to the
+// backend as one call, so a screen of sprites from a few images costs a handful of draw calls.
+#include "engine/core/render.h"
+
+namespace eng {
+
+namespace {
+
+// Keeps one batch within what a backend takes comfortably in one call; the buffer keeps its capacity,
+// so steady frames do not allocate.
+constexpr size_t kMaxBatchVertices = 6 * 8192;
+
+}  // namespace
+
+void RenderContext::quad(Texture* tex, Blend blend, const Vec2 corners[4], float u0, float v0, float u1,
+                         float v1, Color4B c) {
+    if (c.a == 0) return;  // invisible: skip the fill cost
+    if (tex != tex_ || blend != blend_ || batch_.size() + 6 > kMaxBatchVertices) {
+        flush();
+        tex_ = tex;
+        blend_ = blend;
+    }
+    const Vertex bl{corners[0].x, corners[0].y, u0, v1, c.r, c.g, c.b, c.a};
+    const Vertex br{corners[1].x, corners[1].y, u1, v1, c.r, c.g, c.b, c.a};
+    const Vertex tr{corners[2].x, corners[2].y, u1, v0, c.r, c.g, c.b, c.a};
+    const Vertex tl{corners[3].x, corners[3].y, u0, v0, c.r, c.g, c.b, c.a};
+    batch_.push_back(bl);
+    batch_.push_back(br);
+    batch_.push_back(tr);
+    batch_.push_back(bl);
+    batch_.push_back(tr);
+    batch_.push_back(tl);
+}
+
+void RenderContext::triangles(Texture* tex, Blend blend, const Vertex* v, int count) {
+    if (count <= 0) return;
+    if (tex != tex_ || blend != blend_ || batch_.size() + size_t(count) > kMaxBatchVertices) {
+        flush();
+        tex_ = tex;
+        blend_ = blend;
+    }
+    batch_.insert(batch_.end(), v, v + count);
+}
+
+void RenderContext::flush() {
+    if (!batch_.empty() && renderer_) renderer_->draw_triangles(tex_, blend_, batch_.data(), int(batch_.size()));
+    batch_.clear();
+}
+
+}  // namespace eng
