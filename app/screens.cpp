@@ -19,7 +19,7 @@ constexpr ScreenEntry kScreens[] = {
     {"description", "Description_screen", &Description_screen::scene, &ScreenRoutes::description, false},
     {"levels", "level_screen", &level_screen::scene, &ScreenRoutes::level_screen, false},
     {"spa", "spa_screen_playarea", &spa_screen_playarea::scene, &ScreenRoutes::spa, false},
-    {"makeup", "Makeup_screen_playarea", &Makeup_screen_playarea::scene, &ScreenRoutes::makeup, false},
+    {"makeup", "Makeup_screen_playarea", &Makeup_screen_playarea::scene, &ScreenRoutes::makeup, true},
     {"dressup", "Dressup_playarea", &Dressup_playarea::scene, &ScreenRoutes::dressup, false},
     {"photo", "photo_view_playarea", &photo_view_playarea::scene, &ScreenRoutes::photo, false},
 };

@@ -8,11 +8,11 @@
 #include "app/globals.h"
 #include "bridge/AdmobHelper.h"
 #include "engine/core/actions.h"
-#include "engine/core/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/menu.h"
 #include "engine/core/particles.h"
 #include "engine/core/sprite.h"
+#include "menus/menu_parts.h"
 #include "menus/settings_panels.h"
 
 using SpriteField = eng::Sprite* Makeup_screen_playarea::*;
@@ -275,7 +275,7 @@ void slide(eng::Sprite* sprite, float seconds, float x, float y) {
     sprite->run_action(eng::move_to(seconds, design_point(x, y)));
 }
 
-void play(const char* sound) { eng::Audio::instance().play_effect(sound); }
+using menus::play;
 
 }  // namespace
 
@@ -300,12 +300,8 @@ bool Makeup_screen_playarea::init() {
 
 void Makeup_screen_playarea::build_sprites() {
     for (const SpriteRow& row : kSprites) {
-        eng::Sprite* sprite = eng::make<eng::Sprite>(std::string(row.image));
-        sprite->set_name(row.name);
-        place(sprite, row.x, row.y);
-        sprite->set_scale(row.sx * design_ratio_x, row.sy * design_ratio_y);
-        add_child(sprite, row.z);
-        this->*row.field = sprite;
+        this->*row.field = menus::add_sprite(this, row.name, row.image, {row.x, row.y},
+                                             {row.sx * design_ratio_x, row.sy * design_ratio_y}, row.z);
     }
 }
 
@@ -313,30 +309,19 @@ void Makeup_screen_playarea::build_thumbnails() {
     for (const MakeupCategory& c : kCategories) {
         MakeupThumbs& thumbs = this->*c.thumbs;
         for (int n = 1; n <= 10; ++n) {
-            eng::Sprite* thumb = eng::make<eng::Sprite>(item_file(c.thumb_pattern, n));
-            thumb->set_name(std::string(c.thumbs_name) + "[" + std::to_string(n) + "]");
-            thumb->set_scale(c.thumb_scale * design_ratio_x, c.thumb_scale * design_ratio_y);
-            place(thumb, kParkedX, c.rest[n - 1]);
-            add_child(thumb, 0);
-            thumbs[n] = thumb;
+            thumbs[n] = menus::add_sprite(this, menus::indexed(c.thumbs_name, n).c_str(),
+                                          item_file(c.thumb_pattern, n).c_str(), {kParkedX, c.rest[n - 1]},
+                                          {c.thumb_scale * design_ratio_x, c.thumb_scale * design_ratio_y});
         }
     }
 }
 
 void Makeup_screen_playarea::build_video_button() {
-    video_ad_button = eng::make<eng::MenuItemImage>(std::string("video_ads_button.png"),
-                                                    std::string("video_ads_button.png"),
-                                                    [this](eng::Node* sender) { VideoADS_clicked(sender); });
-    video_ad_button->set_name("video_ad_button");
-    video_ad_button->set_scale(design_scale());
-    video_ad_button->set_tag(1);
+    video_ad_button = menus::make_button("video_ad_button", "video_ads_button.png", 1, design_scale(),
+                                         [this](eng::Node* sender) { VideoADS_clicked(sender); });
     // Absolute scales: after the first half-cycle it pulses between 0.9 and 1 whatever the window.
-    video_ad_button->run_action(
-        eng::repeat_forever(eng::sequence(eng::scale_to(0.8f, 0.9f), eng::scale_to(0.8f, 1.0f))));
-    video_ad_menu = eng::make<eng::Menu>(video_ad_button);
-    video_ad_menu->set_name("video_ad_menu");
-    video_ad_menu->set_position(design_point(60.431f, 850.251f));
-    add_child(video_ad_menu, 100);
+    video_ad_button->run_action(menus::pulse_forever(0.8f, 0.9f, 1.0f));
+    video_ad_menu = menus::add_menu(this, "video_ad_menu", video_ad_button, {60.431f, 850.251f}, 100);
 }
 
 // ---- Touches ---------------------------------------------------------------------------------------
