@@ -16,6 +16,9 @@ public:
     const char* class_name() const override { return "RenderTarget"; }
     void begin();
     void end();
+    /// Between begin() and end(): draws `node` and its visible subtree into the picture, placed as
+    /// the running scene would draw it (its parents' transforms included).
+    void visit(Node* node);
     /// The picture as a sprite (child of this node), flipped vertically.
     Sprite* sprite() const { return sprite_; }
     /// Queues a save of the current picture as `file` in the writable directory; returns at once.
