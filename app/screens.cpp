@@ -14,10 +14,10 @@
 namespace {
 
 constexpr ScreenEntry kScreens[] = {
-    {"loading", "Loading_Screen", &Loading_Screen::scene, &ScreenRoutes::loading, false},
-    {"menu", "HelloWorld", &HelloWorld::scene, &ScreenRoutes::main_menu, false},
-    {"description", "Description_screen", &Description_screen::scene, &ScreenRoutes::description, false},
-    {"levels", "level_screen", &level_screen::scene, &ScreenRoutes::level_screen, false},
+    {"loading", "Loading_Screen", &Loading_Screen::scene, &ScreenRoutes::loading, true},
+    {"menu", "HelloWorld", &HelloWorld::scene, &ScreenRoutes::main_menu, true},
+    {"description", "Description_screen", &Description_screen::scene, &ScreenRoutes::description, true},
+    {"levels", "level_screen", &level_screen::scene, &ScreenRoutes::level_screen, true},
     {"spa", "spa_screen_playarea", &spa_screen_playarea::scene, &ScreenRoutes::spa, false},
     {"makeup", "Makeup_screen_playarea", &Makeup_screen_playarea::scene, &ScreenRoutes::makeup, true},
     {"dressup", "Dressup_playarea", &Dressup_playarea::scene, &ScreenRoutes::dressup, false},

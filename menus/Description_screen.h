@@ -1,10 +1,30 @@
-// Description_screen: placeholder declaration; the screen's own content is being written.
+// Description_screen: nine white lines about the game over the main-menu background, and one
+// pulsing button back to the main menu.
 #pragma once
 
+#include <array>
+
 #include "scaffold/screen.h"
+
+namespace eng {
+class Label;
+class Menu;
+class MenuItemImage;
+class Node;
+class Sprite;
+}  // namespace eng
 
 class Description_screen : public Screen<Description_screen> {
 public:
     static constexpr ScreenTraits traits{"Description_screen", BackAction::main_menu, 0, false};
+    static constexpr int kLines = 9;
+
     bool init() override;
+    void Home_clicked(eng::Node* sender);
+
+    eng::Sprite* background = nullptr;
+    /// Lines 1 to 9 from top to bottom (index 0 unused), named text_lines[1] .. text_lines[9].
+    std::array<eng::Label*, kLines + 1> text_lines{};
+    eng::MenuItemImage* home_item = nullptr;
+    eng::Menu* home_menu = nullptr;
 };

@@ -73,7 +73,7 @@ bool HelloWorld::touch_began(eng::Touch& touch) {
     const eng::Vec2 p = touch_point(touch);
     if (play_button->bounding_box().contains(p)) {
         menus::play("play_btn.mp3");
-        if (ScreenRoutes::Factory levels = screen_routes().level_screen) replace_scene(levels());
+        menus::go_to(&ScreenRoutes::level_screen);
     }
     if (video_button->bounding_box().contains(p)) {
         menus::play("click.mp3");
@@ -85,7 +85,7 @@ bool HelloWorld::touch_began(eng::Touch& touch) {
 
 void HelloWorld::Desc_clicked(eng::Node*) {
     menus::play("play_btn.mp3");
-    if (ScreenRoutes::Factory description = screen_routes().description) replace_scene(description());
+    menus::go_to(&ScreenRoutes::description);
 }
 
 void HelloWorld::Facebook_clicked(eng::Node*) {

@@ -126,5 +126,5 @@ bool Loading_Screen::init() {
 void Loading_Screen::delay_5_second(float) { start_view_scale_poll(); }
 
 void Loading_Screen::Replace_scene(float) {
-    if (ScreenRoutes::Factory menu = screen_routes().main_menu) replace_scene(menu());
+    menus::go_to(&ScreenRoutes::main_menu);
 }

@@ -1,10 +1,216 @@
-// level_screen: placeholder until the screen is written; runs only the scaffold's prologue.
+// level_screen: the level strip, its paging, the tile taps and the level-3 lock. Each tile is one row
+// of kTiles; next and previous are the two rows of kPaging, driven by one routine.
 #include "menus/level_screen.h"
+
+#include "app/globals.h"
+#include "bridge/AdmobHelper.h"
+#include "engine/core/actions.h"
+#include "engine/core/layer.h"
+#include "engine/core/log.h"
+#include "engine/core/menu.h"
+#include "engine/core/particles.h"
+#include "engine/core/sprite.h"
+#include "engine/core/store.h"
+#include "menus/Rate_Us_Popup_screen.h"
+#include "menus/menu_parts.h"
+#include "menus/settings_panels.h"
+
+namespace {
+
+using L = level_screen;
+
+// The strip holds one 768-wide page per level, in window units (not scaled with the window).
+constexpr float kPageWidth = 768;
+constexpr eng::Size kStripSize{4 * kPageWidth, 1024};
+constexpr float kTileDesignY = 900;
+constexpr uint8_t kLockedOpacity = 150;
+constexpr uint8_t kUnlockedOpacity = 255;
+constexpr int kLockedLevel = 3;
+constexpr int kLockedKeyValue = 1;
+constexpr int kUnlockedKeyValue = 2;
+constexpr const char* kLockKey = "chack_lock_level";
+
+constexpr float kParticleDelay = 0.1f;
+constexpr float kOpenDelay = 1;
+constexpr float kVideoLock = 0.8f;
+constexpr float kPageSeconds = 0.5f;
+
+constexpr int kStripZ = 50;
+constexpr int kLockZ = 200;  // inside the strip, over tile 3
+constexpr int kButtonZ = 100;
+constexpr int kPanelZ = 5;
+constexpr int kPopupZ = 10000;
+constexpr int kParticleZ = 5000;
+
+constexpr eng::Vec2 kParked{2000, 2000};
+
+struct Tile {
+    eng::Sprite* L::*field;
+    const char* name;
+    const char* image;
+    float strip_x;  // window units inside the strip
+    const char* particle;
+    void (L::*open)(float);
+};
+
+// Indexed by level - 1.
+constexpr Tile kTiles[level_screen::kLevels] = {
+    {&L::level_tile_1, "level_tile_1", "Level-1.png", 384, "ExplodingRing.plist", &L::spa_replace},
+    {&L::level_tile_2, "level_tile_2", "Level-2.png", 1152, "dress.plist", &L::makeup_replace},
+    {&L::level_tile_3, "level_tile_3", "Level-3.png", 1920, "Complete_Star_Blue_Particle.plist", &L::dress_replace},
+    {&L::level_tile_4, "level_tile_4", "Level-4.png", 2688, "Complete_Star_Blue_Particle.plist",
+     &L::photoview_replace},
+};
+
+/// One paging button: where the strip goes, and which button parks or comes back.
+struct Paging {
+    int step;                  // page_index change
+    int last_page;             // the page on which this button parks itself
+    eng::Menu* L::*own;        // parked off screen (window units) on last_page
+    eng::Vec2 parked;
+    eng::Menu* L::*other;      // always brought back to its design spot
+    eng::Vec2 other_spot;
+};
+
+constexpr eng::Vec2 kNextSpot{700, 220};
+constexpr eng::Vec2 kPreviousSpot{-70, 220};  // starts off screen to the left
+constexpr eng::Vec2 kPreviousShown{70, 220};
+
+constexpr Paging kNext{1, level_screen::kLevels - 1, &L::next_menu, {1200, 220}, &L::previous_menu, kPreviousShown};
+constexpr Paging kPrevious{-1, 0, &L::previous_menu, {-200, 220}, &L::next_menu, kNextSpot};
+
+}  // namespace
 
 bool level_screen::init() {
     if (!prologue_layer()) return false;
-    prologue_common();
+    set_touch_enable(0);
+    set_keyboard_enabled(true);
+    AdmobHelper::showAdFullScreen();
+    capture_window_size();
+    AdmobHelper::showAdFullScreen();
+
+    const eng::Vec2 per_axis{design_ratio_x, design_ratio_y};
+    const float scale = design_scale();
+
+    background = menus::add_sprite(this, "background", "level_Background.png", {384, 512}, per_axis);
+
+    level_strip = eng::make<eng::LayerColor>(eng::Color4B{0, 0, 0, 0}, kStripSize);
+    level_strip->set_name("level_strip");
+    level_strip->set_position(0, 0);
+    add_child(level_strip, kStripZ);
+    for (const Tile& tile : kTiles) {
+        eng::Sprite* sprite = menus::add_sprite(level_strip, tile.name, tile.image, {0, kTileDesignY}, per_axis);
+        sprite->set_position(tile.strip_x, sprite->position().y);
+        sprite->set_anchor({0.5f, 1});
+        this->*tile.field = sprite;
+    }
+    level_tile_3->set_opacity(kLockedOpacity);
+
+    video_button = menus::add_sprite(this, "video_button", "video_ads_button.png", {700.430603f, 958.25061f}, per_axis);
+
+    home_item = menus::make_button("home_item", "Home-Button.png", 1, scale,
+                                   [this](eng::Node* sender) { Home_clicked(sender); });
+    home_item->run_action(menus::pulse_forever(0.8f, 0.9f, 1.0f));
+    home_menu = menus::add_menu(this, "home_menu", home_item, {60, 840}, kButtonZ);
+    next_item = menus::make_button("next_item", "Level-Next.png", 1, scale,
+                                   [this](eng::Node* sender) { next_clicked(sender); });
+    next_menu = menus::add_menu(this, "next_menu", next_item, kNextSpot, kButtonZ);
+    previous_item = menus::make_button("previous_item", "Level-Previous.png", 2, scale,
+                                       [this](eng::Node* sender) { previous_clicked(sender); });
+    previous_menu = menus::add_menu(this, "previous_menu", previous_item, kPreviousSpot, kButtonZ);
+
+    add_child(Setting_Playarea::create(), kPanelZ);
+
+    lock_sprite = menus::add_sprite(level_strip, "lock_sprite", "Level_lock.png", {0, 700},
+                                    {2 * design_ratio_x, 2 * design_ratio_y}, kLockZ);
+    lock_sprite->set_position(kTiles[kLockedLevel - 1].strip_x, lock_sprite->position().y);
+
+    schedule(&level_screen::lockopen);
+
     register_touch_listener();
+    set_keyboard_enabled(true);
     start_view_scale_poll();
     return true;
+}
+
+bool level_screen::touch_began(eng::Touch& touch) {
+    touch_location = touch_point(touch);
+    if (video_button->bounding_box().contains(touch_location)) {
+        menus::play("click.mp3");
+        AdmobHelper::showVideo();
+        lock_input(kVideoLock);
+    }
+
+    // The tiles are tested where the strip has paged to; the burst still goes where the finger is.
+    const eng::Vec2 in_strip = level_strip->to_node_space(touch_location);
+    for (int level = 1; level <= kLevels; ++level) {
+        const Tile& tile = kTiles[level - 1];
+        if (!(this->*tile.field)->bounding_box().contains(in_strip)) continue;
+        if (level == kLockedLevel) {
+            menus::play("level_viewtap.mp3");
+            if (eng::Store::instance().get_int(kLockKey) == kLockedKeyValue) {
+                add_child(Rate_Us_Popup_screen::create(), kPopupZ);
+                return true;
+            }
+        } else if (level == kLevels) {
+            // The photo view opened from here starts from the no-choice girl.
+            pass_dress_count = pass_hair_count = pass_earing_count = 10;
+            pass_neckles_count = pass_braclate_count = pass_shoes_count = 10;
+        }
+        chosen_level = level;
+        if (level != kLockedLevel) menus::play("level_viewtap.mp3");
+        schedule_once(&level_screen::particle, kParticleDelay);
+        schedule_once(tile.open, kOpenDelay);
+    }
+
+    start_view_scale_poll();
+    return true;
+}
+
+void level_screen::touch_moved(eng::Touch& touch) { touch_location = ScreenBase::touch_location(touch); }
+
+void level_screen::touch_ended(eng::Touch& touch) {
+    touch_location = ScreenBase::touch_location(touch);
+    log_touch_end(touch);
+}
+
+void level_screen::particle(float) {
+    if (chosen_level < 1 || chosen_level > kLevels) return;
+    level_particle = eng::make<eng::ParticleSystem>(std::string(kTiles[chosen_level - 1].particle));
+    level_particle->set_name("level_particle");
+    level_particle->set_position(design_ratio_x * touch_location.x, design_ratio_y * touch_location.y);
+    level_particle->set_scale(design_ratio_x, design_ratio_y);
+    add_child(level_particle, kParticleZ);
+}
+
+void level_screen::spa_replace(float) { menus::go_to(&ScreenRoutes::spa); }
+void level_screen::makeup_replace(float) { menus::go_to(&ScreenRoutes::makeup); }
+void level_screen::dress_replace(float) { menus::go_to(&ScreenRoutes::dressup); }
+void level_screen::photoview_replace(float) { menus::go_to(&ScreenRoutes::photo); }
+
+void level_screen::lockopen(float) {
+    eng::log("4.1");
+    if (eng::Store::instance().get_int(kLockKey) != kUnlockedKeyValue) return;
+    eng::log("5");
+    level_tile_3->set_opacity(kUnlockedOpacity);
+    lock_sprite->set_position(kParked);
+    unschedule(&level_screen::lockopen);
+}
+
+void level_screen::Home_clicked(eng::Node*) {
+    menus::play("click.mp3");
+    menus::go_to(&ScreenRoutes::main_menu);
+}
+
+void level_screen::next_clicked(eng::Node*) { page(kNext.step); }
+
+void level_screen::previous_clicked(eng::Node*) { page(kPrevious.step); }
+
+void level_screen::page(int direction) {
+    const Paging& p = direction > 0 ? kNext : kPrevious;
+    menus::play("click.mp3");
+    page_index += p.step;
+    level_strip->run_action(eng::ease_back_in_out(eng::move_by(kPageSeconds, {-kPageWidth * p.step, 0})));
+    if (page_index == p.last_page) (this->*p.own)->set_position(p.parked);
+    (this->*p.other)->set_position(design_point(p.other_spot.x, p.other_spot.y));
 }

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "app/screens.h"
 #include "engine/core/actions.h"
 #include "engine/core/audio.h"
 #include "engine/core/director.h"
@@ -58,6 +59,12 @@ eng::Action* frames_forever(const char* stem, int count, float per_frame) {
     frames.reserve(static_cast<size_t>(count));
     for (int i = 1; i <= count; ++i) frames.push_back(std::string(stem) + std::to_string(i) + ".png");
     return eng::repeat_forever(eng::animate(std::move(frames), per_frame));
+}
+
+void go_to(ScreenRoutes::Factory ScreenRoutes::*route) {
+    for (const ScreenEntry& entry : screen_table())
+        if (entry.route == route && !entry.built) return;
+    if (ScreenRoutes::Factory factory = screen_routes().*route) replace_scene(factory());
 }
 
 void play(const char* sound) { eng::Audio::instance().play_effect(sound); }

@@ -6,6 +6,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/menu.h"
+#include "scaffold/screen.h"
 
 namespace eng {
 class Action;
@@ -35,6 +36,10 @@ eng::Action* pulse_forever(float seconds, float first, float second);
 eng::Action* sway_forever(float seconds, float first, float second);
 /// Repeated for ever: "<stem>1.png" to "<stem><count>.png", `per_frame` seconds each.
 eng::Action* frames_forever(const char* stem, int count, float per_frame);
+
+/// Replaces the running scene with a new scene of the screen behind `route`. A screen that is still
+/// a placeholder in the screen table is not entered (its tile only plays its sound and burst).
+void go_to(ScreenRoutes::Factory ScreenRoutes::*route);
 
 /// One sound effect at pitch 1, pan 0, gain 1.
 void play(const char* sound);

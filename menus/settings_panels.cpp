@@ -204,5 +204,5 @@ Setting_Playarea::Setting_Playarea() : SettingsPanel(kPlayareaStyle) {}
 auto Setting_Playarea::create() -> Setting_Playarea* { return eng::make<Setting_Playarea>(); }
 
 void Setting_Playarea::goto_levelScreen(float) {
-    if (ScreenRoutes::Factory levels = screen_routes().level_screen) replace_scene(levels());
+    menus::go_to(&ScreenRoutes::level_screen);
 }
