@@ -29,6 +29,10 @@ public:
     const std::string& normal_image() const { return normal_file_; }
     Sprite* normal_sprite() const { return normal_; }
     Sprite* selected_sprite() const { return selected_img_; }
+    /// The picture shown now: the selected one while pressed (when it has one), else the normal one.
+    const std::string& shown_image() const;
+    /// Fades the button's pictures with it.
+    void set_opacity(uint8_t o) override;
 
     void dump_fields(JsonWriter& out) const override;
 
@@ -50,6 +54,8 @@ public:
     void add_item(MenuItemImage* item);
     bool enabled() const { return enabled_; }
     void set_enabled(bool e) { enabled_ = e; }
+    /// Fades the items with the menu.
+    void set_opacity(uint8_t o) override;
     void dump_fields(JsonWriter& out) const override;
 
 private:

@@ -26,6 +26,7 @@ public:
     void value(int64_t i);
     void value(int i) { value(static_cast<int64_t>(i)); }
     void value(uint64_t i) { value(static_cast<int64_t>(i)); }
+    void value(unsigned i) { value(static_cast<int64_t>(i)); }
     void value(bool b);
     template <class T>
     void field(std::string_view k, const T& v) { key(k); value(v); }
