@@ -1,2 +1,4 @@
-// Entry point of the vantaris program (window or headless); being written.
-int main() { return 0; }
+// Entry point of the vantaris program: play in a window, or run a script headless.
+#include "host/program.h"
+
+int main(int argc, char** argv) { return host::run_program(argc, argv); }

@@ -1,0 +1,178 @@
+// Command line, trace, folders and seed; then the launch and the chosen driver.
+#include "host/program.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/application.h"
+#include "app/globals.h"
+#include "app/screens.h"
+#include "bridge/host_api.h"
+#include "engine/core/application.h"
+#include "engine/core/director.h"
+#include "engine/core/files.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/store.h"
+#include "engine/core/trace.h"
+#include "engine/sdl/platform.h"
+
+#ifndef VANTARIS_VERSION
+#define VANTARIS_VERSION "dev"
+#endif
+#ifndef VANTARIS_RESOURCES
+#define VANTARIS_RESOURCES "resources"
+#endif
+
+namespace host {
+
+namespace {
+
+constexpr const char* kStoreFile = "vantaris.store";
+
+int fail(const std::string& what) {
+    std::fprintf(stderr, "vantaris: %s\n", what.c_str());
+    return 2;
+}
+
+std::string start_names() {
+    std::string names;
+    for (const ScreenEntry& e : screen_table()) {
+        if (!names.empty()) names += ", ";
+        names += e.start_name;
+    }
+    return names;
+}
+
+/// Checks --start; empty when the screen can be started.
+std::string check_start(const Options& o) {
+    const ScreenEntry* entry = find_screen(o.start);
+    if (!entry) return "unknown screen \"" + o.start + "\" for --start (one of " + start_names() + ")";
+    if (o.start_given && !entry->built) return "the " + o.start + " screen (" + entry->class_name + ") is not built yet";
+    set_first_screen(entry);
+    return {};
+}
+
+bool read_text(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return !in.bad();
+}
+
+/// The trace sink: standard output for "-", else the file (closed at exit by the C library).
+bool open_trace(const std::string& target, std::string& error) {
+    if (target.empty()) return true;
+    std::FILE* f = target == "-" ? stdout : std::fopen(target.c_str(), "w");
+    if (!f) {
+        error = "cannot write the trace to " + target + ": " + std::strerror(errno);
+        return false;
+    }
+    eng::Trace::set_output(f);
+    return true;
+}
+
+std::string resource_folder(const Options& o) {
+    return o.resources.empty() ? std::string(VANTARIS_RESOURCES) : o.resources;
+}
+
+uint64_t seed_for(const Options& o) {
+    if (o.seed) return *o.seed;
+    if (o.headless) return 1;
+    return static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
+}  // namespace
+
+Session::Session(Options o) : options(std::move(o)), desktop(AppActivityClassName) {}
+
+bool launch_game(Session& s) {
+    const Options& o = s.options;
+    eng::Director& director = eng::Director::instance();
+    // The phone's glue makes the render view with the device frame before the game starts.
+    director.set_view(new eng::RenderView("vantaris", o.frame));
+    s.desktop.set_view_scale(o.view_scale);
+    bridge::set_host(&s.desktop);
+
+    vantaris_native_start(nullptr);
+    eng::Application* app = eng::Application::instance();
+    app->init_context_attributes();
+
+    eng::PlatformOptions platform;
+    platform.headless = o.headless;
+    platform.frame = o.frame;
+    platform.zoom = o.zoom;
+    platform.mute = o.mute || o.headless;
+    if (!eng::platform_open(platform)) return false;
+    director.set_draw_every_frame(!o.headless || o.draw_every_frame);
+
+    app->on_launch();
+    return true;
+}
+
+void trace_exit() {
+    eng::Trace::event("exit").end();
+}
+
+int run_program(int argc, char** argv) {
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    ParsedOptions parsed = parse_options(args);
+    if (!parsed.error.empty()) return fail(parsed.error);
+    const Options& o = parsed.options;
+    if (o.help) {
+        std::fputs(usage(), stdout);
+        return 0;
+    }
+    if (o.version) {
+        std::printf("vantaris %s\n", VANTARIS_VERSION);
+        return 0;
+    }
+    if (std::string e = check_start(o); !e.empty()) return fail(e);
+
+    const std::string resources = resource_folder(o);
+    std::error_code ec;
+    if (!std::filesystem::is_directory(resources, ec)) return fail("resource folder not found: " + resources);
+
+    Script script;
+    if (o.headless) {
+        std::string text;
+        if (!read_text(o.script, text)) return fail("cannot read the script " + o.script + ": " + std::strerror(errno));
+        script = parse_script(text, o.script);
+        if (!script.error.empty()) return fail(script.error);
+    }
+
+    std::string error;
+    if (!open_trace(o.trace, error)) return fail(error);
+
+    eng::Files& files = eng::Files::instance();
+    files.set_resource_root(resources);
+    std::string data = o.data_dir.empty() ? eng::platform_user_data_dir() : o.data_dir;
+    if (data.empty()) {
+        data = ".";
+        eng::log("no user data folder; the store and pictures go to the current folder");
+    }
+    files.set_writable_dir(data);
+    eng::Store::instance().open(files.writable_path(kStoreFile));
+    eng::Random::instance().seed(seed_for(o));
+
+    Session session(o);
+    if (!launch_game(session)) {
+        eng::platform_close();
+        std::fprintf(stderr, "vantaris: no display could be opened\n");
+        return 1;
+    }
+    const int code = o.headless ? run_headless(session, script, o.script) : run_window(session);
+    eng::platform_close();
+    std::fflush(nullptr);
+    return code;
+}
+
+}  // namespace host

@@ -1,0 +1,40 @@
+// The vantaris program: the desktop stand-in for the phone's host application. It plays the part of
+// the host's native glue (render view with the device frame, start hook, launch), then drives frames
+// from a window loop or from a headless script.
+#pragma once
+
+#include <cstdio>
+
+#include "host/desktop_host.h"
+#include "host/options.h"
+#include "host/script.h"
+
+namespace host {
+
+/// What a run of the program works with.
+struct Session {
+    Options options;
+    DesktopHost desktop;
+    explicit Session(Options o);
+};
+
+/// The whole program; the exit code (2 for a bad command line or script).
+int run_program(int argc, char** argv);
+
+/// Launches the game the way the phone's host does: start hook, context attributes, display, launch.
+/// False (logged) when no display at all can be opened.
+bool launch_game(Session& session);
+
+/// Headless: runs `script` (from `file`) to its end or until the host ends the process.
+int run_headless(Session& session, const Script& script, const std::string& file);
+
+/// Window mode: frames until the window is closed or the exit dialog is answered yes.
+int run_window(Session& session);
+
+/// Window mode's exit dialog: "Exit the game?" with No and Yes; true for yes.
+bool ask_exit_dialog();
+
+/// Writes the trace's "exit" event: the host ends the process.
+void trace_exit();
+
+}  // namespace host

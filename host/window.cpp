@@ -1,0 +1,58 @@
+// Window mode: the frame loop paced at the game's animation interval, and the exit dialog.
+#include <SDL.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/core/director.h"
+#include "engine/core/log.h"
+#include "engine/sdl/platform.h"
+#include "host/program.h"
+
+namespace host {
+
+bool ask_exit_dialog() {
+    const SDL_MessageBoxButtonData buttons[] = {
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
+    };
+    SDL_MessageBoxData box{};
+    box.flags = SDL_MESSAGEBOX_INFORMATION;
+    box.window = SDL_GetKeyboardFocus();
+    box.title = "Vantaris";
+    box.message = "Exit the game?";
+    box.numbuttons = SDL_arraysize(buttons);
+    box.buttons = buttons;
+    int pressed = 0;
+    if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+        eng::log("the exit dialog could not be shown: %s", SDL_GetError());
+        return false;
+    }
+    return pressed == 1;
+}
+
+int run_window(Session& session) {
+    using clock = std::chrono::steady_clock;
+    session.desktop.set_exit_question(ask_exit_dialog);
+    eng::Director& director = eng::Director::instance();
+    clock::time_point next = clock::now();
+    while (eng::platform_pump()) {
+        // The game runs on its own time step; the loop only waits for the wall clock to catch up.
+        const double interval = director.animation_interval();
+        director.frame(static_cast<float>(interval));
+        eng::platform_present();
+        if (session.desktop.exit_requested()) {
+            trace_exit();
+            break;
+        }
+        next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(interval));
+        const clock::time_point now = clock::now();
+        if (next > now)
+            std::this_thread::sleep_until(next);
+        else if (now - next > std::chrono::milliseconds(250))
+            next = now;  // after a stall (a dialog, a drag of the window) do not race to catch up
+    }
+    return 0;
+}
+
+}  // namespace host
