@@ -4,6 +4,7 @@
 #include "engine/core/label.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <set>
 
@@ -108,11 +109,8 @@ void Label::rasterise() {
 
 void Label::draw(RenderContext& ctx, const Affine& world) {
     if (!texture_) return;
-    const Size s = content_size();
-    const Vec2 corners[4] = {world.apply(Vec2{0, 0}), world.apply(Vec2{s.width, 0}), world.apply(Vec2{s.width, s.height}),
-                             world.apply(Vec2{0, s.height})};
     const Color3B c = color();
-    ctx.quad(texture_.get(), Blend::alpha, corners, 0, 0, 1, 1, Color4B{c.r, c.g, c.b, opacity()});
+    ctx.rect(texture_.get(), Blend::alpha, world, content_size(), Color4B{c.r, c.g, c.b, opacity()});
 }
 
 void Label::dump_fields(JsonWriter& out) const {

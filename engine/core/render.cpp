@@ -12,6 +12,13 @@ constexpr size_t kMaxBatchVertices = 6 * 8192;
 
 }  // namespace
 
+Blend blend_from_factors(int src, int dst) {
+    constexpr int kOne = 1, kOneMinusSrcAlpha = 771;
+    if (dst == kOne) return Blend::additive;
+    if (src == kOne && dst == kOneMinusSrcAlpha) return Blend::premultiplied;
+    return Blend::alpha;
+}
+
 void RenderContext::quad(Texture* tex, Blend blend, const Vec2 corners[4], float u0, float v0, float u1,
                          float v1, Color4B c) {
     if (c.a == 0) return;  // invisible: skip the fill cost
@@ -40,6 +47,13 @@ void RenderContext::triangles(Texture* tex, Blend blend, const Vertex* v, int co
         blend_ = blend;
     }
     batch_.insert(batch_.end(), v, v + count);
+}
+
+void RenderContext::rect(Texture* tex, Blend blend, const Affine& world, Size size, Color4B c, bool flip_x,
+                         bool flip_y) {
+    const Vec2 corners[4] = {world.apply(Vec2{0, 0}), world.apply(Vec2{size.width, 0}),
+                             world.apply(Vec2{size.width, size.height}), world.apply(Vec2{0, size.height})};
+    quad(tex, blend, corners, flip_x ? 1.0f : 0.0f, flip_y ? 1.0f : 0.0f, flip_x ? 0.0f : 1.0f, flip_y ? 0.0f : 1.0f, c);
 }
 
 void RenderContext::flush() {

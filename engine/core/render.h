@@ -19,6 +19,10 @@ struct Vertex {
 
 enum class Blend { alpha, premultiplied, additive };
 
+/// The blend mode closest to a pair of GL blend factors as particle lists give them
+/// (770/771 alpha, 1/771 premultiplied, x/1 additive; anything else draws as alpha).
+Blend blend_from_factors(int src, int dst);
+
 /// Implemented by engine/sdl (window and off-screen) and by test doubles.
 class Renderer {
 public:
@@ -46,6 +50,10 @@ public:
     /// with texture coordinates (u0, v0) top-left and (u1, v1) bottom-right of the image.
     void quad(Texture* tex, Blend blend, const Vec2 corners[4], float u0, float v0, float u1, float v1, Color4B c);
     void triangles(Texture* tex, Blend blend, const Vertex* v, int count);
+    /// Adds the content rectangle (0, 0, w, h) of a node drawn with `world`: the whole of `tex`
+    /// (nullptr: a solid rectangle), mirrored as asked. Sprites, labels and colour layers use this.
+    void rect(Texture* tex, Blend blend, const Affine& world, Size size, Color4B c, bool flip_x = false,
+              bool flip_y = false);
     void flush();
     Renderer* renderer() const { return renderer_; }
     size_t vertex_count() const { return batch_.size(); }

@@ -3,6 +3,7 @@
 // drawn, encodes on a worker thread and writes atomically into the writable directory.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/core/node.h"
@@ -12,10 +13,15 @@ namespace eng {
 
 class RenderTarget : public Node {
 public:
+    /// A transparent picture of width x height pixels (1..8192 each; false otherwise).
     bool init(int width, int height);
+    ~RenderTarget() override;
     const char* class_name() const override { return "RenderTarget"; }
+    /// Starts drawing into the picture, from transparent; world points map 1:1 to its pixels.
     void begin();
     void end();
+    /// The picture itself; its rows are stored bottom first, so a sprite showing it is flipped.
+    Texture* texture() const { return picture_.get(); }
     /// Between begin() and end(): draws `node` and its visible subtree into the picture, placed as
     /// the running scene would draw it (its parents' transforms included).
     void visit(Node* node);
@@ -28,9 +34,15 @@ public:
     int pixel_height() const { return height_; }
 
 private:
+    std::unique_ptr<RenderContext> context_;  ///< set between begin() and end()
     int width_ = 0, height_ = 0;
     Sprite* sprite_ = nullptr;
     Ptr<Texture> picture_;
 };
+
+/// Blocks until every queued picture save is written (or has failed), then reports them: the trace's
+/// "file" events, or a log line for a save that failed. The headless driver calls this after each
+/// frame so a file is complete in the frame that saved it; window mode reports on the next frame.
+void wait_for_pending_saves();
 
 }  // namespace eng

@@ -10,6 +10,7 @@
 #include "engine/core/store.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,10 +73,21 @@ Store& Store::instance() {
 void Store::open(const std::string& path) {
     path_ = path;
     values_.clear();
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0) return;  // no file yet: a first run
+    if (!S_ISREG(st.st_mode)) {
+        // Not ours to move (a folder of that name, a device): leave it and keep the data in memory.
+        eng::log("store file %s is not a regular file; starting empty", path.c_str());
+        return;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return;  // no file yet: a first run
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (text.size() <= kMaxFileBytes && parse(text, values_)) return;
+    if (!in) {
+        eng::log("store file %s cannot be opened (%s); starting empty", path.c_str(), std::strerror(errno));
+        return;
+    }
+    std::string text;
+    if (size_t(st.st_size) <= kMaxFileBytes) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (size_t(st.st_size) <= kMaxFileBytes && parse(text, values_)) return;
     values_.clear();
     const std::string aside = path + ".corrupt";
     if (std::rename(path.c_str(), aside.c_str()) == 0)

@@ -118,17 +118,26 @@ TextureCache& TextureCache::instance() {
     return cache;
 }
 
-Texture* TextureCache::get(const std::string& name) {
+Texture* TextureCache::get(const std::string& name) { return load(name, true); }
+
+Texture* TextureCache::get_quiet(const std::string& name) { return load(name, false); }
+
+Texture* TextureCache::load(const std::string& name, bool report) {
     if (name.empty()) return nullptr;
     if (auto it = loaded_.find(name); it != loaded_.end()) return it->second.get();
-    if (failed_.count(name)) return nullptr;
     const std::string path = Files::instance().resource_path(name);
-    Image img;
-    if (path.empty() || !decode_png_file(path, img)) {
-        failed_[name] = true;
-        eng::log("cannot load image \"%s\" (tried %s)", name.c_str(), path.empty() ? "nothing" : path.c_str());
+    // failed_ remembers whether the miss was logged: a quiet miss must not use up the one line that a
+    // later, ordinary lookup owes the log.
+    auto missing = [&](bool& logged) -> Texture* {
+        if (report && !logged) {
+            logged = true;
+            eng::log("cannot load image \"%s\" (tried %s)", name.c_str(), path.empty() ? "nothing" : path.c_str());
+        }
         return nullptr;
-    }
+    };
+    if (auto it = failed_.find(name); it != failed_.end()) return missing(it->second);
+    Image img;
+    if (path.empty() || !decode_png_file(path, img)) return missing(failed_[name]);
     auto* tex = new Texture(std::move(img), name);
     Ptr<Texture> held(tex);
     tex->release();  // `held` keeps the only reference

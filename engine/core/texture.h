@@ -57,9 +57,12 @@ public:
     static TextureCache& instance();
     /// `name` as the game names it; resolved through Files. Returns a texture owned by the cache.
     Texture* get(const std::string& name);
+    /// Like get() but logs nothing on failure (callers that have a fallback of their own).
+    Texture* get_quiet(const std::string& name);
     void clear();
 
 private:
+    Texture* load(const std::string& name, bool report);
     std::unordered_map<std::string, Ptr<Texture>> loaded_;
     std::unordered_map<std::string, bool> failed_;
 };
