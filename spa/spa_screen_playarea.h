@@ -19,16 +19,19 @@ class Sprite;
 /// Nodes numbered from 1, as the game numbers tools, hairs, pimples and drops.
 template <class T, int N>
 struct Numbered {
+    static constexpr int kCount = N;
     std::array<T*, N> items{};
     T*& operator[](int n) { return items[static_cast<size_t>(n - 1)]; }
     T* operator[](int n) const { return items[static_cast<size_t>(n - 1)]; }
     std::span<T* const> all() const { return items; }
 };
 
-/// One row of the tool table and of the put-back table (spa/spa_screen_playarea.cpp).
+/// Rows of the tool table and of the put-back table (spa/spa_screen_playarea.cpp).
 struct SpaTool;
 struct SpaPutBack;
+/// What a tool works on: one of the masks, a group of face sprites, a cucumber on an eye.
 enum class SpaTarget : unsigned char;
+/// When a tool's step counts as done.
 enum class SpaTest : unsigned char;
 
 class spa_screen_playarea : public Screen<spa_screen_playarea> {
@@ -37,8 +40,9 @@ public:
     static constexpr int kTools = 17;
     /// `tool_using` while no tool is held.
     static constexpr int kNoTool = 500;
+    /// `tool_needto_use` once the last towel is put back: nothing is due any more.
+    static constexpr int kTreatmentOver = 18;
 
-    ~spa_screen_playarea() override;
     bool init() override;
 
     /// Paging, then the pick step; always claims the touch.
@@ -64,10 +68,10 @@ public:
     void finel_change_var(float dt);
 
     int tool_needto_use = 0;  // 1..17, 18 once the last towel is put back
-    int tool_using = 0;       // kNoTool: nothing held
+    int tool_using = 0;       // kNoTool: nothing held; 0 at start matches no tool either
     int sound_flag = 1;       // 1: the held tool's loop sound is still to start; 2: started
     float touch_resume_delay = 0;
-    int panel_page = 0;
+    int panel_page = 0;       // moved only by the two page buttons
 
     eng::Sprite* background = nullptr;
     eng::Sprite* eye_white = nullptr;
@@ -98,7 +102,7 @@ public:
     Numbered<eng::Sprite, kTools> tool_icons;
     eng::Sprite* plate = nullptr;
     Numbered<eng::Sprite, kTools> tool_hands;
-    Numbered<eng::Sprite, kTools> tool_markers;        // tools 1, 2, 4, 5, 11 to 14
+    Numbered<eng::Sprite, kTools> tool_markers;          // tools 1, 2, 4, 5, 11 to 14
     Numbered<eng::ParticleSystem, kTools> tool_effects;  // tools 2, 5, 9, 15, 16
 
     eng::MenuItemImage* video_ad_button = nullptr;
@@ -113,18 +117,19 @@ private:
     void drag_step(eng::Vec2 p);
     void put_back(int tool);
 
-    // One drag routine per tool family.
-    void drag_cream(int tool);
-    void drag_shower(int tool);
-    void drag_towel(int tool);
-    void drag_cucumber(int tool);
-    void drag_remover(int tool);
-    void drag_tweezers(int tool);
-    void drag_dark_part_remover(int tool);
-    void drag_steamer(int tool);
+    // One drag routine per tool family; each returns true when the step is done at this event.
+    bool drag_cream(const SpaTool& tool);
+    bool drag_shower(const SpaTool& tool);
+    bool drag_towel(const SpaTool& tool);
+    bool drag_cucumber(const SpaTool& tool);
+    bool drag_remover(const SpaTool& tool);
+    bool drag_tweezers(const SpaTool& tool);
+    bool drag_dark_part_remover(const SpaTool& tool);
+    bool drag_lotion(const SpaTool& tool);
+    bool drag_steamer(const SpaTool& tool);
 
     /// What every drag-step completion shares: the tool goes home, then the row's feedback.
-    void complete_step(int tool);
+    void complete_step(const SpaTool& tool);
     void end_treatment();
 
     void pause_input(float seconds);
@@ -134,11 +139,15 @@ private:
     void pulse_icon(int tool);
     void park(eng::Node* node) const;
     void icon_home(int tool);
+    void to_hide_point(eng::Node* node) const;
 
     eng::Sprite* mask_of(SpaTarget target) const;
     std::span<eng::Sprite* const> targets_of(SpaTarget target) const;
     bool step_done(SpaTest test, SpaTarget target) const;
+    /// Every drop at exactly `scale` (1: all full, 0: all dry).
     bool drops_at(float scale) const;
+    /// The sprite whose box tool `tool` tests: its marker where it has one, else its hand.
+    eng::Node* probe_of(const SpaTool& tool) const;
 
     std::array<eng::Sprite*, 2> dark_parts_{};
 };
