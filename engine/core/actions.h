@@ -4,6 +4,8 @@
 // are stackable: each step adds the change of its own progress, so two moves at once add up.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -34,6 +36,10 @@ public:
 
 protected:
     Node* target_ = nullptr;
+
+private:
+    friend class Node;
+    uint64_t armed_frame_ = 0;  ///< frame in which run_action was called; it first steps in the next one
 };
 
 /// An action with a duration; subclasses implement update(t) for t in [0, 1].
@@ -71,10 +77,20 @@ template <class... A>
 Action* sequence(A*... parts) {
     return sequence({static_cast<Action*>(parts)...});
 }
+/// Runs its parts at once; done when the longest is done.
+Action* spawn(std::initializer_list<Action*> parts);
+template <class... A>
+Action* spawn(A*... parts) {
+    return spawn({static_cast<Action*>(parts)...});
+}
+/// Calls `fn` once, in the step that reaches it (a zero-length action).
+Action* call_func(std::function<void()> fn);
+/// Restarts `inner` each time it ends, carrying left-over time; a zero-length inner runs once a frame.
 Action* repeat_forever(Action* inner);
 /// Shows `frames` (image files) in turn on a sprite, `per_frame` seconds each, once.
 Action* animate(std::vector<std::string> frames, float per_frame);
-/// The standard "back" easings (overshoot 1.70158) wrapped around an interval action.
+/// The standard "back" easings (overshoot 1.70158) wrapped around an interval action. Actions made of
+/// parts (sequences, spawns, repeats) are returned as they are: they run linearly.
 Action* ease_back_out(Action* inner);
 Action* ease_back_in_out(Action* inner);
 

@@ -1,7 +1,9 @@
 // The scene-graph node: transform, children in z-order, running actions and timers.
 //
 // Timers and actions belong to their node and die with it; they only run while the node is part of
-// the running scene. Children are retained by their parent; removing a child releases it, so it is
+// the running scene. Anything armed or started during frame N (in an input handler, a timer, an action
+// callback or while building a scene) first runs in frame N + 1, and that first step counts frame N + 1's
+// dt: a one-shot timer of 1 s armed in frame N fires in frame N + 60 at 60 frames a second. Children are retained by their parent; removing a child releases it, so it is
 // destroyed unless something else still holds it. A node removed while a callback of its own is
 // running stays alive until that callback returns (the dispatcher and the frame loop retain it).
 #pragma once
@@ -162,7 +164,9 @@ public:
     /// Adds class-specific fields to a dump (image, text, enabled, ...).
     virtual void dump_fields(JsonWriter& out) const;
 
-    // Frame-loop entry points (called by the director).
+    // Frame-loop entry points (called by the director on the running scene): each steps the whole
+    // subtree, in drawing order, parents before children. Nodes removed or destroyed by a callback on
+    // the way are skipped safely; nodes added on the way wait for the next frame.
     void step_actions(float dt);
     void step_timers(float dt);
 
@@ -173,6 +177,12 @@ private:
     bool is_method_scheduled(Method m) const;
     void sort_children() const;
     void detach_child(Node* child);
+    void cleanup();
+    void collect_stepping(std::vector<Node*>& out, bool actions);
+    void step_subtree(float dt, bool actions);
+    void run_own_actions(float dt, uint64_t frame);
+    void run_own_timers(float dt, uint64_t frame);
+    void compact_actions();
 
     std::string name_;
     int tag_ = -1;
@@ -196,6 +206,9 @@ private:
     std::vector<Action*> actions_;
     std::vector<Timer>* timers_ = nullptr;
     TouchHandlers* touch_ = nullptr;
+    /// The handlers replaced last, kept until the next replacement: a handler may replace its own set.
+    TouchHandlers* retired_touch_ = nullptr;
+    bool stepping_actions_ = false, stepping_timers_ = false;
 };
 
 }  // namespace eng
