@@ -1,0 +1,103 @@
+// The SDL2 backends behind the engine's interfaces; platform.cpp creates and wires them.
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "engine/core/audio.h"
+#include "engine/core/label.h"
+#include "engine/core/render.h"
+
+struct _TTF_Font;
+struct Mix_Chunk;
+struct _Mix_Music;
+
+namespace eng {
+
+/// Draws through an SDL_Renderer with SDL_RenderGeometry. Every frame goes into a frame-sized target
+/// texture (so a window and the off-screen surface read back the same pixels); the window shows it.
+class SdlRenderer : public Renderer {
+public:
+    SdlRenderer(SDL_Renderer* r, int frame_width, int frame_height);
+    ~SdlRenderer() override;
+    /// False when the frame texture could not be made (the renderer is unusable).
+    bool ok() const { return frame_ != nullptr; }
+
+    void begin_frame(const Affine& world_to_pixels, Color4B clear) override;
+    void draw_triangles(Texture* texture, Blend blend, const Vertex* vertices, int count) override;
+    void end_frame() override;
+    void begin_target(int width, int height, Color4B clear) override;
+    Image end_target() override;
+    Image read_frame() override;
+    Size surface_size() const override { return {float(frame_w_), float(frame_h_)}; }
+
+    SDL_Renderer* sdl() const { return r_; }
+    SDL_Texture* frame_texture() const { return frame_; }
+
+private:
+    struct Surface {  ///< where drawing goes now: a target texture and its world-to-pixel mapping
+        SDL_Texture* texture = nullptr;
+        Affine to_pixels;
+        float height = 0;
+    };
+    void use(const Surface& s, Color4B* clear);
+    SDL_Texture* upload(Texture* t);
+    void push_triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth);
+    Image read(SDL_Texture* from, int w, int h);
+    static void forget(Texture* t);
+
+    SDL_Renderer* r_;
+    bool software_ = false;
+    SDL_BlendMode premultiplied_;
+    int frame_w_, frame_h_;
+    SDL_Texture* frame_ = nullptr;
+    SDL_Texture* target_ = nullptr;  ///< render-target pictures (reused while the size stays)
+    int target_w_ = 0, target_h_ = 0;
+    Surface current_, saved_;
+    std::vector<SDL_Vertex> verts_;  ///< reused: steady frames do not allocate
+    std::unordered_set<Texture*> uploaded_;
+};
+
+/// TrueType text through SDL_ttf; fonts stay open per (file, size).
+class SdlFontBackend : public FontBackend {
+public:
+    ~SdlFontBackend() override;
+    Image render(const std::string& font_file, float point_size, const std::string& text) override;
+
+private:
+    std::map<std::pair<std::string, int>, _TTF_Font*> fonts_;
+};
+
+/// Music and effects through SDL_mixer. Decoded effects are cached by path.
+class SdlAudioBackend : public AudioBackend {
+public:
+    /// Opens the sound device; false (nothing opened) when there is none.
+    bool open();
+    ~SdlAudioBackend() override;
+    void play_music(const std::string& path, bool loop) override;
+    void set_music_volume(float v) override;
+    void pause_music() override;
+    void resume_music() override;
+    void stop_music() override;
+    unsigned play_effect(const std::string& path, bool loop, float pitch, float pan, float gain) override;
+    void set_effects_volume(float v) override;
+    void stop_all_effects() override;
+
+private:
+    void apply_volume(int channel);
+    bool open_ = false;
+    _Mix_Music* music_ = nullptr;
+    std::unordered_map<std::string, Mix_Chunk*> effects_;
+    std::vector<float> gains_;  ///< per channel: the gain its effect was started with
+    float effects_volume_ = 1;
+    unsigned next_id_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,299 @@
+// The SDL platform: window or off-screen surface, renderer choice, backends and the input pump.
+// Headless runs use SDL's offscreen video driver with the GL renderer (Mesa); the software renderer
+// is the last resort when no GL context can be had.
+#include "engine/sdl/platform.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "engine/core/audio.h"
+#include "engine/core/director.h"
+#include "engine/core/events.h"
+#include "engine/core/log.h"
+#include "engine/sdl/backends.h"
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kOrganisation = "zudori";
+constexpr const char* kApplication = "vantaris";
+constexpr int kMaxFingers = 10;
+
+struct Platform {
+    bool open = false;
+    bool headless = false;
+    bool ttf = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* sdl_renderer = nullptr;
+    std::unique_ptr<SdlRenderer> renderer;
+    std::unique_ptr<SdlFontBackend> fonts;
+    std::unique_ptr<SdlAudioBackend> audio;
+    std::string renderer_name;
+    int frame_w = 0, frame_h = 0;
+    bool mouse_down = false;
+    SDL_FingerID fingers[kMaxFingers] = {};
+    bool finger_used[kMaxFingers] = {};
+};
+
+Platform g;
+
+/// Creates a renderer of the named driver on `window`, or nullptr.
+SDL_Renderer* make_renderer(SDL_Window* window, const char* driver, Uint32 flags) {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::string(info.name) == driver)
+            return SDL_CreateRenderer(window, i, flags);
+    }
+    return nullptr;
+}
+
+/// The largest zoom, at most 1, at which the frame fits the usable desktop area.
+float fitting_zoom(Size frame) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return 1;
+    // Leave room for the title bar.
+    const float z = std::min(float(usable.w) / frame.width, float(usable.h - 40) / frame.height);
+    return std::clamp(z, 0.1f, 1.0f);
+}
+
+bool open_window(const PlatformOptions& o) {
+    const Uint32 hidden = o.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
+    int w = g.frame_w, h = g.frame_h;
+    if (!o.headless) {
+        const float zoom = o.zoom > 0 ? o.zoom : fitting_zoom(o.frame);
+        w = std::max(1, int(std::lround(g.frame_w * zoom)));
+        h = std::max(1, int(std::lround(g.frame_h * zoom)));
+    }
+    const Uint32 accelerated = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
+                               (o.headless ? 0u : Uint32(SDL_RENDERER_PRESENTVSYNC));
+    g.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                hidden | SDL_WINDOW_OPENGL);
+    if (g.window) {
+        for (const char* driver : {"opengl", "opengles2"}) {
+            if ((g.sdl_renderer = make_renderer(g.window, driver, accelerated))) break;
+        }
+    }
+    if (!g.sdl_renderer) {
+        // No GL at all: a plain window and the software renderer.
+        eng::log("no GL renderer (%s); drawing in software", SDL_GetError());
+        if (g.window) SDL_DestroyWindow(g.window);
+        g.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, hidden);
+        if (g.window) g.sdl_renderer = make_renderer(g.window, "software", SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    }
+    if (!g.sdl_renderer) {
+        eng::log("cannot open a renderer: %s", SDL_GetError());
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(g.sdl_renderer, &info);
+    g.renderer_name = info.name ? info.name : "";
+    return true;
+}
+
+/// Where the frame is shown inside the window (letterboxed, the frame's proportions kept), in
+/// output pixels; `scale` is output pixels per frame pixel.
+SDL_Rect frame_rect(int out_w, int out_h, float* scale) {
+    const float s = std::min(float(out_w) / g.frame_w, float(out_h) / g.frame_h);
+    if (scale) *scale = s;
+    const int w = int(std::lround(g.frame_w * s)), h = int(std::lround(g.frame_h * s));
+    return SDL_Rect{(out_w - w) / 2, (out_h - h) / 2, w, h};
+}
+
+/// Window coordinates (mouse and touch arrive in these) to frame pixels.
+Vec2 window_to_frame(float x, float y) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(g.window, &ww, &wh);
+    float s = 1;
+    const SDL_Rect r = frame_rect(ww, wh, &s);
+    return {(x - float(r.x)) / s, (y - float(r.y)) / s};
+}
+
+void queue_touch(InputKind kind, int id, Vec2 frame_point) {
+    InputEvent e{};
+    e.kind = kind;
+    e.id = id;
+    e.view = frame_point;
+    Director::instance().queue_input(e);
+}
+
+/// Touch ids for fingers: 1.. (0 is the mouse). -1 when every slot is taken.
+int finger_slot(SDL_FingerID id, bool claim) {
+    for (int i = 0; i < kMaxFingers; ++i)
+        if (g.finger_used[i] && g.fingers[i] == id) return i;
+    if (!claim) return -1;
+    for (int i = 0; i < kMaxFingers; ++i) {
+        if (!g.finger_used[i]) {
+            g.finger_used[i] = true;
+            g.fingers[i] = id;
+            return i;
+        }
+    }
+    return -1;
+}
+
+void handle_finger(const SDL_TouchFingerEvent& f) {
+    const InputKind kind = f.type == SDL_FINGERDOWN   ? InputKind::touch_began
+                           : f.type == SDL_FINGERUP ? InputKind::touch_ended
+                                                    : InputKind::touch_moved;
+    const int slot = finger_slot(f.fingerId, kind == InputKind::touch_began);
+    if (slot < 0) return;
+    if (kind == InputKind::touch_ended) g.finger_used[slot] = false;
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(g.window, &ww, &wh);
+    queue_touch(kind, slot + 1, window_to_frame(f.x * float(ww), f.y * float(wh)));
+}
+
+}  // namespace
+
+bool platform_open(const PlatformOptions& options) {
+    if (g.open) platform_close();
+    g.headless = options.headless;
+    g.frame_w = std::max(1, int(std::lround(options.frame.width)));
+    g.frame_h = std::max(1, int(std::lround(options.frame.height)));
+    if (options.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    // Batching is off by default once a driver is picked by name; it is what makes many sprites cheap.
+    SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        eng::log("cannot start SDL video: %s", SDL_GetError());
+        return false;
+    }
+    g.open = true;
+    if (!open_window(options)) {
+        platform_close();
+        return false;
+    }
+    g.renderer = std::make_unique<SdlRenderer>(g.sdl_renderer, g.frame_w, g.frame_h);
+    if (!g.renderer->ok()) {
+        platform_close();
+        return false;
+    }
+    Director& director = Director::instance();
+    if (!director.view()) director.set_view(new RenderView(kApplication, options.frame));
+    director.set_renderer(g.renderer.get());
+
+    if (TTF_Init() == 0) {
+        g.ttf = true;
+        g.fonts = std::make_unique<SdlFontBackend>();
+        FontBackend::current = g.fonts.get();
+    } else {
+        eng::log("no TrueType fonts: %s", TTF_GetError());
+    }
+
+    Audio::instance().set_backend(nullptr);
+    if (!options.headless && !options.mute) {
+        auto audio = std::make_unique<SdlAudioBackend>();
+        if (audio->open()) {
+            g.audio = std::move(audio);
+            Audio::instance().set_backend(g.audio.get());
+        }
+    }
+    return true;
+}
+
+bool platform_pump() {
+    if (!g.open || g.headless) return true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: return false;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !g.mouse_down) {
+                    g.mouse_down = true;
+                    queue_touch(InputKind::touch_began, 0, window_to_frame(float(e.button.x), float(e.button.y)));
+                }
+                break;
+            case SDL_MOUSEMOTION:
+                if (g.mouse_down && e.motion.which != SDL_TOUCH_MOUSEID)
+                    queue_touch(InputKind::touch_moved, 0, window_to_frame(float(e.motion.x), float(e.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT && g.mouse_down) {
+                    g.mouse_down = false;
+                    queue_touch(InputKind::touch_ended, 0, window_to_frame(float(e.button.x), float(e.button.y)));
+                }
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: handle_finger(e.tfinger); break;
+            case SDL_KEYUP:
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+                    InputEvent k{};
+                    k.kind = InputKind::key_released;
+                    k.key = kKeyBack;
+                    Director::instance().queue_input(k);
+                }
+                break;
+            default: break;
+        }
+    }
+    return true;
+}
+
+void platform_present() {
+    if (!g.open || g.headless || !g.renderer) return;
+    SDL_Renderer* r = g.sdl_renderer;
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    int out_w = 1, out_h = 1;
+    SDL_GetRendererOutputSize(r, &out_w, &out_h);
+    const SDL_Rect dst = frame_rect(out_w, out_h, nullptr);
+    SDL_SetTextureBlendMode(g.renderer->frame_texture(), SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(r, g.renderer->frame_texture(), nullptr, &dst);
+    SDL_RenderPresent(r);
+}
+
+bool platform_screenshot(const std::string& path) {
+    if (!g.renderer) {
+        eng::log("cannot take a screenshot: no renderer");
+        return false;
+    }
+    Director::instance().draw_now();
+    const Image img = g.renderer->read_frame();
+    if (img.empty() || !write_png_atomic(path, img)) {
+        eng::log("cannot write the screenshot %s", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void platform_close() {
+    Director& director = Director::instance();
+    if (g.renderer && director.renderer() == g.renderer.get()) director.set_renderer(nullptr);
+    if (g.fonts && FontBackend::current == g.fonts.get()) FontBackend::current = nullptr;
+    Audio::instance().set_backend(nullptr);
+    g.audio.reset();
+    g.fonts.reset();
+    g.renderer.reset();
+    if (g.sdl_renderer) SDL_DestroyRenderer(std::exchange(g.sdl_renderer, nullptr));
+    if (g.window) SDL_DestroyWindow(std::exchange(g.window, nullptr));
+    if (g.ttf) TTF_Quit();
+    g.ttf = false;
+    if (g.open) SDL_Quit();
+    g.open = false;
+    g.renderer_name.clear();
+    g.mouse_down = false;
+    std::fill(std::begin(g.finger_used), std::end(g.finger_used), false);
+}
+
+std::string platform_user_data_dir() {
+    char* path = SDL_GetPrefPath(kOrganisation, kApplication);
+    if (!path) return {};
+    std::string dir = path;
+    SDL_free(path);
+    return dir;
+}
+
+std::string platform_renderer_name() { return g.renderer_name; }
+
+}  // namespace eng

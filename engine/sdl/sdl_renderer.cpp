@@ -1,0 +1,205 @@
+// The scene's triangles on an SDL_Renderer. World points go through the view's mapping to target
+// pixels and are flipped to SDL's y-down space here; textures are uploaded on first use and again
+// when their pixels change (labels, render targets).
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/sdl/backends.h"
+
+namespace eng {
+
+namespace {
+
+SdlRenderer* g_active = nullptr;
+
+/// Triangles larger than this (in pixels, either side of their box) are split for the software
+/// renderer, whose rasteriser fails on very large rotated textured triangles.
+constexpr float kSoftwareMaxSpan = 256;
+constexpr int kMaxSplitDepth = 6;
+
+SDL_BlendMode sdl_blend(Blend b, SDL_BlendMode premultiplied) {
+    switch (b) {
+        case Blend::premultiplied: return premultiplied;
+        case Blend::additive: return SDL_BLENDMODE_ADD;
+        case Blend::alpha: break;
+    }
+    return SDL_BLENDMODE_BLEND;
+}
+
+SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
+    auto mid = [](Uint8 x, Uint8 y) { return Uint8((int(x) + int(y) + 1) / 2); };
+    return SDL_Vertex{{(a.position.x + b.position.x) / 2, (a.position.y + b.position.y) / 2},
+                      {mid(a.color.r, b.color.r), mid(a.color.g, b.color.g), mid(a.color.b, b.color.b),
+                       mid(a.color.a, b.color.a)},
+                      {(a.tex_coord.x + b.tex_coord.x) / 2, (a.tex_coord.y + b.tex_coord.y) / 2}};
+}
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* r, int frame_width, int frame_height)
+    : r_(r), frame_w_(frame_width), frame_h_(frame_height) {
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(r_, &info);
+    software_ = info.name && std::string(info.name) == "software";
+    premultiplied_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                                SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                                SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+    frame_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, frame_w_, frame_h_);
+    if (!frame_) eng::log("cannot make the frame surface: %s", SDL_GetError());
+    current_ = {frame_, Affine::identity(), float(frame_h_)};
+    g_active = this;
+    Texture::on_destroy = &SdlRenderer::forget;
+}
+
+SdlRenderer::~SdlRenderer() {
+    // Textures outlive the renderer (the image cache): they lose their upload and would re-upload
+    // to a new renderer.
+    for (Texture* t : uploaded_) {
+        SDL_DestroyTexture(static_cast<SDL_Texture*>(t->backend));
+        t->backend = nullptr;
+        t->backend_generation = 0;
+    }
+    if (target_) SDL_DestroyTexture(target_);
+    if (frame_) SDL_DestroyTexture(frame_);
+    if (g_active == this) g_active = nullptr;
+}
+
+void SdlRenderer::forget(Texture* t) {
+    if (!g_active || !g_active->uploaded_.erase(t)) return;
+    SDL_DestroyTexture(static_cast<SDL_Texture*>(t->backend));
+    t->backend = nullptr;
+}
+
+void SdlRenderer::use(const Surface& s, Color4B* clear) {
+    current_ = s;
+    SDL_SetRenderTarget(r_, s.texture);
+    if (clear) {
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(r_, clear->r, clear->g, clear->b, clear->a);
+        SDL_RenderClear(r_);
+    }
+}
+
+void SdlRenderer::begin_frame(const Affine& world_to_pixels, Color4B clear) {
+    use(Surface{frame_, world_to_pixels, float(frame_h_)}, &clear);
+}
+
+void SdlRenderer::end_frame() {}
+
+void SdlRenderer::begin_target(int width, int height, Color4B clear) {
+    if (!target_ || target_w_ != width || target_h_ != height) {
+        if (target_) SDL_DestroyTexture(target_);
+        target_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
+        target_w_ = target_ ? width : 0;
+        target_h_ = target_ ? height : 0;
+        if (!target_) eng::log("cannot make an off-screen picture of %d x %d: %s", width, height, SDL_GetError());
+        else SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+    }
+    saved_ = current_;
+    use(Surface{target_, Affine::identity(), float(height)}, &clear);
+}
+
+Image SdlRenderer::end_target() {
+    Image img = target_ ? read(target_, target_w_, target_h_) : Image{};
+    use(saved_, nullptr);
+    return img;
+}
+
+Image SdlRenderer::read_frame() { return read(frame_, frame_w_, frame_h_); }
+
+Image SdlRenderer::read(SDL_Texture* from, int w, int h) {
+    Image img;
+    if (!from) return img;
+    SDL_SetRenderTarget(r_, from);
+    img.width = w;
+    img.height = h;
+    img.rgba.resize(size_t(w) * h * 4);
+    if (SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), w * 4) != 0) {
+        eng::log("cannot read the picture back: %s", SDL_GetError());
+        img = Image{};
+    }
+    SDL_SetRenderTarget(r_, current_.texture);
+    return img;
+}
+
+SDL_Texture* SdlRenderer::upload(Texture* t) {
+    if (t->width() <= 0 || t->height() <= 0) return nullptr;
+    auto* tex = static_cast<SDL_Texture*>(t->backend);
+    if (tex && t->backend_generation == t->generation()) return tex;
+    if (tex) {
+        int w = 0, h = 0;
+        SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
+        if (w != t->width() || h != t->height()) {
+            SDL_DestroyTexture(tex);
+            uploaded_.erase(t);
+            tex = nullptr;
+        }
+    }
+    if (!tex) {
+        tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t->width(), t->height());
+        if (!tex) {
+            eng::log("cannot upload image \"%s\": %s", t->source().c_str(), SDL_GetError());
+            t->backend = nullptr;
+            return nullptr;
+        }
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+        uploaded_.insert(t);
+    }
+    SDL_UpdateTexture(tex, nullptr, t->image().rgba.data(), t->width() * 4);
+    t->backend = tex;
+    t->backend_generation = t->generation();
+    return tex;
+}
+
+void SdlRenderer::push_triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth) {
+    const float min_x = std::min({a.position.x, b.position.x, c.position.x});
+    const float max_x = std::max({a.position.x, b.position.x, c.position.x});
+    const float min_y = std::min({a.position.y, b.position.y, c.position.y});
+    const float max_y = std::max({a.position.y, b.position.y, c.position.y});
+    if (depth >= kMaxSplitDepth || (max_x - min_x <= kSoftwareMaxSpan && max_y - min_y <= kSoftwareMaxSpan)) {
+        verts_.push_back(a);
+        verts_.push_back(b);
+        verts_.push_back(c);
+        return;
+    }
+    const SDL_Vertex ab = midpoint(a, b), bc = midpoint(b, c), ca = midpoint(c, a);
+    push_triangle(a, ab, ca, depth + 1);
+    push_triangle(ab, b, bc, depth + 1);
+    push_triangle(ca, bc, c, depth + 1);
+    push_triangle(ab, bc, ca, depth + 1);
+}
+
+void SdlRenderer::draw_triangles(Texture* texture, Blend blend, const Vertex* vertices, int count) {
+    if (count < 3 || !current_.texture) return;
+    SDL_Texture* tex = nullptr;
+    if (texture) {
+        tex = upload(texture);
+        if (!tex) return;
+    }
+    SDL_BlendMode mode = sdl_blend(blend, premultiplied_);
+    if (tex && SDL_SetTextureBlendMode(tex, mode) != 0) {
+        mode = SDL_BLENDMODE_BLEND;  // the software renderer has no custom modes
+        SDL_SetTextureBlendMode(tex, mode);
+    }
+    if (!tex && SDL_SetRenderDrawBlendMode(r_, mode) != 0) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+
+    const Affine& m = current_.to_pixels;
+    const float h = current_.height;
+    verts_.clear();
+    count -= count % 3;
+    auto convert = [&](const Vertex& v) {
+        const Vec2 p = m.apply(Vec2{v.x, v.y});
+        return SDL_Vertex{{p.x, h - p.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
+    };
+    if (software_) {
+        for (int i = 0; i < count; i += 3)
+            push_triangle(convert(vertices[i]), convert(vertices[i + 1]), convert(vertices[i + 2]), 0);
+    } else {
+        verts_.resize(size_t(count));
+        for (int i = 0; i < count; ++i) verts_[size_t(i)] = convert(vertices[i]);
+    }
+    SDL_RenderGeometry(r_, tex, verts_.data(), int(verts_.size()), nullptr, 0);
+}
+
+}  // namespace eng
