@@ -1,0 +1,314 @@
+// The director: the order of one frame's steps, scene switching, the design-resolution policies and
+// the stopped animation.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/actions.h"
+#include "engine/core/render.h"
+#include "tests/engine/stage.h"
+
+namespace {
+
+using eng::Director;
+using eng::Scene;
+using eng::Vec2;
+using stage::Stage;
+
+using Journal = std::vector<std::string>;
+
+/// A scene that notes its own destruction.
+class NotedScene : public Scene {
+public:
+    Journal* journal = nullptr;
+    ~NotedScene() override {
+        if (journal) journal->push_back(name() + " destroyed");
+    }
+};
+
+NotedScene* noted_scene(const char* name, Journal& j) {
+    auto* s = eng::make<NotedScene>();
+    s->set_name(name);
+    s->journal = &j;
+    return s;
+}
+
+/// An action that notes each step and never ends.
+class NotingAction : public eng::Action {
+public:
+    explicit NotingAction(Journal& j) : journal_(j) {}
+    void step(float) override { journal_.push_back("action"); }
+    bool done() const override { return false; }
+    Action* clone() const override { return new NotingAction(journal_); }
+
+private:
+    Journal& journal_;
+};
+
+/// A renderer that notes the frames it is asked to draw.
+class NotingRenderer : public eng::Renderer {
+public:
+    explicit NotingRenderer(Journal& j) : journal_(j) {}
+    void begin_frame(const eng::Affine&, eng::Color4B) override { journal_.push_back("draw"); }
+    void draw_triangles(eng::Texture*, eng::Blend, const eng::Vertex*, int) override {}
+    void end_frame() override {}
+    void begin_target(int, int, eng::Color4B) override {}
+    eng::Image end_target() override { return {}; }
+    eng::Image read_frame() override { return {}; }
+    eng::Size surface_size() const override { return {768, 1024}; }
+
+private:
+    Journal& journal_;
+};
+
+// ---- The frame's steps -------------------------------------------------------------------------
+
+TEST(Frame, StepsRunInOrder) {
+    Stage stage;
+    Journal j;
+    NotingRenderer renderer(j);
+    Director& d = Stage::director();
+    d.set_renderer(&renderer);
+    d.set_draw_every_frame(true);
+
+    eng::Layer* layer = eng::make<eng::Layer>();
+    eng::TouchHandlers h;
+    h.began = [&](eng::Touch&) {
+        j.push_back("input");
+        return false;
+    };
+    layer->set_touch_handlers(std::move(h));
+    stage.scene()->add_child(layer);
+    layer->schedule_named("timer", [&](float) { j.push_back("timer"); });
+    layer->run_action(new NotingAction(j))->autorelease();
+    d.post_to_main([&] { j.push_back("posted"); });
+    d.after_draw([&] { j.push_back("after-draw"); });
+
+    Stage::queue(eng::InputKind::touch_began, {10, 10});
+    Stage::frame();
+    EXPECT_EQ(j, (Journal{"posted", "input", "action", "timer", "draw", "after-draw"}));
+
+    j.clear();
+    Stage::frame();  // nothing queued: only the recurring steps
+    EXPECT_EQ(j, (Journal{"action", "timer", "draw"}));
+    d.set_renderer(nullptr);
+}
+
+TEST(Frame, DrawsOnlyWhenAsked) {
+    Stage stage;
+    Journal j;
+    NotingRenderer renderer(j);
+    Director& d = Stage::director();
+    d.set_renderer(&renderer);
+    Stage::frame();
+    EXPECT_TRUE(j.empty());
+    d.request_draw();
+    Stage::frame();
+    Stage::frame();
+    EXPECT_EQ(j, (Journal{"draw"}));
+    d.set_renderer(nullptr);
+}
+
+TEST(Frame, NumbersAndGameTime) {
+    Director& d = Director::instance();
+    d.reset();
+    EXPECT_EQ(d.frame_number(), 0u);
+    EXPECT_EQ(d.frame_time(), 0.0);
+    d.frame(stage::kDt);
+    EXPECT_EQ(d.frame_number(), 1u);
+    EXPECT_EQ(d.frame_time(), 0.0);
+    for (int i = 0; i < 60; ++i) d.frame(stage::kDt);
+    EXPECT_EQ(d.frame_time(), 1.0);
+    d.reset();
+}
+
+TEST(Frame, StoppedAnimationStillDeliversInputButRunsNothingElse) {
+    Journal j, gone;
+    Stage stage;
+    NotingRenderer renderer(j);
+    Director& d = Stage::director();
+    d.set_renderer(&renderer);
+    d.set_draw_every_frame(true);
+    eng::Layer* layer = eng::make<eng::Layer>();
+    eng::TouchHandlers h;
+    h.began = [&](eng::Touch&) {
+        j.push_back("input");
+        return false;
+    };
+    layer->set_touch_handlers(std::move(h));
+    stage.scene()->add_child(layer);
+    layer->schedule_named("timer", [&](float) { j.push_back("timer"); });
+    d.replace_scene(noted_scene("next", gone));
+
+    d.stop_animation();
+    EXPECT_FALSE(d.animating());
+    stage.down({10, 10});
+    Stage::frame();
+    EXPECT_EQ(j, (Journal{"input"}));
+    EXPECT_EQ(d.running_scene(), stage.scene()) << "the switch waits too";
+
+    d.start_animation();
+    j.clear();
+    Stage::frame();
+    EXPECT_NE(d.running_scene(), stage.scene());
+    d.set_renderer(nullptr);
+}
+
+// ---- Scene switching ---------------------------------------------------------------------------
+
+struct SwitchCase {
+    const char* what;
+    std::vector<const char*> requests;  ///< in one frame; "first" is the running scene
+    const char* running_after;
+    Journal destroyed;  ///< by the end of that frame
+};
+
+const SwitchCase kSwitchCases[] = {
+    {"one replacement", {"b"}, "b", {"first destroyed"}},
+    {"the last of several wins, the others die unused", {"b", "c"}, "c", {"first destroyed", "b destroyed"}},
+    {"asking for the running scene last keeps it", {"b", "first"}, "first", {"b destroyed"}},
+    {"the same scene twice", {"b", "b"}, "b", {"first destroyed"}},
+};
+
+TEST(Scenes, LastRequestOfAFrameWins) {
+    for (const SwitchCase& c : kSwitchCases) {
+        SCOPED_TRACE(c.what);
+        Director& d = Director::instance();
+        d.reset();
+        Journal j;
+        NotedScene* first = noted_scene("first", j);
+        d.run_with_scene(first);
+        EXPECT_EQ(d.running_scene(), nullptr) << "takes effect in the next frame";
+        d.frame(stage::kDt);
+        ASSERT_EQ(d.running_scene(), first);
+
+        std::vector<NotedScene*> made;
+        for (const char* name : c.requests) {
+            NotedScene* s = nullptr;
+            for (NotedScene* m : made)
+                if (m->name() == name) s = m;
+            if (std::string(name) == "first") s = first;
+            if (!s) made.push_back(s = noted_scene(name, j));
+            d.replace_scene(s);
+        }
+        EXPECT_EQ(d.running_scene(), first) << "nothing changes before the next frame";
+        d.frame(stage::kDt);
+        ASSERT_NE(d.running_scene(), nullptr);
+        EXPECT_EQ(d.running_scene()->name(), c.running_after);
+        EXPECT_EQ(j, c.destroyed);
+        d.reset();
+    }
+}
+
+TEST(Scenes, ReplacingTwiceFromTimersInOneFrame) {
+    Journal j;  // outlives the stage: the scenes note their end into it
+    Stage stage;
+    eng::Layer* layer = eng::make<eng::Layer>();
+    stage.scene()->add_child(layer);
+    layer->schedule_named("a", [&](float) { Stage::director().replace_scene(noted_scene("a", j)); }, 0, 0);
+    layer->schedule_named("b", [&](float) { Stage::director().replace_scene(noted_scene("b", j)); }, 0, 0);
+    Stage::frame();  // both timers fire here; the switch is for the next frame
+    EXPECT_EQ(Stage::director().running_scene(), stage.scene());
+    Stage::frame();
+    EXPECT_EQ(Stage::director().running_scene()->name(), "b");
+    EXPECT_EQ(j, (Journal{"a destroyed"}));
+}
+
+TEST(Scenes, TheReplacedTreeDiesWithItsTimersAndClaims) {
+    Journal j;
+    int ticks = 0, ends = 0;
+    Stage stage;
+    eng::Layer* layer = eng::make<eng::Layer>();
+    stage.scene()->add_child(layer);
+    layer->schedule_named("tick", [&](float) { ++ticks; });
+    eng::TouchHandlers h;
+    h.began = [](eng::Touch&) { return true; };
+    h.ended = [&](eng::Touch&) { ++ends; };
+    layer->set_touch_handlers(std::move(h));
+    stage.down({10, 10});
+    const int before = ticks;
+    Stage::director().replace_scene(noted_scene("next", j));
+    Stage::frame();
+    stage.up({10, 10});
+    Stage::frame();
+    EXPECT_EQ(ticks, before) << "the old scene's timers stopped";
+    EXPECT_EQ(ends, 0) << "the claim went with the old scene";
+}
+
+TEST(Scenes, TheSceneEventNamesTheScreenLayer) {
+    class Screen : public eng::Layer {
+    public:
+        const char* class_name() const override { return "Some_Screen"; }
+    };
+    std::FILE* out = std::tmpfile();
+    eng::Trace::set_output(out);
+    Director& d = Director::instance();
+    d.reset();
+    Scene* s = eng::make<Scene>();
+    s->add_child(eng::make<Screen>());
+    d.run_with_scene(s);
+    d.frame(stage::kDt);
+    eng::Trace::set_output(nullptr);
+    std::rewind(out);
+    char line[256] = {};
+    ASSERT_TRUE(std::fgets(line, sizeof line, out));
+    std::fclose(out);
+    EXPECT_STREQ(line, "{\"frame\":1,\"t\":0,\"type\":\"scene\",\"class\":\"Some_Screen\"}\n");
+    d.reset();
+}
+
+// ---- Design resolution -------------------------------------------------------------------------
+
+struct ViewCase {
+    const char* what;
+    eng::Size frame, design;
+    std::vector<eng::ResolutionPolicy> policies;  ///< set in turn; the last one is in force
+    float sx, sy;
+    Vec2 offset;
+    Vec2 view, world;  ///< one conversion
+};
+
+using P = eng::ResolutionPolicy;
+const ViewCase kViewCases[] = {
+    {"same size", {768, 1024}, {768, 1024}, {P::show_all}, 1, 1, {0, 0}, {0, 0}, {0, 1024}},
+    {"double size", {1536, 2048}, {768, 1024}, {P::show_all}, 2, 2, {0, 0}, {384, 1024}, {192, 512}},
+    {"show-all on a taller frame: borders top and bottom", {768, 1366}, {768, 1024}, {P::show_all}, 1, 1,
+     {0, 171}, {10, 171}, {10, 1024}},
+    {"show-all on a wider frame: borders left and right", {1000, 1024}, {768, 1024}, {P::show_all}, 1, 1,
+     {116, 0}, {116, 1024}, {0, 0}},
+    {"exact-fit stretches each axis", {768, 1366}, {768, 1024}, {P::exact_fit}, 1, 1366.0f / 1024, {0, 0},
+     {384, 683}, {384, 512}},
+    {"setting again replaces the policy", {768, 1366}, {768, 1024}, {P::show_all, P::exact_fit}, 1,
+     1366.0f / 1024, {0, 0}, {0, 1366}, {0, 0}},
+    {"tall phone", {640, 1136}, {320, 568}, {P::show_all}, 2, 2, {0, 0}, {640, 0}, {320, 568}},
+};
+
+TEST(View, DesignResolutionPolicies) {
+    for (const ViewCase& c : kViewCases) {
+        SCOPED_TRACE(c.what);
+        eng::RenderView v("v", c.frame);
+        for (P p : c.policies) v.set_design_resolution(c.design.width, c.design.height, p);
+        EXPECT_FLOAT_EQ(v.scale_x(), c.sx);
+        EXPECT_FLOAT_EQ(v.scale_y(), c.sy);
+        EXPECT_EQ(v.offset(), c.offset);
+        EXPECT_EQ(v.policy(), c.policies.back());
+        const Vec2 w = v.view_to_world(c.view);
+        EXPECT_NEAR(w.x, c.world.x, 1e-3);
+        EXPECT_NEAR(w.y, c.world.y, 1e-3);
+    }
+}
+
+TEST(View, WindowSizeIsTheDesignOnceSet) {
+    Director& d = Director::instance();
+    d.reset();
+    EXPECT_EQ(d.window_size(), eng::Size());
+    d.set_view(new eng::RenderView("v", {640, 1136}));
+    EXPECT_EQ(d.window_size(), eng::Size(640, 1136));
+    d.view()->set_design_resolution(320, 568, P::show_all);
+    EXPECT_EQ(d.window_size(), eng::Size(320, 568));
+    EXPECT_EQ(d.view_to_world({0, 1136}), Vec2(0, 0));
+    d.reset();
+}
+
+}  // namespace
