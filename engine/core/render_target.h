@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/node.h"
+#include "engine/core/render.h"
 #include "engine/core/sprite.h"
 
 namespace eng {
