@@ -1,17 +1,22 @@
 #!/usr/bin/env python3
 """Checks the committed resources/ folder against the asset catalog.
 
-    python3 tools/assets/check_assets.py [RESOURCES_DIR]
+    python3 tools/assets/check_assets.py [RESOURCES_DIR] [--source REPO_DIR]
 
 Every file the game names must be present and readable for its kind: PNG
 images with a valid header, particle lists that parse as property lists and
 name an existing texture, sounds with an MP3 or WAV header, the TrueType font.
 Needs only the Python standard library, so it runs where the generator's
-drawing packages are not installed.  Exit code 0 when all is well, 1 with one
+drawing packages are not installed.
+
+With --source, the game's own code is read as well: every quoted asset name in
+the C++ sources of the game folders (a "%d" family expanded over its numbers)
+must be in resources/, so a misspelt name in the code fails here.  Exit code 0 when all is well, 1 with one
 line per fault otherwise.
 """
 import os
 import plistlib
+import re
 import struct
 import sys
 import zlib
@@ -86,9 +91,54 @@ def check(folder):
     return faults
 
 
+# Files the game writes rather than reads.
+WRITTEN = {"Image_Save.png"}
+GAME_FOLDERS = ("app", "scaffold", "bridge", "menus", "spa", "makeup", "dressup", "photo")
+NAME_RE = re.compile(r'"([^"\\\n]*\.(?:png|plist|mp3|wav|ttf))"')
+
+
+def names_in_code(repo):
+    """(file, name) for every asset name quoted in the game's C++ sources, %d expanded."""
+    found = []
+    for top in GAME_FOLDERS:
+        for root, _dirs, files in os.walk(os.path.join(repo, top)):
+            for fn in sorted(files):
+                if not fn.endswith((".cpp", ".h")):
+                    continue
+                path = os.path.join(root, fn)
+                with open(path, encoding="utf-8", errors="replace") as f:
+                    text = f.read()
+                for m in NAME_RE.finditer(text):
+                    name = m.group(1)
+                    if name in WRITTEN or name.startswith(".") or "<" in name:
+                        continue  # an output file, or a name pattern in a comment
+                    if "%d" in name:
+                        numbers = catalog.SEQUENCES.get(name, range(1, 11))
+                        found += [(path, n) for n in catalog.expand(name, numbers)]
+                    elif "%" not in name:
+                        found.append((path, name))
+    return found
+
+
+def check_code(repo, folder):
+    faults = []
+    for path, name in names_in_code(repo):
+        if not os.path.isfile(os.path.join(folder, name)):
+            faults.append("%s: names %r, which resources/ lacks" % (os.path.relpath(path, repo), name))
+    return sorted(set(faults))
+
+
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.dirname(HERE)), "resources")
+    args = sys.argv[1:]
+    repo = None
+    if "--source" in args:
+        i = args.index("--source")
+        repo = args[i + 1]
+        del args[i:i + 2]
+    folder = args[0] if args else os.path.join(os.path.dirname(os.path.dirname(HERE)), "resources")
     faults = check(folder)
+    if repo:
+        faults += check_code(repo, folder)
     for line in faults:
         print(line)
     if faults:
