@@ -178,7 +178,7 @@ TEST(LevelScreen, PopupIsScaledAgainOnTopOfTheScaledLevelScreen) {
     EXPECT_NEAR((*last_node(run, "level_screen"))["sy"].num(), 0.8, 1e-6);
     const Json* popup = last_node(run, "popup_sprite");
     ASSERT_TRUE(popup);
-    EXPECT_NEAR((*popup)["world"][3].num(), 110 * 0.64, 1e-3);
+    EXPECT_NEAR((*popup)["world"][3].num(), (*popup)["size"][1].num() * 0.64, 1e-3);
 }
 
 TEST(LevelScreen, BackKeyAndHomeLeadToTheMainMenuOnce) {

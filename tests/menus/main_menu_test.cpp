@@ -37,8 +37,8 @@ TEST(MainMenu, BackKeyWorksOnlyAfterTheMoreGamesRequestOneSecondIn) {
 
     const Json* more = run.find("host", {{"method", "moreGames"}});
     ASSERT_TRUE(more);
-    EXPECT_GE(t_of(more), 1.0);
-    EXPECT_LE(t_of(more), 1.05);
+    // A frame's "t" is its start: the timer that reaches 1 s in frame 60 shows t = 59 / 60.
+    EXPECT_NEAR(t_of(more), 1.0, 0.02);
     // The first press (0.5 s) is not heard at all; the second reaches the exit dialog.
     EXPECT_EQ(run.count("log", {{"text", "You pressed back button"}}), 1);
     EXPECT_EQ(run.count("host", {{"method", "extiDialog"}}), 1);

@@ -2,6 +2,8 @@
 // host calls, and the sound switch carried from screen to screen.
 #include "tests/menus/menu_checks.h"
 
+#include <cmath>
+
 using namespace headless;
 using namespace menu_checks;
 
@@ -29,7 +31,7 @@ TEST(SettingsPanels, MainMenuPanelFansUpInStepsAndFoldsBack) {
     const Json* early_last = dumped_node(run, 0, menu_name(5));
     ASSERT_TRUE(early_second && early_last);
     EXPECT_NEAR((*early_second)["y"].num(), 320, 1e-2);
-    EXPECT_LT((*early_last)["y"].num(), 680 - 1);
+    EXPECT_GT(std::abs((*early_last)["y"].num() - 680), 1);  // still easing (back-out overshoots)
 
     const std::vector<const Json*> trees = run.of_type("tree");
     ASSERT_EQ(trees.size(), 3u);
