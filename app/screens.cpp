@@ -18,10 +18,10 @@ constexpr ScreenEntry kScreens[] = {
     {"menu", "HelloWorld", &HelloWorld::scene, &ScreenRoutes::main_menu, true},
     {"description", "Description_screen", &Description_screen::scene, &ScreenRoutes::description, true},
     {"levels", "level_screen", &level_screen::scene, &ScreenRoutes::level_screen, true},
-    {"spa", "spa_screen_playarea", &spa_screen_playarea::scene, &ScreenRoutes::spa, false},
+    {"spa", "spa_screen_playarea", &spa_screen_playarea::scene, &ScreenRoutes::spa, true},
     {"makeup", "Makeup_screen_playarea", &Makeup_screen_playarea::scene, &ScreenRoutes::makeup, true},
-    {"dressup", "Dressup_playarea", &Dressup_playarea::scene, &ScreenRoutes::dressup, false},
-    {"photo", "photo_view_playarea", &photo_view_playarea::scene, &ScreenRoutes::photo, false},
+    {"dressup", "Dressup_playarea", &Dressup_playarea::scene, &ScreenRoutes::dressup, true},
+    {"photo", "photo_view_playarea", &photo_view_playarea::scene, &ScreenRoutes::photo, true},
 };
 
 const ScreenEntry* g_first = &kScreens[0];

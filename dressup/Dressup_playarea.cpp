@@ -11,6 +11,7 @@
 #include "dressup/wardrobe.h"
 #include "engine/core/actions.h"
 #include "engine/core/log.h"
+#include "engine/core/random.h"
 #include "menus/menu_parts.h"
 #include "menus/settings_panels.h"
 #include "photo/photo_view_playarea.h"
@@ -339,7 +340,9 @@ void Dressup_playarea::choose_item(const DressupCategory& c, int item) {
 
 void Dressup_playarea::finel_particle(float) {
     lock_input(kPraiseLock);
-    const PraiseRow& praise = kPraise[arc4random() % 3];
+    // The game's own random source, not the C library's arc4random that <cstdlib> declares under the
+    // same name: only the engine's source can be seeded and scripted.
+    const PraiseRow& praise = kPraise[eng::Random::instance().next() % 3];
     eng::log("%s", praise.log_line);
     play(praise.sound);
     praise_particle = eng::make<eng::ParticleSystem>(std::string(praise.particle));

@@ -11,6 +11,7 @@
 #include "dressup/wardrobe.h"
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
+#include "engine/core/render.h"
 #include "menus/menu_parts.h"
 #include "menus/settings_panels.h"
 
@@ -189,7 +190,7 @@ void photo_view_playarea::complete_popup(float) {
     picture_->save_png(kPictureFile);
 
     const eng::Size win = eng::Director::instance().window_size();
-    snapshot = eng::make<eng::Sprite>(picture_->sprite()->texture());
+    snapshot = eng::make<eng::Sprite>(picture_->texture());
     snapshot->set_name("snapshot");
     snapshot->set_flipped_y(true);
     snapshot->set_scale(0.5f * win.width / 768, 0.68f * win.height / 1024);

@@ -305,7 +305,10 @@ TEST(DressupChoice, TouchInTwoThumbnailsAppliesBothInTestOrder) {
         for (int n = 1; n <= 10; ++n) {
             const Json& w = node_at(tree, thumb(c.thumbs, n))["world"];
             const Shown s{&c, n, w[0].num(), w[1].num(), w[0].num() + w[2].num(), w[1].num() + w[3].num()};
-            if (s.left >= 0 && s.right <= 768 && s.bottom >= 0 && s.top <= 1024) shown.push_back(s);
+            // Only what lies on screen can be touched.
+            const Shown clipped{s.category, s.item, std::max(s.left, 0.0), std::max(s.bottom, 0.0),
+                                std::min(s.right, 768.0), std::min(s.top, 1024.0)};
+            if (clipped.right - clipped.left > 2 && clipped.top - clipped.bottom > 2) shown.push_back(clipped);
         }
     }
     std::optional<std::pair<Shown, Shown>> pair;
@@ -345,7 +348,7 @@ TEST(DressupChoice, TouchInTwoThumbnailsAppliesBothInTestOrder) {
 
 TEST(DressupHandOff, FinishWritesOnlyTheChosenCategoriesAndOpensThePhotoView) {
     headless::Run run = dressup(std::string("wait 1\ntap-node hair_tab\n") + kSettle + "tap-node hair_thumbs[2]\n" + kSettle +
-                      "tap-node dress_tab\n" + kSettle + "tap-node dress_thumbs[7]\n" + kSettle +
+                      "tap-node dress_tab\n" + kSettle + "tap-node dress_thumbs[3]\n" + kSettle +
                       "tap-node side_next_button\nwait 1\ntap-node dress_thumbs[7]\n" + kSettle +
                       "tap-node finish_button\nframes 3\ndump\n");
     // Written in dress-first order, with the last choice of each category.
