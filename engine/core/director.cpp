@@ -35,7 +35,10 @@ void RenderView::update_scale() {
 
 Vec2 RenderView::view_to_world(Vec2 view) const {
     const float up = frame_.height - view.y;
-    return {(view.x - offset_.x) / scale_x_, (up - offset_.y) / scale_y_};
+    // A zero-sized frame has no points to speak of: everything lands on the design origin.
+    const float x = scale_x_ != 0 ? (view.x - offset_.x) / scale_x_ : 0;
+    const float y = scale_y_ != 0 ? (up - offset_.y) / scale_y_ : 0;
+    return {x, y};
 }
 
 Affine RenderView::world_to_frame() const {

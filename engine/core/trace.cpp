@@ -21,6 +21,29 @@ std::recursive_mutex& trace_mutex() {
     return m;
 }
 
+// The open event of the trace, and the side stream for events begun while it is open.
+bool g_open = false, g_side_open = false;
+std::FILE* g_side = nullptr;
+JsonWriter g_side_json(nullptr);
+
+JsonWriter* side_writer() {
+    if (!g_side) {
+        g_side = std::tmpfile();
+        g_side_json = JsonWriter(g_side);
+    }
+    return g_side ? &g_side_json : nullptr;
+}
+
+/// Copies what was held aside to the trace and empties the side stream.
+void emit_side_lines() {
+    if (!g_side || std::ftell(g_side) <= 0) return;
+    std::rewind(g_side);
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, g_side)) > 0;) std::fwrite(buf, 1, n, g_trace);
+    std::fclose(g_side);
+    g_side = nullptr;
+}
+
 template <class T>
 void write_number(std::FILE* out, T v) {
     char buf[64];
@@ -136,8 +159,14 @@ void TraceEvent::end() {
     if (!w_) return;
     w_->end_object();
     w_->newline();
-    // One flush per event: a run that is cut short still leaves every complete line behind.
-    std::fflush(g_trace);
+    if (w_ == &g_writer) {
+        g_open = false;
+        emit_side_lines();
+        // One flush per event: a run that is cut short still leaves every complete line behind.
+        std::fflush(g_trace);
+    } else {
+        g_side_open = false;
+    }
     w_ = nullptr;
     trace_mutex().unlock();
 }
@@ -146,6 +175,7 @@ void Trace::set_output(std::FILE* f) {
     std::lock_guard<std::recursive_mutex> lock(trace_mutex());
     g_trace = f;
     g_writer = JsonWriter(f);
+    g_open = g_side_open = false;
 }
 
 bool Trace::on() { return g_trace != nullptr; }
@@ -153,12 +183,25 @@ bool Trace::on() { return g_trace != nullptr; }
 TraceEvent Trace::event(const char* type) {
     if (!g_trace) return TraceEvent(nullptr);
     trace_mutex().lock();  // released by TraceEvent::end()
+    // An event started while another one is being written (a log line from inside a tree dump) is
+    // held aside and written right after the open one, so lines never interleave.
+    JsonWriter* w = &g_writer;
+    if (g_open) {
+        if (g_side_open || !side_writer()) {
+            trace_mutex().unlock();
+            return TraceEvent(nullptr);
+        }
+        w = side_writer();
+        g_side_open = true;
+    } else {
+        g_open = true;
+    }
     const Director& director = Director::instance();
-    g_writer.begin_object();
-    g_writer.field("frame", director.frame_number());
-    g_writer.field("t", director.frame_time());
-    g_writer.field("type", type);
-    return TraceEvent(&g_writer);
+    w->begin_object();
+    w->field("frame", director.frame_number());
+    w->field("t", director.frame_time());
+    w->field("type", type);
+    return TraceEvent(w);
 }
 
 }  // namespace eng

@@ -129,6 +129,25 @@ TEST(Trace, EventsCarryFrameTimeAndType) {
     d.reset();
 }
 
+TEST(Trace, AnEventBegunInsideAnotherFollowsIt) {
+    eng::Director::instance().reset();
+    eng::set_log_to_stderr(false);
+    const std::string text = written([&](std::FILE* f) {
+        eng::Trace::set_output(f);
+        eng::TraceEvent tree = eng::Trace::event("tree");
+        tree.field("a", 1);
+        eng::log("from inside");
+        tree.field("b", 2).end();
+        eng::Trace::event("flush").end();
+        eng::Trace::set_output(nullptr);
+    });
+    eng::set_log_to_stderr(true);
+    EXPECT_EQ(text,
+              "{\"frame\":0,\"t\":0,\"type\":\"tree\",\"a\":1,\"b\":2}\n"
+              "{\"frame\":0,\"t\":0,\"type\":\"log\",\"text\":\"from inside\"}\n"
+              "{\"frame\":0,\"t\":0,\"type\":\"flush\"}\n");
+}
+
 TEST(Trace, WithoutOutputNothingIsWritten) {
     eng::Trace::set_output(nullptr);
     eng::TraceEvent e = eng::Trace::event("log");
