@@ -100,4 +100,7 @@ private:
     unsigned next_id_ = 0;
 };
 
+/// The SDL renderer under platform_renderer() (benchmarks compare against it); nullptr before open.
+SDL_Renderer* platform_sdl_renderer();
+
 }  // namespace eng

@@ -296,4 +296,8 @@ std::string platform_user_data_dir() {
 
 std::string platform_renderer_name() { return g.renderer_name; }
 
+Renderer* platform_renderer() { return g.renderer.get(); }
+
+SDL_Renderer* platform_sdl_renderer() { return g.sdl_renderer; }
+
 }  // namespace eng

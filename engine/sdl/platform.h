@@ -59,6 +59,11 @@ void platform_close();
 /// The program passes it (or its --data-dir) to Files::set_writable_dir().
 std::string platform_user_data_dir();
 
+/// The renderer installed by platform_open() (nullptr before), e.g. to install it again after
+/// Director::reset() in tests.
+class Renderer;
+Renderer* platform_renderer();
+
 /// Name of the SDL renderer in use ("opengl", "opengles2", "software"); "" before open.
 std::string platform_renderer_name();
 

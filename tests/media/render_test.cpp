@@ -1,0 +1,212 @@
+// Drawing headless: transforms, z-order, opacity and flips read back at chosen pixels; the image
+// cache; labels; render targets and their queued saves.
+#include <cstring>
+#include <filesystem>
+
+#include "engine/core/files.h"
+#include "engine/core/label.h"
+#include "engine/core/layer.h"
+#include "engine/core/render.h"
+#include "engine/core/render_target.h"
+#include "engine/core/sprite.h"
+#include "tests/media/media_support.h"
+
+using namespace media_test;
+
+namespace {
+
+constexpr eng::Color4B kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255}, kGreen{0, 255, 0, 255};
+
+/// A 40 x 20 image: left half red, right half blue.
+eng::Image two_halves() {
+    eng::Image img = solid_image(40, 20, kBlue);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) std::memcpy(&img.rgba[(size_t(y) * 40 + x) * 4], &kRed, 4);
+    return img;
+}
+
+bool near(eng::Color4B a, eng::Color4B b, int tolerance = 8) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
+           std::abs(a.a - b.a) <= tolerance;
+}
+
+class Drawing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(headless_platform());
+        eng::Files::instance().set_resource_root(VANTARIS_RESOURCES);
+        eng::Files::instance().set_writable_dir(dir.path());
+        scene = eng::make<eng::Scene>();
+        eng::Director::instance().run_with_scene(scene);
+        eng::Director::instance().frame(1.0f / 60);
+    }
+    void TearDown() override { eng::Director::instance().reset(); }
+
+    /// Draws the running scene and reads it back (rows top first, y down).
+    eng::Image shot() {
+        EXPECT_TRUE(eng::platform_screenshot(dir.file("shot.png")));
+        eng::Image img;
+        EXPECT_TRUE(eng::decode_png_file(dir.file("shot.png"), img));
+        return img;
+    }
+    /// The pixel at world point (x, y) on the 768 x 1024 frame.
+    static eng::Color4B at(const eng::Image& img, int x, int y) { return pixel(img, x, 1024 - 1 - y); }
+
+    eng::Sprite* halves_sprite() {
+        texture = eng::Ptr<eng::Texture>(new eng::Texture(two_halves(), "halves"));
+        texture->release();
+        return eng::make<eng::Sprite>(texture.get());
+    }
+
+    headless::TempDir dir;
+    eng::Scene* scene = nullptr;
+    eng::Ptr<eng::Texture> texture;
+};
+
+TEST_F(Drawing, RotatedScaledSpriteLandsWhereItsTransformSays) {
+    eng::Sprite* s = halves_sprite();
+    s->set_position(300, 400);
+    s->set_scale(2, 3);
+    s->set_rotation(90);  // clockwise: the image's left (red) half turns to the top
+    scene->add_child(s);
+    const eng::Image img = shot();
+    ASSERT_EQ(img.width, 768);
+    ASSERT_EQ(img.height, 1024);
+    // Width 40 x 2 becomes the vertical extent 360..440, height 20 x 3 the horizontal 270..330.
+    const struct {
+        int x, y;
+        eng::Color4B want;
+    } probes[] = {
+        {300, 430, kRed}, {320, 430, kRed}, {280, 370, kBlue}, {300, 365, kBlue},
+        {300, 450, {0, 0, 0, 255}}, {340, 400, {0, 0, 0, 255}}, {260, 400, {0, 0, 0, 255}},
+    };
+    for (const auto& p : probes)
+        EXPECT_TRUE(near(at(img, p.x, p.y), p.want)) << "at " << p.x << "," << p.y << ": " << at(img, p.x, p.y);
+}
+
+TEST_F(Drawing, ZOrderOpacityAndFlipsCompose) {
+    auto* back = eng::make<eng::LayerColor>(eng::Color4B{255, 255, 255, 255}, eng::Size{200, 200});
+    auto* front = eng::make<eng::LayerColor>(eng::Color4B{0, 0, 0, 255}, eng::Size{100, 100});
+    front->set_position(50, 50);
+    front->set_opacity(128);
+    scene->add_child(front, 2);
+    scene->add_child(back, 1);  // added later, drawn first: z decides
+    eng::Sprite* flipped = halves_sprite();
+    flipped->set_position(500, 500);
+    flipped->set_flipped_x(true);  // red half on the right now
+    scene->add_child(flipped);
+    eng::Sprite* upside = halves_sprite();
+    upside->set_position(500, 700);
+    upside->set_rotation(90);
+    upside->set_flipped_y(true);  // rows swapped: halves still left/right before turning
+    scene->add_child(upside);
+
+    const eng::Image img = shot();
+    EXPECT_TRUE(near(at(img, 20, 20), {255, 255, 255, 255})) << at(img, 20, 20);
+    EXPECT_TRUE(near(at(img, 100, 100), {127, 127, 127, 255}, 3)) << at(img, 100, 100);
+    EXPECT_TRUE(near(at(img, 510, 500), kRed)) << at(img, 510, 500);
+    EXPECT_TRUE(near(at(img, 490, 500), kBlue)) << at(img, 490, 500);
+    EXPECT_TRUE(near(at(img, 500, 710), kRed)) << at(img, 500, 710);
+}
+
+TEST_F(Drawing, ShowAllViewLetterboxesTheDesignArea) {
+    auto* view = new eng::RenderView("test", {768, 1024});
+    view->set_design_resolution(768, 512, eng::ResolutionPolicy::show_all);
+    eng::Director::instance().set_view(view);
+    auto* fill = eng::make<eng::LayerColor>(kGreen, eng::Size{768, 512});
+    scene->add_child(fill);
+    const eng::Image img = shot();
+    EXPECT_TRUE(near(at(img, 384, 512), kGreen)) << at(img, 384, 512);
+    EXPECT_TRUE(near(at(img, 384, 100), {0, 0, 0, 255})) << "border below: " << at(img, 384, 100);
+    EXPECT_TRUE(near(at(img, 384, 900), {0, 0, 0, 255})) << "border above: " << at(img, 384, 900);
+}
+
+TEST_F(Drawing, ImageCacheLoadsOnceAndMissingImagesGiveEmptySprites) {
+    TraceCapture trace;
+    eng::Texture* a = eng::TextureCache::instance().get("Applier.png");
+    ASSERT_TRUE(a);
+    EXPECT_EQ(eng::TextureCache::instance().get("Applier.png"), a);
+    auto* s1 = eng::make<eng::Sprite>(std::string("no such image.png"));
+    auto* s2 = eng::make<eng::Sprite>(std::string("no such image.png"));
+    ASSERT_TRUE(s1 && s2);
+    EXPECT_EQ(s1->content_size(), eng::Size());
+    scene->add_child(s1);
+    scene->add_child(s2);
+    shot();
+    const std::vector<std::string> logs = trace.logs();
+    ASSERT_EQ(logs.size(), 1u);
+    EXPECT_NE(logs[0].find("no such image.png"), std::string::npos) << logs[0];
+}
+
+TEST_F(Drawing, LabelsRasteriseTheirText) {
+    auto* label = eng::make<eng::Label>("Hello", "fonts/Marker Felt.ttf", 40.0f);
+    ASSERT_TRUE(label);
+    EXPECT_GT(label->content_size().width, 40);
+    EXPECT_GT(label->content_size().height, 20);
+    label->set_position(384, 512);
+    label->set_text_color({255, 255, 0});
+    scene->add_child(label);
+    const eng::Image img = shot();
+    int lit = 0;
+    for (int y = 480; y < 544; ++y)
+        for (int x = 300; x < 468; ++x) lit += at(img, x, y).r > 128 && at(img, x, y).g > 128 && at(img, x, y).b < 60;
+    EXPECT_GT(lit, 100) << "yellow text pixels around the label's centre";
+
+    TraceCapture trace;
+    auto* bad = eng::make<eng::Label>("x", "fonts/none.ttf", 20.0f);
+    auto* again = eng::make<eng::Label>("y", "fonts/none.ttf", 20.0f);
+    ASSERT_TRUE(bad && again);
+    EXPECT_EQ(bad->content_size(), eng::Size());
+    EXPECT_EQ(trace.logs().size(), 1u);
+}
+
+TEST_F(Drawing, RenderTargetSavesAValidPngAfterTheFrame) {
+    TraceCapture trace;
+    auto* target = eng::make<eng::RenderTarget>(64, 32);
+    ASSERT_TRUE(target);
+    auto* band = eng::make<eng::LayerColor>(kGreen, eng::Size{64, 8});
+    scene->add_child(band);
+    target->begin();
+    target->visit(band);
+    target->end();
+    target->save_png("pic.png");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("pic.png"))) << "queued, not written at once";
+    eng::Director::instance().frame(1.0f / 60);
+    eng::wait_for_pending_saves();
+
+    eng::Image saved;
+    ASSERT_TRUE(eng::decode_png_file(dir.file("pic.png"), saved));
+    EXPECT_EQ(saved.width, 64);
+    EXPECT_EQ(saved.height, 32);
+    EXPECT_TRUE(near(pixel(saved, 10, 31), kGreen)) << "bottom row: " << pixel(saved, 10, 31);
+    EXPECT_EQ(pixel(saved, 10, 0).a, 0) << "the rest stays transparent";
+    // The picture itself is kept bottom row first, so a sprite showing it flips it.
+    EXPECT_TRUE(near(pixel(target->texture()->image(), 10, 0), kGreen));
+    EXPECT_TRUE(target->sprite()->flipped_y());
+
+    const std::vector<headless::Json> events = trace.events();
+    int files = 0;
+    for (const headless::Json& e : events)
+        if (e["type"].str() == "file") {
+            ++files;
+            EXPECT_EQ(e["path"].str(), "pic.png");
+        }
+    EXPECT_EQ(files, 1);
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(Drawing, FailedPictureSaveIsLoggedNotReportedAsWritten) {
+    std::filesystem::create_directory(dir.file("pic.png"));  // a folder where the file should go
+    TraceCapture trace;
+    auto* target = eng::make<eng::RenderTarget>(16, 16);
+    target->begin();
+    target->end();
+    target->save_png("pic.png");
+    eng::Director::instance().frame(1.0f / 60);
+    eng::wait_for_pending_saves();
+    EXPECT_EQ(trace.count("file"), 0u);
+    EXPECT_EQ(trace.logs().size(), 1u);
+}
+
+}  // namespace
