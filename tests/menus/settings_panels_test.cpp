@@ -145,3 +145,21 @@ TEST(SettingsPanels, SoundSwitchedOffStaysOffOnTheNextScreenAndComesBackOn) {
     EXPECT_GT(on_tap3, effects_on);
     EXPECT_EQ((*dumped_node(run, 2, "sound_item"))["image"].str(), "Sound-On.png");
 }
+
+TEST(SettingsPanels, SoundSwitchedOffOnTheLevelScreenStaysOffInTheLevel) {
+    headless::Run run = run_script("frames 2\ntap-node toggle_item\nwait 1.5\ntap-node sound_item\nwait 1.2\n"
+                                   "tap 400 600\nwait 1.5\ndump\n",
+                                   opts("levels"));
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    const int tile = run.index_of("sound", {{"file", "level_viewtap.mp3"}});
+    const int spa = run.index_of("scene", {{"class", "spa_screen_playarea"}});
+    ASSERT_TRUE(tile >= 0 && spa > tile);
+    // The level's panel, created with the scene, sets both volumes to 0 again.
+    const int effects = run.index_of("effects-volume", {{"volume", 0}}, tile);
+    const int music = run.index_of("music", {{"op", "volume"}, {"volume", 0}}, tile);
+    EXPECT_TRUE(effects > tile && effects < spa);
+    EXPECT_TRUE(music > tile && music < spa);
+    const Json* sound = last_node(run, "sound_item");
+    ASSERT_TRUE(sound);
+    EXPECT_EQ((*sound)["image"].str(), "Sound-Off.png");
+}
