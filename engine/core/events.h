@@ -1,6 +1,8 @@
-// Touches, keys and the one global event dispatcher. Listeners are asked in scene-graph priority (the
-// node drawn on top first; a node's children before the node itself). Switching the dispatcher off
-// stops every touch phase and key from reaching anything.
+// Touches, keys and the one global event dispatcher. Listeners are asked in scene-graph priority: the
+// reverse of drawing order, so the node drawn on top first, a node's children (z >= 0) before the node
+// itself and its negative-z children, drawn beneath it, after it. Invisible nodes are still asked; a
+// node whose world transform is singular is not. Switching the dispatcher off stops every touch phase
+// and key from reaching anything.
 #pragma once
 
 #include <cstdint>

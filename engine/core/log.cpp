@@ -21,25 +21,31 @@ std::mutex& stderr_mutex() {
     return m;
 }
 
-// Formats into `stack` when it fits (the usual case, no allocation), else into `heap`.
-std::string_view format(char (&stack)[1024], std::string& heap, const char* fmt, va_list args) {
-    va_list again;
-    va_copy(again, args);
-    const int n = std::vsnprintf(stack, sizeof stack, fmt, args);
-    if (n < 0) {
+/// One formatted line: on the stack when it fits (the usual case, no allocation), else on the heap.
+class Line {
+public:
+    Line(const char* fmt, va_list args) {
+        va_list again;
+        va_copy(again, args);
+        const int n = std::vsnprintf(stack_, sizeof stack_, fmt, args);
+        if (n >= 0 && static_cast<size_t>(n) < sizeof stack_) {
+            text_ = {stack_, static_cast<size_t>(n)};
+        } else if (n >= 0) {
+            heap_.resize(static_cast<size_t>(n) + 1);
+            std::vsnprintf(heap_.data(), heap_.size(), fmt, again);
+            heap_.resize(static_cast<size_t>(n));
+            text_ = heap_;
+        }
         va_end(again);
-        return {};
     }
-    if (static_cast<size_t>(n) < sizeof stack) {
-        va_end(again);
-        return {stack, static_cast<size_t>(n)};
-    }
-    heap.resize(static_cast<size_t>(n) + 1);
-    std::vsnprintf(heap.data(), heap.size(), fmt, again);
-    va_end(again);
-    heap.resize(static_cast<size_t>(n));
-    return heap;
-}
+    std::string_view text() const { return text_; }
+    int length() const { return static_cast<int>(text_.size()); }
+
+private:
+    char stack_[1024];
+    std::string heap_;
+    std::string_view text_ = "";
+};
 
 char priority_letter(LogPriority p) {
     switch (p) {
@@ -55,33 +61,29 @@ char priority_letter(LogPriority p) {
 }  // namespace
 
 void log(const char* fmt, ...) {
-    char stack[1024];
-    std::string heap;
     va_list args;
     va_start(args, fmt);
-    const std::string_view text = format(stack, heap, fmt, args);
+    const Line line(fmt, args);
     va_end(args);
     if (g_to_stderr) {
         std::lock_guard<std::mutex> lock(stderr_mutex());
-        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+        std::fprintf(stderr, "%.*s\n", line.length(), line.text().data());
     }
-    Trace::event("log").field("text", text).end();
+    Trace::event("log").field("text", line.text()).end();
 }
 
 void platform_log(LogPriority prio, const char* tag, const char* fmt, ...) {
-    char stack[1024];
-    std::string heap;
     va_list args;
     va_start(args, fmt);
-    const std::string_view text = format(stack, heap, fmt, args);
+    const Line line(fmt, args);
     va_end(args);
     const std::string_view tag_text = tag ? tag : "";
     if (g_to_stderr) {
         std::lock_guard<std::mutex> lock(stderr_mutex());
         std::fprintf(stderr, "%c/%.*s: %.*s\n", priority_letter(prio), static_cast<int>(tag_text.size()),
-                     tag_text.data(), static_cast<int>(text.size()), text.data());
+                     tag_text.data(), line.length(), line.text().data());
     }
-    Trace::event("platform-log").field("tag", tag_text).field("text", text).end();
+    Trace::event("platform-log").field("tag", tag_text).field("text", line.text()).end();
 }
 
 void set_log_to_stderr(bool on) { g_to_stderr = on; }

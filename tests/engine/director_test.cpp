@@ -62,6 +62,20 @@ private:
     Journal& journal_;
 };
 
+/// A layer whose touch listener notes "input" and whose per-frame timer notes "timer".
+eng::Layer* add_noting_layer(eng::Node* parent, Journal& j) {
+    eng::Layer* layer = eng::make<eng::Layer>();
+    eng::TouchHandlers h;
+    h.began = [&j](eng::Touch&) {
+        j.push_back("input");
+        return false;
+    };
+    layer->set_touch_handlers(std::move(h));
+    parent->add_child(layer);
+    layer->schedule_named("timer", [&j](float) { j.push_back("timer"); });
+    return layer;
+}
+
 // ---- The frame's steps -------------------------------------------------------------------------
 
 TEST(Frame, StepsRunInOrder) {
@@ -72,15 +86,7 @@ TEST(Frame, StepsRunInOrder) {
     d.set_renderer(&renderer);
     d.set_draw_every_frame(true);
 
-    eng::Layer* layer = eng::make<eng::Layer>();
-    eng::TouchHandlers h;
-    h.began = [&](eng::Touch&) {
-        j.push_back("input");
-        return false;
-    };
-    layer->set_touch_handlers(std::move(h));
-    stage.scene()->add_child(layer);
-    layer->schedule_named("timer", [&](float) { j.push_back("timer"); });
+    eng::Layer* layer = add_noting_layer(stage.scene(), j);
     layer->run_action(new NotingAction(j))->autorelease();
     d.post_to_main([&] { j.push_back("posted"); });
     d.after_draw([&] { j.push_back("after-draw"); });
@@ -130,15 +136,7 @@ TEST(Frame, StoppedAnimationStillDeliversInputButRunsNothingElse) {
     Director& d = Stage::director();
     d.set_renderer(&renderer);
     d.set_draw_every_frame(true);
-    eng::Layer* layer = eng::make<eng::Layer>();
-    eng::TouchHandlers h;
-    h.began = [&](eng::Touch&) {
-        j.push_back("input");
-        return false;
-    };
-    layer->set_touch_handlers(std::move(h));
-    stage.scene()->add_child(layer);
-    layer->schedule_named("timer", [&](float) { j.push_back("timer"); });
+    add_noting_layer(stage.scene(), j);
     d.replace_scene(noted_scene("next", gone));
 
     d.stop_animation();
