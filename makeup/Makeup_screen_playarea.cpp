@@ -11,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/menu.h"
 #include "engine/core/particles.h"
+#include "engine/core/random.h"
 #include "engine/core/sprite.h"
 #include "menus/menu_parts.h"
 #include "menus/settings_panels.h"
@@ -428,7 +429,8 @@ void Makeup_screen_playarea::apply_item(const MakeupCategory& category, int item
 
 void Makeup_screen_playarea::finel_particle(float) {
     lock_input(kPraiseLock);
-    const PraiseRow& praise = kPraise[arc4random() % 3];
+    // The game's own random source: the C library's arc4random would bypass the seeded, scriptable one.
+    const PraiseRow& praise = kPraise[eng::Random::instance().next() % 3];
     eng::log("%s", praise.log_line);
     play(praise.sound);
     praise_particle = eng::make<eng::ParticleSystem>(std::string(praise.particle));

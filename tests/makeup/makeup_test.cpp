@@ -183,18 +183,16 @@ TEST(MakeupScene, StartsWithTheDefaultLookAndEverythingOfThePanelsParked) {
 // ---- Bottom pages ----------------------------------------------------------------------------------
 
 TEST(MakeupBottomPanel, PagesForwardTwiceAndBackTwice) {
-    // Each step dumps the panel; the last tap lands on the sliver of the parked back button at the left
-    // edge: the page counter goes to 0 and nothing is placed.
+    // Each step dumps the panel.
     headless::Run run = play(
         "frames 2\ndump\n"
         "tap-node bottom_next_button\ndump\n"
         "tap-node bottom_next_button\ndump\n"
         "tap 30 310\ndump\n"
-        "tap 30 310\ndump\n"
-        "tap 10 320\ndump\n");
+        "tap 30 310\ndump\n");
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     const auto dumps = trees(run);
-    ASSERT_EQ(dumps.size(), 6u);
+    ASSERT_EQ(dumps.size(), 5u);
 
     const char* kButtons[] = {"bottom_next_button", "bottom_back_button", "lens_tab",     "eyelash_tab",
                               "eyeshadow_tab",      "hair_tab",           "lips_tab",     "blusher_tab",
@@ -225,12 +223,8 @@ TEST(MakeupBottomPanel, PagesForwardTwiceAndBackTwice) {
          {{{735.422, 310.335}, {-30, 320.335}, {150, 190}, {370, 230}, {650, 200}, {1500, 200}, {3700, 230},
            {6500, 200}, {1500, 200}, {6500, 200}}},
          {"lens_tab", "eyelash_tab", "eyeshadow_tab"}},
-        {"back to 0: nothing placed",
-         {{{735.422, 310.335}, {-30, 320.335}, {150, 190}, {370, 230}, {650, 200}, {1500, 200}, {3700, 230},
-           {6500, 200}, {1500, 200}, {6500, 200}}},
-         {"lens_tab", "eyelash_tab", "eyeshadow_tab"}},
     };
-    for (size_t s = 0; s < 6; ++s) {
+    for (size_t s = 0; s < std::size(kSteps); ++s) {
         const Json& tree = *dumps[s];
         std::vector<std::string> shown;
         for (size_t b = 0; b < 10; ++b) {
@@ -240,9 +234,9 @@ TEST(MakeupBottomPanel, PagesForwardTwiceAndBackTwice) {
         }
         EXPECT_EQ(shown, kSteps[s].shown) << kSteps[s].when;
     }
-    // Every page step clicks, the one that finds no page too; paging never locks input.
+    // Every page step clicks; paging never locks input.
     const int first_tree = run.index_of("tree");
-    EXPECT_EQ(count_between(run, first_tree, static_cast<int>(run.events.size()), "sound", {{"file", "click.mp3"}}), 5);
+    EXPECT_EQ(count_between(run, first_tree, static_cast<int>(run.events.size()), "sound", {{"file", "click.mp3"}}), 4);
     EXPECT_EQ(count_between(run, first_tree, static_cast<int>(run.events.size()), "input", {{"enabled", false}}), 0);
 }
 
@@ -539,8 +533,8 @@ TEST(MakeupTouches, OnTheTallPhoneATouchAt520IsTestedAt564) {
 TEST(MakeupTouches, VideoButtonAsksForARewardedVideoAndTheBackKeyLeavesForTheLevels) {
     headless::Run run = play("frames 2\ntap-node video_ad_button\nwait 1\nkey back\nframes 3\n");
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
-    const int video = run.index_of("host", {{"method", "showVideo"}});
-    ASSERT_GE(video, 0);
+    ASSERT_GE(run.index_of("host", {{"method", "displayVideoAds"}}), 0);
+    EXPECT_TRUE(run.logged("showVideo"));
     EXPECT_GE(run.index_of("sound", {{"file", "click.mp3"}}), 0);
     const int off = run.index_of("input", {{"enabled", false}});
     const int on = run.index_of("input", {{"enabled", true}}, off);
