@@ -146,19 +146,17 @@ bool level_screen::touch_began(eng::Touch& touch) {
     for (int level = 1; level <= kLevels; ++level) {
         const Tile& tile = kTiles[level - 1];
         if (!(this->*tile.field)->bounding_box().contains(in_strip)) continue;
-        if (level == kLockedLevel) {
-            menus::play("level_viewtap.mp3");
-            if (eng::Store::instance().get_int(kLockKey) == kLockedKeyValue) {
-                add_child(Rate_Us_Popup_screen::create(), kPopupZ);
-                return true;
-            }
-        } else if (level == kLevels) {
+        menus::play("level_viewtap.mp3");
+        if (level == kLockedLevel && eng::Store::instance().get_int(kLockKey) == kLockedKeyValue) {
+            add_child(Rate_Us_Popup_screen::create(), kPopupZ);
+            return true;
+        }
+        chosen_level = level;
+        if (level == kLevels) {
             // The photo view opened from here starts from the no-choice girl.
             pass_dress_count = pass_hair_count = pass_earing_count = 10;
             pass_neckles_count = pass_braclate_count = pass_shoes_count = 10;
         }
-        chosen_level = level;
-        if (level != kLockedLevel) menus::play("level_viewtap.mp3");
         schedule_once(&level_screen::particle, kParticleDelay);
         schedule_once(tile.open, kOpenDelay);
     }
