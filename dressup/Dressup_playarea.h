@@ -3,6 +3,7 @@
 
 #include <array>
 
+#include "dressup/wardrobe.h"
 #include "engine/core/menu.h"
 #include "engine/core/particles.h"
 #include "engine/core/sprite.h"
@@ -13,7 +14,8 @@ struct DressupCategory;
 /// One step of the side panel's paging (forward or back).
 struct SidePageStep;
 
-class Dressup_playarea : public Screen<Dressup_playarea> {
+/// The girl's fields (character, eye_white, ..., dress_layer, shoes_layer) come from GirlLayers.
+class Dressup_playarea : public Screen<Dressup_playarea>, public wardrobe::GirlLayers {
 public:
     static constexpr ScreenTraits traits{"Dressup_playarea", BackAction::level_screen, 0, true};
 
@@ -44,23 +46,6 @@ public:
     eng::MenuItemImage* video_ad_button = nullptr;
     eng::Menu* video_ad_menu = nullptr;
 
-    // The girl and her fixed makeup.
-    eng::Sprite* eyelash_layer = nullptr;
-    eng::Sprite* lips_layer = nullptr;
-    eng::Sprite* eyeshadow_layer = nullptr;
-    eng::Sprite* blusher_layer = nullptr;
-    eng::Sprite* eye_white = nullptr;
-    eng::Sprite* left_eye_ball = nullptr;
-    eng::Sprite* right_eye_ball = nullptr;
-    eng::Sprite* character = nullptr;
-
-    // The layers whose images show the chosen items.
-    eng::Sprite* hair_layer = nullptr;
-    eng::Sprite* earring_layer = nullptr;
-    eng::Sprite* necklace_layer = nullptr;
-    eng::Sprite* dress_layer = nullptr;
-    eng::Sprite* bracelet_layer = nullptr;
-    eng::Sprite* shoes_layer = nullptr;
 
     eng::Sprite* side_panel = nullptr;
     eng::Sprite* side_next_button = nullptr;

@@ -7,6 +7,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/menu.h"
+#include "engine/core/sprite.h"
 
 class ScreenBase;
 
@@ -19,6 +20,26 @@ inline constexpr const char* kEarringImage = "Earing-%d_Use.png";
 inline constexpr const char* kNecklaceImage = "Neckless-%d_Use.png";
 inline constexpr const char* kBraceletImage = "Braclate %d_Use.png";
 inline constexpr const char* kShoesImage = "Shoe %d_use.png";
+
+/// The girl's sprites that both screens keep under the same field names: her body and fixed makeup,
+/// and the six layers that show her items.
+struct GirlLayers {
+    eng::Sprite* eyelash_layer = nullptr;
+    eng::Sprite* lips_layer = nullptr;
+    eng::Sprite* eyeshadow_layer = nullptr;
+    eng::Sprite* blusher_layer = nullptr;
+    eng::Sprite* eye_white = nullptr;
+    eng::Sprite* left_eye_ball = nullptr;
+    eng::Sprite* right_eye_ball = nullptr;
+    eng::Sprite* character = nullptr;
+
+    eng::Sprite* hair_layer = nullptr;
+    eng::Sprite* earring_layer = nullptr;
+    eng::Sprite* necklace_layer = nullptr;
+    eng::Sprite* dress_layer = nullptr;
+    eng::Sprite* bracelet_layer = nullptr;
+    eng::Sprite* shoes_layer = nullptr;
+};
 
 /// `pattern` with `n` written in plain decimal in place of its "%d".
 std::string item_file(const char* pattern, int n);

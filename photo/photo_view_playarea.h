@@ -2,6 +2,7 @@
 // camera that saves her picture and opens the sharing popup.
 #pragma once
 
+#include "dressup/wardrobe.h"
 #include "engine/core/layer.h"
 #include "engine/core/menu.h"
 #include "engine/core/particles.h"
@@ -10,7 +11,8 @@
 #include "engine/core/sprite.h"
 #include "scaffold/screen.h"
 
-class photo_view_playarea : public Screen<photo_view_playarea> {
+/// The girl's fields (character, eye_white, ..., dress_layer, shoes_layer) come from GirlLayers.
+class photo_view_playarea : public Screen<photo_view_playarea>, public wardrobe::GirlLayers {
 public:
     static constexpr ScreenTraits traits{"photo_view_playarea", BackAction::level_screen, 0, false};
 
@@ -58,23 +60,6 @@ public:
     eng::MenuItemImage* close_button = nullptr;
     eng::Menu* close_menu = nullptr;
 
-    // The girl and her fixed makeup.
-    eng::Sprite* eyelash_layer = nullptr;
-    eng::Sprite* lips_layer = nullptr;
-    eng::Sprite* eyeshadow_layer = nullptr;
-    eng::Sprite* blusher_layer = nullptr;
-    eng::Sprite* eye_white = nullptr;
-    eng::Sprite* left_eye_ball = nullptr;
-    eng::Sprite* right_eye_ball = nullptr;
-    eng::Sprite* character = nullptr;
-
-    // The items handed over from the dress-up.
-    eng::Sprite* hair_layer = nullptr;
-    eng::Sprite* earring_layer = nullptr;
-    eng::Sprite* necklace_layer = nullptr;
-    eng::Sprite* dress_layer = nullptr;
-    eng::Sprite* bracelet_layer = nullptr;
-    eng::Sprite* shoes_layer = nullptr;
 
 private:
     void change_background();
