@@ -10,6 +10,7 @@
 //     };
 #pragma once
 
+#include <cstring>
 #include <new>
 
 #include "engine/core/director.h"
@@ -102,8 +103,11 @@ class Screen : public ScreenBase {
 public:
     /// Zero-filled allocation, construction, creation; nullptr when the engine layer fails to initialise.
     static T* create() {
-        T* screen = new (std::nothrow) T();
-        if (!screen) return nullptr;
+        // Every field of a screen starts at zero, also those its class leaves without an initialiser.
+        void* memory = ::operator new(sizeof(T), std::nothrow);
+        if (!memory) return nullptr;
+        std::memset(memory, 0, sizeof(T));
+        T* screen = ::new (memory) T();
         if (!screen->init()) {
             delete screen;
             return nullptr;

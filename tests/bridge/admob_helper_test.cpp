@@ -11,6 +11,7 @@
 #include "app/globals.h"
 #include "bridge/AdmobHelper.h"
 #include "bridge/host_api.h"
+#include "engine/core/log.h"
 #include "tests/bridge/bridge_cases.h"
 #include "tests/bridge/trace_capture.h"
 
@@ -47,6 +48,7 @@ private:
 class Bridge : public ::testing::Test {
 protected:
     void SetUp() override {
+        eng::set_log_to_stderr(false);
         reset_globals();
         bridge::set_host(&host);
     }
@@ -108,8 +110,11 @@ TEST_F(Bridge, WithNoHostAtAllEveryCallIsReportedMissing) {
     const std::vector<Json> events = trace.take();
     EXPECT_EQ(game_logs(events), std::vector<std::string>{"AppLovin_FullAd CALLED"});
     int missing = 0;
-    for (const Json& e : events)
-        if (e["type"].str() == "host") EXPECT_EQ(e["found"], Json(false)), ++missing;
+    for (const Json& e : events) {
+        if (e["type"].str() != "host") continue;
+        EXPECT_EQ(e["found"], Json(false));
+        ++missing;
+    }
     EXPECT_EQ(missing, 2);
     EXPECT_EQ(scale_view, 1.0f);
 }

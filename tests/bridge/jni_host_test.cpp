@@ -20,6 +20,7 @@
 #include "app/globals.h"
 #include "bridge/AdmobHelper.h"
 #include "bridge/host_api.h"
+#include "engine/core/log.h"
 #include "tests/bridge/bridge_cases.h"
 #include "tests/bridge/trace_capture.h"
 
@@ -99,6 +100,7 @@ void set_java_scale(float s) {
 class JavaHost : public ::testing::Test {
 protected:
     void SetUp() override {
+        eng::set_log_to_stderr(false);
         ASSERT_NE(java_vm(), nullptr) << "the Java VM could not be created";
         reset_globals();
         bridge::use_java_host(main_env());
