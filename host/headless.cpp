@@ -9,6 +9,7 @@
 #include "engine/core/layer.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/render_target.h"
 #include "engine/core/trace.h"
 #include "engine/sdl/platform.h"
 #include "host/program.h"
@@ -61,6 +62,8 @@ private:
     /// One frame; false once the host has ended the process in it.
     bool frame() {
         eng::Director::instance().frame(kFrameSeconds);
+        // A picture saved in this frame is complete (and traced) before the next command runs.
+        eng::wait_for_pending_saves();
         if (session_.desktop.exit_requested()) {
             trace_exit();
             ended_ = true;

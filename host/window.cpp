@@ -6,6 +6,7 @@
 
 #include "engine/core/director.h"
 #include "engine/core/log.h"
+#include "engine/core/render_target.h"
 #include "engine/sdl/platform.h"
 #include "host/program.h"
 
@@ -52,6 +53,7 @@ int run_window(Session& session) {
         else if (now - next > std::chrono::milliseconds(250))
             next = now;  // after a stall (a dialog, a drag of the window) do not race to catch up
     }
+    eng::wait_for_pending_saves();  // a picture being written is finished before the process ends
     return 0;
 }
 
