@@ -194,14 +194,16 @@ TEST(LevelScreen, BackKeyAndHomeLeadToTheMainMenuOnce) {
     EXPECT_EQ(scenes(home), (std::vector<std::string>{"level_screen", "HelloWorld"}));
 }
 
-TEST(LevelScreen, VideoButtonLocksInputAndTilesStayOpenToTaps) {
-    headless::Run run = run_script("frames 2\ntap-node video_button\n" + kTapTile + "wait 1\n" + kTapTile + "frames 2\n",
+TEST(LevelScreen, VideoButtonLocksInputForTilesAndTheBackKey) {
+    headless::Run run = run_script("frames 2\ntap-node video_button\n" + kTapTile + "key back\nwait 1\n" + kTapTile + "frames 2\n",
                          opts("levels"));
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     EXPECT_EQ(run.count("host", {{"method", "displayVideoAds"}}), 1);
     const int off = run.index_of("input", {{"enabled", false}});
     ASSERT_GE(off, 0);
-    // The tile tap during the lock is lost; the one after it counts.
+    // The tile tap and the back key during the lock are lost; the tap after it counts.
+    EXPECT_FALSE(run.logged("You pressed back button"));
+    EXPECT_EQ(scenes(run), (std::vector<std::string>{"level_screen"}));
     EXPECT_EQ(run.count("sound", {{"file", "level_viewtap.mp3"}}), 1);
     EXPECT_GT(run.index_of("sound", {{"file", "level_viewtap.mp3"}}), run.index_of("input", {{"enabled", true}}, off));
 }
