@@ -39,8 +39,7 @@ Files& Files::instance() {
 }
 
 void Files::set_writable_dir(std::string dir) {
-    writable_ = std::move(dir);
-    if (writable_.empty()) writable_ = ".";
+    writable_ = dir.empty() ? std::string(".") : std::move(dir);
     std::error_code ec;
     std::filesystem::create_directories(writable_, ec);
     if (ec) eng::log("cannot create the writable folder %s: %s", writable_.c_str(), ec.message().c_str());
