@@ -3,6 +3,7 @@
 // tool family and one for all put-backs.
 #include "spa/spa_screen_playarea.h"
 
+#include <cmath>
 #include <string>
 
 #include "app/globals.h"
@@ -614,9 +615,21 @@ std::span<eng::Sprite* const> spa_screen_playarea::targets_of(SpaTarget target) 
     }
 }
 
+namespace {
+
+// Growths and dryings that overlap (every drag event over a drop starts one more) approach their
+// target geometrically and, in float arithmetic, stall a few units in the last place short of it:
+// under continuous steaming no drop would ever read exactly 1. A scale this close to the target is
+// taken as the target, which no eye can tell apart.
+constexpr float kScaleTolerance = 1e-5f;
+
+bool at_scale(const eng::Node* node, float scale) { return std::fabs(node->scale() - scale) <= kScaleTolerance; }
+
+}  // namespace
+
 bool spa_screen_playarea::drops_at(float scale) const {
     for (const eng::Sprite* drop : water_drops.all())
-        if (drop->scale() != scale) return false;
+        if (!at_scale(drop, scale)) return false;
     return true;
 }
 
@@ -629,7 +642,7 @@ bool spa_screen_playarea::step_done(SpaTest test, SpaTarget target) const {
         case SpaTest::drops_dry: return drops_at(0);
         case SpaTest::all_removed:
             for (const eng::Sprite* s : targets_of(target))
-                if (s->scale() != 0) return false;
+                if (!at_scale(s, 0)) return false;
             return true;
     }
     return false;

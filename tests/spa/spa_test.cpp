@@ -1,0 +1,316 @@
+// The spa treatment as a player meets it: tools dragged from the strip over the face, the input
+// pauses after each step, and the odd rules of the put-back, the lotion and the steamer.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tests/support/headless.h"
+
+using namespace headless;
+
+namespace {
+
+struct P {
+    double x, y;
+};
+
+/// A script written the way a player's session goes.
+class Script {
+public:
+    Script& line(const char* fmt, double a, double b) {
+        char buf[96];
+        std::snprintf(buf, sizeof buf, fmt, a, b);
+        text_ += buf;
+        text_ += '\n';
+        return *this;
+    }
+    Script& raw(const std::string& s) {
+        text_ += s;
+        text_ += '\n';
+        return *this;
+    }
+    Script& down(P p) { return line("down %.3f %.3f", p.x, p.y); }
+    Script& move(P p) { return line("move %.3f %.3f", p.x, p.y); }
+    Script& up(P p) { return line("up %.3f %.3f", p.x, p.y); }
+    Script& tap(P p) { return line("tap %.3f %.3f", p.x, p.y); }
+    Script& wait(double s) { return raw("wait " + std::to_string(s)); }
+    Script& dump() { return raw("dump"); }
+    /// `events` move events, alternating between p and a point one unit beside it.
+    Script& rub(P p, int events) {
+        for (int i = 0; i < events; ++i) move(i % 2 ? P{p.x + 1, p.y + 1} : p);
+        return *this;
+    }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// Where each tool's icon shows while the tool is due (strip home, strip offset (0, 10), its page).
+struct Icon {
+    double x, y;
+    int page;
+};
+constexpr Icon kIcons[18] = {
+    {},
+    {140.377, 220.417, 0}, {414.949, 240.497, 0}, {665.537, 195.520, 0},
+    {768 + 154, 187.549, 1}, {768 + 414, 240.549, 1}, {768 + 665, 195.549, 1},
+    {1646, 230.417, 2}, {1721, 230.417, 2}, {1936, 240.549, 2}, {2191, 185.549, 2},
+    {2458, 177.549, 3}, {2718, 177.549, 3}, {2969, 177.549, 3},
+    {3222, 220.417, 4}, {3642, 250.417, 4},
+    {4040, 258.417, 5}, {4505, 195.520, 5},
+};
+P icon(int tool) {
+    const Icon& i = kIcons[tool];
+    return {i.x - 768.0 * i.page, i.y + 10};
+}
+
+constexpr P kDrops[10] = {{318.108, 808.513}, {384.000, 805.518}, {454.883, 814.503}, {505.800, 604.848},
+                          {463.868, 536.959}, {330.088, 509.005}, {270.187, 564.913}, {299.139, 632.802},
+                          {381.004, 630.805}, {377.011, 726.647}};
+constexpr P kPimples[6] = {{253.214, 650.715}, {296.144, 585.831}, {496.814, 650.729},
+                           {436.913, 545.905}, {392.985, 685.674}, {407.960, 840.415}};
+
+/// A touch end away from the strip, the face's targets and the buttons.
+constexpr P kAside{600, 420};
+/// Where a held tool touches none of the face's targets.
+constexpr P kOffFace{680, 380};
+
+P offset(P p, double dx, double dy) { return {p.x + dx, p.y + dy}; }
+
+/// After a step completed in the drag: the finger's end is lost in the 1 s pause, so a later touch
+/// anywhere advances the due tool when it ends.
+void advance(Script& s) { s.wait(1.1).tap(kAside).wait(0.9); }
+
+void cream(Script& s, int tool, P mask, int events = 130) { s.down(icon(tool)).rub(mask, events).up(mask); }
+// The first two showers are tested by their markers at the hand plus (-65, 15).
+void shower_on_mask(Script& s, int tool, P mask) {
+    const P hand = offset(mask, 65, -15);
+    s.down(icon(tool)).rub(hand, 110).up(hand);
+}
+void towel(Script& s, int tool) {
+    s.down(icon(tool));
+    for (P d : kDrops) s.move(d);
+    s.rub(kOffFace, 40).up(kOffFace);
+}
+void shower_over_drops(Script& s, int tool) {
+    s.down(icon(tool));
+    for (P d : kDrops) s.move(d);
+    s.rub(kOffFace, 20).up(kOffFace);
+}
+// The removers' markers sit at the hand plus (-110, 15) and (-70, 5); each target is touched once
+// and shrinks for 1 s.
+void remover(Script& s, int tool, P marker_offset) {
+    s.down(icon(tool));
+    for (P p : kPimples) s.move(offset(p, -marker_offset.x, -marker_offset.y));
+    s.wait(1.05).move(kOffFace).up(kOffFace);
+}
+void tweezers(Script& s) {
+    // Marker at the hand plus (-80, 10): one touch on each brow plucks its three hairs.
+    s.down(icon(13)).move({275 + 80, 790 - 10}).move({482 + 80, 790 - 10}).up({562, 780});
+}
+void dark_parts(Script& s) {
+    // Marker at the hand plus (-45, 80).
+    s.down(icon(14)).move({270.187 + 45, 690.720 - 80}).move({472.854 + 45, 690.718 - 80});
+    s.wait(0.85).move(kOffFace).up(kOffFace);
+}
+// The advance to the lotion already ran its put-back, which pauses input for 1 s.
+void lotion(Script& s) { s.wait(0.2).tap(icon(15)).wait(6.8); }
+// Every event queues growths of all ten drops; the overlapping growths bring the last drop to full
+// a little over 5.5 s into the steaming.
+void steam(Script& s) { s.down(icon(16)).rub({384, 600}, 360).up({384, 600}); }
+
+/// Everything a player does to bring the treatment to the point where `due` is the due tool.
+Script treatment_until(int due) {
+    Script s;
+    s.raw("frames 2");
+    for (int tool = 1; tool < due; ++tool) {
+        switch (tool) {
+            case 1: cream(s, 1, {381, 660}); advance(s); break;
+            case 2: shower_on_mask(s, 2, {381, 660}); advance(s); break;
+            case 4: cream(s, 4, {379, 657}); advance(s); break;
+            case 5: shower_on_mask(s, 5, {379, 657}); advance(s); break;
+            case 3:
+            case 6:
+            case 10:
+            case 17: towel(s, tool); advance(s); break;
+            case 7: s.down(icon(7)).move({276.177, 705.682}).up({276.177, 705.682}).wait(1.1); break;
+            case 8: s.down(icon(8)).move({471.855, 697.695}).up({471.855, 697.695}).wait(3); break;
+            case 9: shower_over_drops(s, 9); advance(s); break;
+            case 11: remover(s, 11, {-110, 15}); advance(s); break;
+            case 12: remover(s, 12, {-70, 5}); advance(s); break;
+            case 13: tweezers(s); advance(s); break;
+            case 14: dark_parts(s); advance(s); break;
+            case 15: lotion(s); break;
+            case 16: steam(s); s.wait(4); break;
+            default: break;
+        }
+    }
+    return s;
+}
+
+RunOptions spa() {
+    RunOptions o;
+    o.start = "spa";
+    return o;
+}
+
+const Json& tree_root(const Json* tree) { return (*tree)["root"]; }
+
+const Json& node(const Json* tree, const std::string& name) {
+    static const Json missing;
+    const Json* n = find_node(tree_root(tree), name);
+    EXPECT_TRUE(n) << "no node " << name;
+    return n ? *n : missing;
+}
+
+std::string indexed(const char* name, int i) { return std::string(name) + "[" + std::to_string(i) + "]"; }
+
+int frame_of(const headless::Run& run, int index) { return index < 0 ? -1 : static_cast<int>(run.events[index]["frame"].num()); }
+
+}  // namespace
+
+TEST(Spa, WholeTreatmentLeavesTheFaceCleanAndOpensTheSettings) {
+    Script s = treatment_until(18);
+    s.wait(1.5).dump();
+    headless::Run run = run_script(s.text(), spa());
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    EXPECT_TRUE(run.logged("tool_needto_use =18"));
+    // One burst per completed step in a straight run: twelve drag completions, both slices, the lotion.
+    EXPECT_EQ(run.count("sound", {{"file", "Particle_sound.mp3"}}), 14);
+    EXPECT_EQ(run.count("sound", {{"file", "click.mp3"}}), 17);
+
+    const Json* tree = run.last("tree");
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(node(tree, "cream_mask")["opacity"].num(), 0);
+    EXPECT_EQ(node(tree, "cream2_mask")["opacity"].num(), 0);
+    EXPECT_FALSE(node(tree, "dirt_mask")["visible"].boolean());
+    for (const char* group : {"pimples", "pimple_dots", "brow_hairs"})
+        for (int i = 1; i <= 6; ++i) EXPECT_EQ(node(tree, indexed(group, i))["sx"].num(), 0) << indexed(group, i);
+    for (const char* part : {"left_dark_part", "right_dark_part"}) EXPECT_EQ(node(tree, part)["sx"].num(), 0) << part;
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(node(tree, indexed("water_drops", i))["sx"].num(), 0) << i;
+    EXPECT_FALSE(node(tree, "left_cucumber_on_eye")["visible"].boolean());
+    EXPECT_FALSE(node(tree, "right_cucumber_on_eye")["visible"].boolean());
+    // The strip rests on its last page; the panel has fanned its buttons out to the right.
+    EXPECT_NEAR(node(tree, "tool_strip")["x"].num(), -5 * 768, 0.01);
+    EXPECT_NEAR(node(tree, "button_menus[5]")["x"].num(), 60 + 4 * 120, 0.01);
+    EXPECT_FALSE(run.find("scene", {{"class", "level_screen"}}));
+}
+
+TEST(Spa, CreamFillsItsMaskAtTheHundredAndTwentiethHit) {
+    Script s;
+    s.raw("frames 2").down(icon(1)).rub({700, 300}, 5).rub({381, 660}, 119).dump().move({381, 660}).dump();
+    headless::Run run = run_script(s.text(), spa());
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    const auto trees = run.of_type("tree");
+    ASSERT_EQ(trees.size(), 2u);
+    // Moves off the mask count for nothing; every hit adds 2.
+    EXPECT_EQ(node(trees[0], "cream_mask")["opacity"].num(), 238);
+    EXPECT_EQ(node(trees[1], "cream_mask")["opacity"].num(), 255);
+    const int done = run.index_of("sound", {{"file", "ohwow.mp3"}});
+    ASSERT_GE(done, 0);
+    EXPECT_GT(done, run.index_of("tree"));
+    EXPECT_EQ(run.count("log", {{"text", "intersects...."}}), 120);
+    EXPECT_EQ(run.count("log", {{"text", "opacity increase...."}}), 1);
+    EXPECT_EQ(run.count("sound", {{"file", "Cream_playing.mp3"}, {"loop", true}}), 1);
+    EXPECT_GE(run.index_of("sound", {{"file", "Particle_sound.mp3"}}, done), 0);
+    EXPECT_GE(run.index_of("input", {{"enabled", false}}, done), 0);
+    // The applier leaves the finger and its icon is back home.
+    EXPECT_EQ(node(trees[1], "tool_hands[1]")["y"].num(), -2000);
+    EXPECT_NEAR(node(trees[1], "tool_icons[1]")["x"].num(), 140.377, 1e-3);
+}
+
+TEST(Spa, FingerLiftedInThePauseAdvancesOnlyAtTheNextTouchEnd) {
+    Script s;
+    s.raw("frames 2");
+    cream(s, 1, {381, 660}, 120);  // the finger lifts in the frame after the completion
+    s.wait(1.1).down(icon(2)).wait(0.5).up(icon(2)).wait(0.2);
+    headless::Run run = run_script(s.text(), spa());
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    // The lifted finger had no touch end: nothing was put back before the second touch ended.
+    EXPECT_EQ(run.count("log", {{"text", "TOOL USING =500"}}), 1);
+    const int reopened = run.index_of("input", {{"enabled", true}}, run.index_of("input", {{"enabled", false}}));
+    ASSERT_GE(reopened, 0);
+    const int advanced = run.index_of("log", {{"text", "tool_needto_use =2"}});
+    ASSERT_GE(advanced, 0);
+    EXPECT_GT(advanced, reopened);
+    // It advanced when the second touch ended, half a second after it began on the shower that
+    // it could not pick yet.
+    EXPECT_GE(frame_of(run, advanced) - frame_of(run, reopened), 30);
+    EXPECT_EQ(run.count("sound", {{"file", "click.mp3"}}), 1);
+    EXPECT_EQ(run.count("sound", {{"file", "ohwow.mp3"}}), 2);  // the completion, then the advance
+    EXPECT_EQ(frame_of(run, run.index_of("sound", {{"file", "ohwow.mp3"}}, reopened)), frame_of(run, advanced));
+}
+
+TEST(Spa, StepCompletedTwiceGivesTheNextIconASecondPulse) {
+    Script s;
+    s.raw("frames 2");
+    cream(s, 1, {381, 660}, 120);
+    s.wait(1.1).down(icon(1)).move({381, 660}).dump();
+    headless::Run run = run_script(s.text(), spa());
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    EXPECT_EQ(run.count("sound", {{"file", "ohwow.mp3"}}), 2);
+    EXPECT_EQ(run.count("sound", {{"file", "Particle_sound.mp3"}}), 2);
+    EXPECT_EQ(run.count("input", {{"enabled", false}}), 2);
+    EXPECT_EQ(run.count("log", {{"text", "intersects...."}}), 120);  // the full mask takes no more
+    const Json* tree = run.last("tree");
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(node(tree, "tool_icons[2]")["actions"].num(), 2);
+}
+
+TEST(Spa, TappingTheFaceWhileTheLotionIsDueSaysOhwowAndPausesInput) {
+    Script s = treatment_until(15);
+    s.tap({384, 600}).wait(0.5).tap({384, 600}).wait(0.6).tap({384, 600}).wait(1.2);
+    headless::Run run = run_script(s.text(), spa());
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    EXPECT_TRUE(run.logged("tool_needto_use =15"));
+    EXPECT_FALSE(run.logged("tool_needto_use =16"));
+    const int first = run.index_of("log", {{"text", "tool_needto_use =15"}});
+    // Two of the three taps are heard; the one inside the pause has no touch end.
+    int ohwows = 0, pauses = 0;
+    for (size_t i = static_cast<size_t>(first > 0 ? first - 8 : 0); i < run.events.size(); ++i) {
+        const Json& e = run.events[i];
+        if (e["type"].str() == "sound" && e["file"].str() == "ohwow.mp3") ++ohwows;
+        if (e["type"].str() == "input" && !e["enabled"].boolean()) ++pauses;
+    }
+    EXPECT_EQ(ohwows, 2);
+    EXPECT_EQ(pauses, 2);
+    const int said = run.index_of("sound", {{"file", "ohwow.mp3"}}, first > 8 ? first - 8 : 0);
+    ASSERT_GE(said, 0);
+    EXPECT_TRUE(matches(run.events[static_cast<size_t>(said) + 1], {{"type", "input"}, {"enabled", false}}));
+}
+
+TEST(Spa, SteamerGrowthsStillPendingRegrowDriedDrops) {
+    Script s = treatment_until(16);
+    // Steam until the step is done, then towel every drop at once and hold the towel aside.
+    steam(s);
+    s.wait(0.5);
+    s.down(icon(17));
+    for (P d : kDrops) s.move(d);
+    s.rub(kOffFace, 40).dump();  // about 1.3 s after the steamer was done
+    s.wait(2.5).move(kOffFace).dump();
+    // A second pass after the last growth dries them for good.
+    for (P d : kDrops) s.move(d);
+    s.rub(kOffFace, 40).up(kOffFace).wait(1.5).dump();
+    headless::Run run = run_script(s.text(), spa());
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    const int steamed = run.index_of("sound", {{"file", "steam_playing.mp3"}, {"loop", true}});
+    ASSERT_GE(steamed, 0);
+    const int done = run.index_of("sound", {{"file", "ohwow.mp3"}}, steamed);
+    ASSERT_GE(done, 0);
+    EXPECT_TRUE(run.logged("tool_needto_use =17"));
+
+    const auto trees = run.of_type("tree");
+    ASSERT_EQ(trees.size(), 3u);
+    EXPECT_EQ(node(trees[0], "water_drops[1]")["sx"].num(), 0);  // its growths ended 0.4 s after
+    EXPECT_EQ(node(trees[1], "water_drops[1]")["sx"].num(), 0);
+    EXPECT_EQ(node(trees[1], "water_drops[10]")["sx"].num(), 1);  // grown again after the towel
+    // The first pass could not finish the towel; the second one does, and the settings open.
+    const int finished = run.index_of("sound", {{"file", "nice1.mp3"}}, done);
+    ASSERT_GE(finished, 0);
+    const int second_dump = run.index_of("tree", {}, run.index_of("tree", {}, done) + 1);
+    EXPECT_GT(finished, second_dump);
+    EXPECT_NEAR(node(trees[2], "button_menus[5]")["x"].num(), 60 + 4 * 120, 0.01);
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(node(trees[2], indexed("water_drops", i))["sx"].num(), 0) << i;
+}
