@@ -5,9 +5,14 @@
 #include <cstring>
 #include <string_view>
 
+#include "engine/core/files.h"
+
 namespace host {
 
-enum class Answer { request, view_scale, exit_dialog, score };
+enum class Answer { request, share, view_scale, exit_dialog, score };
+
+// What the game's camera writes; a share request names it so the player can find the picture.
+constexpr const char* kSharedPicture = "Image_Save.png";
 
 struct DesktopHost::Method {
     const char* name;
@@ -41,8 +46,8 @@ static constexpr DesktopHost::Method kMethods[] = {
     {"viewBoard", "()V", Answer::request, "leaderboard"},
     {"displayVideoAds", "()V", Answer::request, "rewarded video advertisement"},
     {"showLeaderBoard", "()V", Answer::request, "leaderboards"},
-    {"shareTwitter", "()V", Answer::request, "share on Twitter"},
-    {"shareFb", "()V", Answer::request, "share on Facebook"},
+    {"shareTwitter", "()V", Answer::share, "share on Twitter"},
+    {"shareFb", "()V", Answer::share, "share on Facebook"},
     {"isSignedIn", "()V", Answer::request, "game-services sign-in state"},
     {"gameServicesSignIn", "()V", Answer::request, "game-services sign-in"},
     {"gameServicesSignOut", "()V", Answer::request, "game-services sign-out"},
@@ -77,7 +82,9 @@ void DesktopHost::perform(const Method& m, const std::string& detail) {
 bool DesktopHost::call_void(const char* class_path, const char* name, const char* signature) {
     const Method* m = find(class_path, name, signature);
     if (!m) return false;
-    perform(*m, {});
+    perform(*m, m->answer == Answer::share
+                    ? " (the picture: " + eng::Files::instance().writable_path(kSharedPicture) + ")"
+                    : std::string());
     return true;
 }
 

@@ -163,8 +163,8 @@ TEST(PhotoCamera, OpenSettingsPanelFoldsAndStaysOutOfThePicture) {
     // The panel is hidden for the render, so both pictures are the same.
     const std::string before_toggle = "wait 0.5\n";
     const std::string after = "wait 1.2\ntap-node camera_button\nframes 3\n";
-    headless::Run opened = photo(before_toggle + "tap-node toggle_item\n" + after + "wait 1\ndump\n");
-    headless::Run closed = photo(before_toggle + "tap 384 100\n" + after + "wait 1\ndump\n");
+    headless::Run opened = photo(before_toggle + "tap-node toggle_item\n" + after + "wait 2.5\ndump\n");
+    headless::Run closed = photo(before_toggle + "tap 384 100\n" + after + "wait 2.5\ndump\n");
     ASSERT_TRUE(opened.find("file", {{"path", kPicture}}));
     ASSERT_TRUE(closed.find("file", {{"path", kPicture}}));
 
@@ -260,11 +260,16 @@ TEST(PhotoPopup, ButtonsCallTheHostAndTheMenuButtonLeaves) {
 }
 
 TEST(PhotoPopup, ShareLinesNameTheSavedPicture) {
-    const char* buttons[] = {"facebook_button", "twitter_button"};
-    for (const char* button : buttons) {
+    const std::pair<const char*, const char*> buttons[] = {{"facebook_button", "host: shareFb:"},
+                                                           {"twitter_button", "host: shareTwitter:"}};
+    for (const auto& [button, line_start] : buttons) {
         SCOPED_TRACE(button);
         headless::Run run = photo(std::string("wait 0.5\ntap-node camera_button\nwait 1\ntap-node ") + button + "\nframes 2\n");
-        EXPECT_NE(run.stderr_text.find(kPicture), std::string::npos) << run.stderr_text;
+        const size_t at = run.stderr_text.find(line_start);
+        ASSERT_NE(at, std::string::npos) << run.stderr_text;
+        const std::string line = run.stderr_text.substr(at, run.stderr_text.find('\n', at) - at);
+        EXPECT_NE(line.find(run.data_dir), std::string::npos) << line;
+        EXPECT_NE(line.find(kPicture), std::string::npos) << line;
     }
 }
 
@@ -274,4 +279,45 @@ TEST(PhotoKeys, VideoButtonLocksAndBackKeyReturnsToTheLevels) {
     EXPECT_EQ(run.count("input", {{"enabled", false}}), 1);
     EXPECT_TRUE(run.logged("You pressed back button"));
     EXPECT_TRUE(run.find("scene", {{"class", "level_screen"}}));
+}
+
+TEST(PhotoRoad, FromTheLevelsThroughTheDressUpToASharedPicture) {
+    // Level 3 is locked on a fresh store: the rate-us popup's rate button opens it.
+    const std::string tile = "tap 400 600\n";
+    const std::string script = "wait 1\ntap-node next_item\nwait 0.6\ntap-node next_item\nwait 0.6\n" + tile +
+                               "frames 2\ntap-node rate_item\nframes 2\n" + tile + "wait 1.5\n"
+                               "tap-node dress_tab\nwait 1.2\ntap-node dress_thumbs[2]\nwait 1.2\n"
+                               "tap-node hair_tab\nwait 1.2\ntap-node hair_thumbs[3]\nwait 1.2\n"
+                               "tap-node finish_button\nframes 3\n"
+                               "tap-node bg_change_button\nwait 0.9\ntap-node camera_button\nwait 1\ndump\n"
+                               "tap-node facebook_button\nframes 2\n";
+    RunOptions levels;
+    levels.start = "levels";
+    headless::Run run = photo(script, levels);
+
+    // Each step must come after the one before it (other events may lie between).
+    int from = 0;
+    const auto then = [&](std::string_view type, Fields fields) {
+        const int at = run.index_of(type, fields, from);
+        EXPECT_GE(at, 0) << "missing or out of order: " << type << " " << fields.begin()->second.dump();
+        if (at >= 0) from = at + 1;
+    };
+    then("host", {{"method", "rateUs"}});
+    then("store", {{"key", "chack_lock_level"}, {"value", 2}});
+    then("sound", {{"file", "level_viewtap.mp3"}});
+    then("scene", {{"class", "Dressup_playarea"}});
+    then("sound", {{"file", "texture_change.mp3"}});
+    then("log", {{"text", "dress for photoview=2"}});
+    then("log", {{"text", "hair for photoview=3"}});
+    then("sound", {{"file", "well_done.mp3"}});
+    then("scene", {{"class", "photo_view_playarea"}});
+    then("host", {{"method", "AppLovin_FullAd"}});
+    then("sound", {{"file", "camera_Click.wav"}});
+    then("file", {{"path", kPicture}});
+    then("sound", {{"file", "click.mp3"}});
+    then("host", {{"method", "shareFb"}});
+    const Json& tree = *run.last("tree");
+    EXPECT_EQ(node_at(tree, "dress_layer")["image"].str(), "Dress 2_Use.png");
+    EXPECT_EQ(node_at(tree, "hair_layer")["image"].str(), "Hair-3_Use.png");
+    EXPECT_EQ(node_at(tree, "background")["image"].str(), "Background-1.png");
 }
