@@ -40,7 +40,8 @@ bool Description_screen::init() {
     prologue_common();
     AdmobHelper::AppLovin_FullAd();
 
-    background = menus::add_sprite(this, "background", "main_bg.png", {384, 512}, {design_ratio_x, design_ratio_y});
+    background =
+        menus::add_sprite(this, "background", "main_bg.png", {384, 512}, {design_ratio_x, design_ratio_y});
     for (int i = 1; i <= kLines; ++i) {
         const Line& line = kText[i - 1];
         eng::Label* label = eng::make<eng::Label>(std::string(line.text), std::string(kFont), line.font_size,

@@ -53,8 +53,8 @@ bool HelloWorld::init() {
     description_item = menus::make_button("description_item", "Description.png", kCornerButtonTag, scale,
                                           [this](eng::Node* sender) { Desc_clicked(sender); });
     description_item->run_action(menus::pulse_forever(kButtonPulseSeconds, 1.0f, 1.1f));
-    description_menu =
-        menus::add_menu(this, "description_menu", description_item, {75.506287f, 940.273621f}, kCornerButtonZ);
+    description_menu = menus::add_menu(this, "description_menu", description_item, {75.506287f, 940.273621f},
+                                       kCornerButtonZ);
 
     page_item = menus::make_button("page_item", "FaceBook_sharing.png", kCornerButtonTag, scale,
                                    [this](eng::Node* sender) { Facebook_clicked(sender); });

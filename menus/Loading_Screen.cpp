@@ -41,8 +41,8 @@ struct SplashNode {
     SpriteField field;
     const char* name;
     const char* image;
-    eng::Vec2 start;  // design point
-    bool stands = false;  // anchored at the bottom middle (the trees sway about their foot)
+    eng::Vec2 start;        // design point
+    bool stands = false;    // anchored at the bottom middle (the trees sway about their foot)
     float start_scale = 1;  // multiple of the per-axis ratios
     Drift drift{};
     Sway sway{};
@@ -55,6 +55,7 @@ constexpr float kTreeSwing = 2;
 constexpr Frames kBirdFrames{"Bird-", 5, 0.2f};
 
 // Creation order is drawing order: everything is added at z 0.
+// clang-format off
 constexpr SplashNode kSplash[] = {
     {&L::background, "background", "Loading_Background.png", {384, 512}},
     {&L::cloud_1, "cloud_1", "Cloud-1.png", {1000, 680}, false, 1, {{-200, 680}, {1000, 680}, 12}},
@@ -79,6 +80,7 @@ constexpr SplashNode kSplash[] = {
     {&L::girl, "girl", "girl1.png", {-200, 175.552643f}, false, 1, {}, {}, {2, {135.414459f, 215.552643f}, 2},
      {}, {"girl", 10, 0.5f}},
 };
+// clang-format on
 
 constexpr float kDriftReturnSeconds = 0.1f;
 constexpr float kViewScalePollDelay = 5;
@@ -92,12 +94,16 @@ void animate(eng::Sprite* sprite, const SplashNode& row) {
     if (row.drift.seconds > 0)
         sprite->run_action(eng::repeat_forever(eng::sequence(
             eng::move_to(row.drift.seconds, design_point(row.drift.to.x, row.drift.to.y)), eng::hide(),
-            eng::move_to(kDriftReturnSeconds, design_point(row.drift.back.x, row.drift.back.y)), eng::show())));
-    if (row.sway.seconds > 0) sprite->run_action(menus::sway_forever(row.sway.seconds, row.sway.first, row.sway.second));
+            eng::move_to(kDriftReturnSeconds, design_point(row.drift.back.x, row.drift.back.y)),
+            eng::show())));
+    if (row.sway.seconds > 0)
+        sprite->run_action(menus::sway_forever(row.sway.seconds, row.sway.first, row.sway.second));
     if (row.arrive.seconds > 0)
         sprite->run_action(
-            after(row.arrive.wait, eng::move_to(row.arrive.seconds, design_point(row.arrive.to.x, row.arrive.to.y))));
-    if (row.grow.seconds > 0) sprite->run_action(after(row.grow.wait, eng::scale_to(row.grow.seconds, row.grow.scale)));
+            after(row.arrive.wait,
+                  eng::move_to(row.arrive.seconds, design_point(row.arrive.to.x, row.arrive.to.y))));
+    if (row.grow.seconds > 0)
+        sprite->run_action(after(row.grow.wait, eng::scale_to(row.grow.seconds, row.grow.scale)));
     if (row.frames.stem)
         sprite->run_action(menus::frames_forever(row.frames.stem, row.frames.count, row.frames.per_frame));
 }
@@ -125,6 +131,4 @@ bool Loading_Screen::init() {
 
 void Loading_Screen::delay_5_second(float) { start_view_scale_poll(); }
 
-void Loading_Screen::Replace_scene(float) {
-    menus::go_to(&ScreenRoutes::main_menu);
-}
+void Loading_Screen::Replace_scene(float) { menus::go_to(&ScreenRoutes::main_menu); }

@@ -29,8 +29,8 @@ bool Rate_Us_Popup_screen::init() {
     const eng::Vec2 button_scale{kButtonScale * design_ratio_x, kButtonScale * design_ratio_y};
     auto button = [this](const char* name, const char* image, int tag, eng::Vec2 scale,
                          void (Rate_Us_Popup_screen::*handler)(eng::Node*)) {
-        eng::MenuItemImage* item =
-            menus::make_button(name, image, tag, 1, [this, handler](eng::Node* sender) { (this->*handler)(sender); });
+        eng::MenuItemImage* item = menus::make_button(
+            name, image, tag, 1, [this, handler](eng::Node* sender) { (this->*handler)(sender); });
         item->set_scale(scale.x, scale.y);
         return item;
     };
@@ -39,7 +39,8 @@ bool Rate_Us_Popup_screen::init() {
                            &Rate_Us_Popup_screen::Button_TouchMethod);
     backdrop_menu = menus::add_menu(this, "backdrop_menu", backdrop_item, {384, 512}, 0);
     popup_sprite = menus::add_sprite(this, "popup_sprite", "rate_popup.png", {384, 512}, per_axis);
-    title_sprite = menus::add_sprite(this, "title_sprite", "rate_title.png", {384.997955f, 598.857361f}, per_axis);
+    title_sprite =
+        menus::add_sprite(this, "title_sprite", "rate_title.png", {384.997955f, 598.857361f}, per_axis);
 
     rate_item = button("rate_item", "rateus_button.png", kRateTag, button_scale,
                        &Rate_Us_Popup_screen::rate_TouchMethod);

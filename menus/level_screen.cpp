@@ -57,18 +57,19 @@ struct Tile {
 constexpr Tile kTiles[level_screen::kLevels] = {
     {&L::level_tile_1, "level_tile_1", "Level-1.png", 384, "ExplodingRing.plist", &L::spa_replace},
     {&L::level_tile_2, "level_tile_2", "Level-2.png", 1152, "dress.plist", &L::makeup_replace},
-    {&L::level_tile_3, "level_tile_3", "Level-3.png", 1920, "Complete_Star_Blue_Particle.plist", &L::dress_replace},
+    {&L::level_tile_3, "level_tile_3", "Level-3.png", 1920, "Complete_Star_Blue_Particle.plist",
+     &L::dress_replace},
     {&L::level_tile_4, "level_tile_4", "Level-4.png", 2688, "Complete_Star_Blue_Particle.plist",
      &L::photoview_replace},
 };
 
 /// One paging button: where the strip goes, and which button parks or comes back.
 struct Paging {
-    int step;                  // page_index change
-    int last_page;             // the page on which this button parks itself
-    eng::Menu* L::*own;        // parked off screen (window units) on last_page
+    int step;            // page_index change
+    int last_page;       // the page on which this button parks itself
+    eng::Menu* L::*own;  // parked off screen (window units) on last_page
     eng::Vec2 parked;
-    eng::Menu* L::*other;      // always brought back to its design spot
+    eng::Menu* L::*other;  // always brought back to its design spot
     eng::Vec2 other_spot;
 };
 
@@ -76,8 +77,18 @@ constexpr eng::Vec2 kNextSpot{700, 220};
 constexpr eng::Vec2 kPreviousSpot{-70, 220};  // starts off screen to the left
 constexpr eng::Vec2 kPreviousShown{70, 220};
 
-constexpr Paging kNext{1, level_screen::kLevels - 1, &L::next_menu, {1200, 220}, &L::previous_menu, kPreviousShown};
-constexpr Paging kPrevious{-1, 0, &L::previous_menu, {-200, 220}, &L::next_menu, kNextSpot};
+constexpr Paging kNext{.step = 1,
+                       .last_page = level_screen::kLevels - 1,
+                       .own = &L::next_menu,
+                       .parked = {1200, 220},
+                       .other = &L::previous_menu,
+                       .other_spot = kPreviousShown};
+constexpr Paging kPrevious{.step = -1,
+                           .last_page = 0,
+                           .own = &L::previous_menu,
+                           .parked = {-200, 220},
+                           .other = &L::next_menu,
+                           .other_spot = kNextSpot};
 
 }  // namespace
 
@@ -99,14 +110,16 @@ bool level_screen::init() {
     level_strip->set_position(0, 0);
     add_child(level_strip, kStripZ);
     for (const Tile& tile : kTiles) {
-        eng::Sprite* sprite = menus::add_sprite(level_strip, tile.name, tile.image, {0, kTileDesignY}, per_axis);
+        eng::Sprite* sprite =
+            menus::add_sprite(level_strip, tile.name, tile.image, {0, kTileDesignY}, per_axis);
         sprite->set_position(tile.strip_x, sprite->position().y);
         sprite->set_anchor({0.5f, 1});
         this->*tile.field = sprite;
     }
     level_tile_3->set_opacity(kLockedOpacity);
 
-    video_button = menus::add_sprite(this, "video_button", "video_ads_button.png", {700.430603f, 958.25061f}, per_axis);
+    video_button =
+        menus::add_sprite(this, "video_button", "video_ads_button.png", {700.430603f, 958.25061f}, per_axis);
 
     home_item = menus::make_button("home_item", "Home-Button.png", 1, scale,
                                    [this](eng::Node* sender) { Home_clicked(sender); });

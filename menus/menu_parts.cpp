@@ -37,8 +37,7 @@ eng::MenuItemImage* make_button(const char* name, const char* image, int tag, fl
     return item;
 }
 
-eng::Menu* add_menu(eng::Node* parent, const char* name, eng::MenuItemImage* item, eng::Vec2 design,
-                    int z) {
+eng::Menu* add_menu(eng::Node* parent, const char* name, eng::MenuItemImage* item, eng::Vec2 design, int z) {
     eng::Menu* menu = eng::make<eng::Menu>(item);
     menu->set_name(name);
     menu->set_position(design_point(design.x, design.y));
@@ -51,7 +50,8 @@ eng::Action* pulse_forever(float seconds, float first, float second) {
 }
 
 eng::Action* sway_forever(float seconds, float first, float second) {
-    return eng::repeat_forever(eng::sequence(eng::rotate_to(seconds, first), eng::rotate_to(seconds, second)));
+    return eng::repeat_forever(
+        eng::sequence(eng::rotate_to(seconds, first), eng::rotate_to(seconds, second)));
 }
 
 eng::Action* frames_forever(const char* stem, int count, float per_frame) {

@@ -27,8 +27,7 @@ eng::Sprite* add_sprite(eng::Node* parent, const char* name, const char* image, 
 eng::MenuItemImage* make_button(const char* name, const char* image, int tag, float scale,
                                 eng::MenuItemImage::Callback on_tap);
 /// A menu named `name` holding `item`, at design point `design`, added to `parent` at z.
-eng::Menu* add_menu(eng::Node* parent, const char* name, eng::MenuItemImage* item, eng::Vec2 design,
-                    int z);
+eng::Menu* add_menu(eng::Node* parent, const char* name, eng::MenuItemImage* item, eng::Vec2 design, int z);
 
 /// Repeated for ever: scale-to `first` over `seconds`, then scale-to `second` over `seconds`.
 eng::Action* pulse_forever(float seconds, float first, float second);

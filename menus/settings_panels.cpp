@@ -38,22 +38,41 @@ constexpr Pulse kLongPulse{3, {0.5f, 1.2f, 1.0f}, {0.3f, 0.3f, 0.2f}};
 constexpr Pulse kSharePulse{2, {0.5f, 1.0f}, {0.2f, 0.2f}};
 constexpr float kLevelScreenDelay = 0.5f;
 
+// The difference table of the two panels.
 constexpr PanelStyle kBabyStyle{
-    "Baby_setting_panel", {700, 200}, 2, "rate_us_item", "Rate-Us.png", kLongPulse,
-    [](SettingsPanel&) {
-        eng::log("RATE US");
-        AdmobHelper::rateUs();  // a rating from here does not unlock level 3
-    },
-    0, true, true, kLongPulse,
+    .class_name = "Baby_setting_panel",
+    .home = {700, 200},
+    .fan_direction = 2,
+    .tag2_name = "rate_us_item",
+    .tag2_image = "Rate-Us.png",
+    .tag2_pulse = kLongPulse,
+    .tag2_action =
+        [](SettingsPanel&) {
+            eng::log("RATE US");
+            AdmobHelper::rateUs();  // a rating from here does not unlock level 3
+        },
+    .toggle_turn = 0,
+    .sound_pulse = true,
+    .share_extra_sound = true,
+    .more_pulse = kLongPulse,
 };
 
 constexpr PanelStyle kPlayareaStyle{
-    "Setting_Playarea", {60, 960}, 3, "menu_item", "Menu-Button.png", {2, {0.9f, 1.0f}, {0.2f, 0.2f}},
-    [](SettingsPanel& panel) {
-        static_cast<class Setting_Playarea&>(panel).schedule_once(&Setting_Playarea::goto_levelScreen,
-                                                                  kLevelScreenDelay);
-    },
-    180, false, false, {3, {0.5f, 1.0f, 1.0f}, {0.3f, 0.3f, 0.2f}},
+    .class_name = "Setting_Playarea",
+    .home = {60, 960},
+    .fan_direction = 3,
+    .tag2_name = "menu_item",
+    .tag2_image = "Menu-Button.png",
+    .tag2_pulse = {2, {0.9f, 1.0f}, {0.2f, 0.2f}},
+    .tag2_action =
+        [](SettingsPanel& panel) {
+            static_cast<class Setting_Playarea&>(panel).schedule_once(&Setting_Playarea::goto_levelScreen,
+                                                                      kLevelScreenDelay);
+        },
+    .toggle_turn = 180,
+    .sound_pulse = false,
+    .share_extra_sound = false,
+    .more_pulse = {3, {0.5f, 1.0f, 1.0f}, {0.3f, 0.3f, 0.2f}},
 };
 
 // Unit steps of the fan directions 1 down, 2 up, 3 right, 4 left (index 0 unused).
@@ -94,8 +113,8 @@ bool SettingsPanel::init() {
 
     const float scale = design_scale();
     auto add_button = [&](int tag, const char* name, const char* image, float k) {
-        eng::MenuItemImage* item =
-            menus::make_button(name, image, tag, k * scale, [this](eng::Node* sender) { panel_clicked(sender); });
+        eng::MenuItemImage* item = menus::make_button(name, image, tag, k * scale,
+                                                      [this](eng::Node* sender) { panel_clicked(sender); });
         button_menus[static_cast<size_t>(tag)] =
             menus::add_menu(this, menus::indexed("button_menus", tag).c_str(), item, style_.home, kMenuZ);
         return item;
@@ -171,7 +190,8 @@ void SettingsPanel::fan() {
     }
     if (style_.toggle_turn != 0)
         toggle_item->run_action(eng::sequence(
-            eng::delay(0), eng::rotate_by(kToggleTurnSeconds, is_open ? style_.toggle_turn : -style_.toggle_turn)));
+            eng::delay(0),
+            eng::rotate_by(kToggleTurnSeconds, is_open ? style_.toggle_turn : -style_.toggle_turn)));
 }
 
 void SettingsPanel::switch_sound() {
@@ -203,6 +223,4 @@ Setting_Playarea::Setting_Playarea() : SettingsPanel(kPlayareaStyle) {}
 
 auto Setting_Playarea::create() -> Setting_Playarea* { return eng::make<Setting_Playarea>(); }
 
-void Setting_Playarea::goto_levelScreen(float) {
-    menus::go_to(&ScreenRoutes::level_screen);
-}
+void Setting_Playarea::goto_levelScreen(float) { menus::go_to(&ScreenRoutes::level_screen); }

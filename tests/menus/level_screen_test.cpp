@@ -18,8 +18,9 @@ std::string pages(int n) {
 
 /// Rates once from a fresh store in `data` (tile 3, the popup's rate button).
 void rate_once(const TempDir& data) {
-    headless::Run run = run_script("frames 2\n" + pages(2) + kTapTile + "frames 2\ntap-node rate_item\nframes 2\n",
-                         opts("levels", data.path()));
+    headless::Run run =
+        run_script("frames 2\n" + pages(2) + kTapTile + "frames 2\ntap-node rate_item\nframes 2\n",
+                   opts("levels", data.path()));
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     ASSERT_TRUE(run.find("store", {{"key", "chack_lock_level"}, {"value", 2}}));
 }
@@ -96,7 +97,7 @@ TEST(LevelScreen, EachTileBurstsWhereItWasTappedAndOpensItsLevelOneSecondLater) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.scene);
         headless::Run run = run_script("frames 2\n" + pages(c.page) + kTapTile + "wait 0.3\ndump\nwait 1\n",
-                             opts("levels", data.path()));
+                                       opts("levels", data.path()));
         ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
         const Json* tap = run.find("sound", {{"file", "level_viewtap.mp3"}});
         ASSERT_TRUE(tap);
@@ -115,9 +116,10 @@ TEST(LevelScreen, EachTileBurstsWhereItWasTappedAndOpensItsLevelOneSecondLater) 
 
 TEST(LevelScreen, RatingUnlocksLevelThreeWithinAFrameAndForGood) {
     TempDir data;
-    headless::Run run = run_script("frames 2\n" + pages(2) + kTapTile + "frames 2\ndump\ntap-node rate_item\nframes 1\ndump\n" +
-                             kTapTile + "wait 1.2\n",
-                         opts("levels", data.path()));
+    headless::Run run =
+        run_script("frames 2\n" + pages(2) + kTapTile +
+                       "frames 2\ndump\ntap-node rate_item\nframes 1\ndump\n" + kTapTile + "wait 1.2\n",
+                   opts("levels", data.path()));
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
 
     // Locked: the tap plays its sound and opens the popup; no burst, no level.
@@ -127,7 +129,8 @@ TEST(LevelScreen, RatingUnlocksLevelThreeWithinAFrameAndForGood) {
     EXPECT_EQ((*dumped_node(run, 0, "level_tile_3"))["opacity"].num(), 150);
 
     // Rate: sound, host, store 2 and flush, then the unlock in the very next frame.
-    const int click = run.index_of("sound", {{"file", "click.mp3"}}, run.index_of("sound", {{"file", "level_viewtap.mp3"}}));
+    const int click = run.index_of("sound", {{"file", "click.mp3"}},
+                                   run.index_of("sound", {{"file", "level_viewtap.mp3"}}));
     const int rate = run.index_of("host", {{"method", "rateUs"}}, click);
     const int store = run.index_of("store", {{"key", "chack_lock_level"}, {"value", 2}}, rate);
     const int flush = run.index_of("flush", {}, store);
@@ -149,8 +152,8 @@ TEST(LevelScreen, RatingUnlocksLevelThreeWithinAFrameAndForGood) {
     EXPECT_NEAR(t_of(dressup) - t_of(&run.events[size_t(second_tap)]), 1.0, 0.05);
 
     // A restart with the same data keeps the unlock: unlocked in the first frame, nothing written.
-    headless::Run again = run_script("frames 1\ndump\n" + pages(2) + kTapTile + "wait 1.2\n",
-                           opts("levels", data.path()));
+    headless::Run again =
+        run_script("frames 1\ndump\n" + pages(2) + kTapTile + "wait 1.2\n", opts("levels", data.path()));
     ASSERT_EQ(again.exit_code, 0) << again.stderr_text;
     EXPECT_EQ(again.count("store", {}), 0);
     EXPECT_EQ((*dumped_node(again, 0, "level_tile_3"))["opacity"].num(), 255);
@@ -159,9 +162,10 @@ TEST(LevelScreen, RatingUnlocksLevelThreeWithinAFrameAndForGood) {
 }
 
 TEST(LevelScreen, CancelKeepsTheLockAndTheNextTapShowsANewPopup) {
-    headless::Run run = run_script("frames 2\n" + pages(2) + kTapTile + "frames 2\ntap-node cancel_item\nframes 2\n" + kTapTile +
-                             "wait 1.2\ndump\n",
-                         opts("levels"));
+    headless::Run run =
+        run_script("frames 2\n" + pages(2) + kTapTile + "frames 2\ntap-node cancel_item\nframes 2\n" +
+                       kTapTile + "wait 1.2\ndump\n",
+                   opts("levels"));
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     EXPECT_EQ(run.count("store", {{"key", "chack_lock_level"}, {"value", 2}}), 0);
     EXPECT_EQ(run.count("host", {{"method", "rateUs"}}), 0);
@@ -173,7 +177,7 @@ TEST(LevelScreen, CancelKeepsTheLockAndTheNextTapShowsANewPopup) {
 
 TEST(LevelScreen, PopupIsScaledAgainOnTopOfTheScaledLevelScreen) {
     headless::Run run = run_script("frames 2\n" + pages(2) + kTapTile + "frames 3\ndump\n",
-                         opts("levels", "", {"--view-scale", "0.8"}));
+                                   opts("levels", "", {"--view-scale", "0.8"}));
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     EXPECT_NEAR((*last_node(run, "level_screen"))["sy"].num(), 0.8, 1e-6);
     const Json* popup = last_node(run, "popup_sprite");
@@ -182,7 +186,8 @@ TEST(LevelScreen, PopupIsScaledAgainOnTopOfTheScaledLevelScreen) {
 }
 
 TEST(LevelScreen, BackKeyAndHomeLeadToTheMainMenuOnce) {
-    headless::Run back = run_script("frames 2\n" + pages(2) + kTapTile + "frames 2\nkey back\nframes 3\n", opts("levels"));
+    headless::Run back =
+        run_script("frames 2\n" + pages(2) + kTapTile + "frames 2\nkey back\nframes 3\n", opts("levels"));
     ASSERT_EQ(back.exit_code, 0) << back.stderr_text;
     // Screen and popup both hear the key; the main menu is shown once.
     EXPECT_EQ(back.count("log", {{"text", "You pressed back button"}}), 2);
@@ -195,8 +200,9 @@ TEST(LevelScreen, BackKeyAndHomeLeadToTheMainMenuOnce) {
 }
 
 TEST(LevelScreen, VideoButtonLocksInputForTilesAndTheBackKey) {
-    headless::Run run = run_script("frames 2\ntap-node video_button\n" + kTapTile + "key back\nwait 1\n" + kTapTile + "frames 2\n",
-                         opts("levels"));
+    headless::Run run = run_script(
+        "frames 2\ntap-node video_button\n" + kTapTile + "key back\nwait 1\n" + kTapTile + "frames 2\n",
+        opts("levels"));
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     EXPECT_EQ(run.count("host", {{"method", "displayVideoAds"}}), 1);
     const int off = run.index_of("input", {{"enabled", false}});
@@ -205,5 +211,6 @@ TEST(LevelScreen, VideoButtonLocksInputForTilesAndTheBackKey) {
     EXPECT_FALSE(run.logged("You pressed back button"));
     EXPECT_EQ(scenes(run), (std::vector<std::string>{"level_screen"}));
     EXPECT_EQ(run.count("sound", {{"file", "level_viewtap.mp3"}}), 1);
-    EXPECT_GT(run.index_of("sound", {{"file", "level_viewtap.mp3"}}), run.index_of("input", {{"enabled", true}}, off));
+    EXPECT_GT(run.index_of("sound", {{"file", "level_viewtap.mp3"}}),
+              run.index_of("input", {{"enabled", true}}, off));
 }

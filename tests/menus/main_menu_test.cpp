@@ -15,10 +15,14 @@ TEST(MainMenu, LayoutStandsWhereTheTitleScreenIsDrawn) {
         int z;
     };
     const Row rows[] = {
-        {"background", 384, 512, 0},          {"title", 431.920868, 870.440857, 0},
-        {"character", 271, 360, 0},           {"play_button", 384, 200, 0},
-        {"video_button", 100, 200, 0},        {"description_menu", 75.506287, 940.273621, 100},
-        {"page_menu", 75.506287, 768.273621, 100}, {"Baby_setting_panel", 0, 0, 5},
+        {"background", 384, 512, 0},
+        {"title", 431.920868, 870.440857, 0},
+        {"character", 271, 360, 0},
+        {"play_button", 384, 200, 0},
+        {"video_button", 100, 200, 0},
+        {"description_menu", 75.506287, 940.273621, 100},
+        {"page_menu", 75.506287, 768.273621, 100},
+        {"Baby_setting_panel", 0, 0, 5},
     };
     for (const Row& row : rows) {
         expect_at(run, row.name, row.x, row.y);
@@ -46,8 +50,8 @@ TEST(MainMenu, BackKeyWorksOnlyAfterTheMoreGamesRequestOneSecondIn) {
 }
 
 TEST(MainMenu, PlayOpensLevelSelectionAndComingBackAsksForMoreGamesAgain) {
-    headless::Run run = run_script("frames 2\ntap-node play_button\nframes 2\ntap-node home_item\nwait 1.2\n",
-                         opts("menu"));
+    headless::Run run =
+        run_script("frames 2\ntap-node play_button\nframes 2\ntap-node home_item\nwait 1.2\n", opts("menu"));
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
 
     EXPECT_EQ(scenes(run), (std::vector<std::string>{"HelloWorld", "level_screen", "HelloWorld"}));
@@ -61,8 +65,9 @@ TEST(MainMenu, PlayOpensLevelSelectionAndComingBackAsksForMoreGamesAgain) {
 }
 
 TEST(MainMenu, VideoButtonLocksAllInputForPointEightSeconds) {
-    headless::Run run = run_script("frames 2\ntap-node video_button\ntap-node play_button\nwait 1\ntap-node play_button\nframes 2\n",
-                         opts("menu"));
+    headless::Run run = run_script(
+        "frames 2\ntap-node video_button\ntap-node play_button\nwait 1\ntap-node play_button\nframes 2\n",
+        opts("menu"));
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
 
     const int click = run.index_of("sound", {{"file", "click.mp3"}});

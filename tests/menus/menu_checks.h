@@ -16,8 +16,8 @@ using headless::Json;
 using headless::Run;
 
 /// Run options: where the program starts, its data directory, more arguments and the frame.
-inline headless::RunOptions opts(std::string start, std::string data_dir = {}, std::vector<std::string> args = {},
-                                 std::string frame = {}) {
+inline headless::RunOptions opts(std::string start, std::string data_dir = {},
+                                 std::vector<std::string> args = {}, std::string frame = {}) {
     headless::RunOptions o;
     o.start = std::move(start);
     o.data_dir = std::move(data_dir);

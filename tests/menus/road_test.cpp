@@ -48,15 +48,16 @@ Step flush() { return {"flush", {}}; }
 }  // namespace
 
 TEST(Road, FreshGameThroughEveryMenuThePopupAndEveryLevel) {
-    const std::string script = "wait 10.1\n"
-                               "tap-node description_item\nframes 2\ntap-node home_item\nframes 2\n"
-                               "tap-node play_button\nframes 2\n" +
-                               kOpenAndBack + kNext + kOpenAndBack + kNext + kNext + kTile +
-                               "frames 2\ntap-node rate_item\nframes 2\n" + kOpenAndBack + kNext + kNext +
-                               kNext + kOpenAndBack;
+    const std::string script =
+        "wait 10.1\n"
+        "tap-node description_item\nframes 2\ntap-node home_item\nframes 2\n"
+        "tap-node play_button\nframes 2\n" +
+        kOpenAndBack + kNext + kOpenAndBack + kNext + kNext + kTile +
+        "frames 2\ntap-node rate_item\nframes 2\n" + kOpenAndBack + kNext + kNext + kNext + kOpenAndBack;
     headless::Run run = run_script(script);
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
 
+    // clang-format off
     expect_in_order(run, {
         store("temp", 1), flush(), store("chack_lock_level", 1), flush(),
         scene("Loading_Screen"), scene("HelloWorld"),
@@ -74,17 +75,19 @@ TEST(Road, FreshGameThroughEveryMenuThePopupAndEveryLevel) {
         sound("level_viewtap.mp3"), scene("photo_view_playarea"),
         log_line("You pressed back button"), scene("level_screen"),
     });
+    // clang-format on
     EXPECT_TRUE(run.bad_lines.empty());
 }
 
 TEST(Road, LevelFourTileStartsThePhotoViewFromTheNoChoiceGirl) {
-    headless::Run run = run_script("wait 1\ntap-node hair_tab\nwait 1.2\ntap-node hair_thumbs[2]\nwait 1.2\n"
-                                   "tap-node finish_button\nframes 3\ndump\nwait 1.5\nkey back\nframes 2\n" +
-                                       kNext + kNext + kNext + kTile + "wait 1.2\ndump\n",
-                                   opts("dressup"));
+    headless::Run run = run_script(
+        "wait 1\ntap-node hair_tab\nwait 1.2\ntap-node hair_thumbs[2]\nwait 1.2\n"
+        "tap-node finish_button\nframes 3\ndump\nwait 1.5\nkey back\nframes 2\n" +
+            kNext + kNext + kNext + kTile + "wait 1.2\ndump\n",
+        opts("dressup"));
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
-    EXPECT_EQ(scenes(run), (std::vector<std::string>{"Dressup_playarea", "photo_view_playarea", "level_screen",
-                                                     "photo_view_playarea"}));
+    EXPECT_EQ(scenes(run), (std::vector<std::string>{"Dressup_playarea", "photo_view_playarea",
+                                                     "level_screen", "photo_view_playarea"}));
     const Json* dressed = dumped_node(run, 0, "hair_layer");
     const Json* reset = dumped_node(run, 1, "hair_layer");
     ASSERT_TRUE(dressed && reset);

@@ -22,9 +22,10 @@ void expect_fanned(const Run& run, double home_x, double home_y, double dx, doub
 TEST(SettingsPanels, MainMenuPanelFansUpInStepsAndFoldsBack) {
     // Half a second after the tap only the first buttons have arrived (0.7 s for the first, 1.3 s for
     // the last); at 1.5 s all four stand 120 apart above the toggle.
-    headless::Run run = run_script("frames 2\ntap-node toggle_item\nwait 0.75\ndump\nwait 0.75\ndump\n"
-                         "tap-node toggle_item\nwait 1.5\ndump\n",
-                         opts("menu"));
+    headless::Run run = run_script(
+        "frames 2\ntap-node toggle_item\nwait 0.75\ndump\nwait 0.75\ndump\n"
+        "tap-node toggle_item\nwait 1.5\ndump\n",
+        opts("menu"));
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
 
     const Json* early_second = dumped_node(run, 0, menu_name(2));
@@ -47,8 +48,8 @@ TEST(SettingsPanels, MainMenuPanelFansUpInStepsAndFoldsBack) {
 }
 
 TEST(SettingsPanels, ToggleTappedTwiceWithinASecondEndsOpen) {
-    headless::Run run = run_script("frames 2\ntap-node toggle_item\nwait 0.5\ntap-node toggle_item\nwait 2\ndump\n",
-                         opts("levels"));
+    headless::Run run = run_script(
+        "frames 2\ntap-node toggle_item\nwait 0.5\ntap-node toggle_item\nwait 2\ndump\n", opts("levels"));
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     EXPECT_EQ(run.count("sound", {{"file", "tap_sound.mp3"}}), 1);
     // The in-game panel fans to the right from (60, 960) and its toggle has turned half a round.
@@ -57,8 +58,8 @@ TEST(SettingsPanels, ToggleTappedTwiceWithinASecondEndsOpen) {
 }
 
 TEST(SettingsPanels, InGamePanelFoldsBackAndTurnsTheToggleBack) {
-    headless::Run run = run_script("frames 2\ntap-node toggle_item\nwait 1.5\ntap-node toggle_item\nwait 1.5\ndump\n",
-                         opts("levels"));
+    headless::Run run = run_script(
+        "frames 2\ntap-node toggle_item\nwait 1.5\ntap-node toggle_item\nwait 1.5\ndump\n", opts("levels"));
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     expect_fanned(run, 60, 960, 1, 0, 0);
     EXPECT_NEAR((*last_node(run, "toggle_item"))["rotation"].num(), 0, 1e-3);
@@ -68,9 +69,9 @@ TEST(SettingsPanels, ButtonsReachTheHost) {
     struct Case {
         const char* start;
         const char* button;
-        const char* log;          // "" for none
+        const char* log;  // "" for none
         const char* host;
-        int tap_sounds;           // toggle tap included
+        int tap_sounds;  // toggle tap included
     };
     const Case cases[] = {
         {"menu", "rate_us_item", "RATE US", "rateUs", 2},
@@ -81,12 +82,13 @@ TEST(SettingsPanels, ButtonsReachTheHost) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.start) + " " + c.button);
-        headless::Run run = run_script("frames 2\ntap-node toggle_item\nwait 1.5\ntap-node " + std::string(c.button) +
-                                 "\nwait 0.5\n",
-                             opts(c.start));
+        headless::Run run = run_script(
+            "frames 2\ntap-node toggle_item\nwait 1.5\ntap-node " + std::string(c.button) + "\nwait 0.5\n",
+            opts(c.start));
         ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
         EXPECT_EQ(run.count("sound", {{"file", "tap_sound.mp3"}}), c.tap_sounds);
-        const int tap = run.index_of("sound", {{"file", "tap_sound.mp3"}}, run.index_of("sound", {{"file", "tap_sound.mp3"}}) + 1);
+        const int tap = run.index_of("sound", {{"file", "tap_sound.mp3"}},
+                                     run.index_of("sound", {{"file", "tap_sound.mp3"}}) + 1);
         ASSERT_GE(tap, 0);
         EXPECT_GT(run.index_of("host", {{"method", c.host}}, tap), tap);
         if (*c.log) {
@@ -98,11 +100,12 @@ TEST(SettingsPanels, ButtonsReachTheHost) {
 }
 
 TEST(SettingsPanels, MenuButtonOfTheLevelScreenOpensANewLevelScreenHalfASecondLater) {
-    headless::Run run = run_script("frames 2\ntap-node toggle_item\nwait 1.5\ntap-node menu_item\nwait 1\n",
-                         opts("levels"));
+    headless::Run run =
+        run_script("frames 2\ntap-node toggle_item\nwait 1.5\ntap-node menu_item\nwait 1\n", opts("levels"));
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     EXPECT_EQ(scenes(run), (std::vector<std::string>{"level_screen", "level_screen"}));
-    const int tap = run.index_of("sound", {{"file", "tap_sound.mp3"}}, run.index_of("sound", {{"file", "tap_sound.mp3"}}) + 1);
+    const int tap = run.index_of("sound", {{"file", "tap_sound.mp3"}},
+                                 run.index_of("sound", {{"file", "tap_sound.mp3"}}) + 1);
     ASSERT_GE(tap, 0);
     EXPECT_NEAR(t_of(run.last("scene")) - t_of(&run.events[size_t(tap)]), 0.5, 0.05);
 }
@@ -147,9 +150,10 @@ TEST(SettingsPanels, SoundSwitchedOffStaysOffOnTheNextScreenAndComesBackOn) {
 }
 
 TEST(SettingsPanels, SoundSwitchedOffOnTheLevelScreenStaysOffInTheLevel) {
-    headless::Run run = run_script("frames 2\ntap-node toggle_item\nwait 1.5\ntap-node sound_item\nwait 1.2\n"
-                                   "tap 400 600\nwait 1.5\ndump\n",
-                                   opts("levels"));
+    headless::Run run = run_script(
+        "frames 2\ntap-node toggle_item\nwait 1.5\ntap-node sound_item\nwait 1.2\n"
+        "tap 400 600\nwait 1.5\ndump\n",
+        opts("levels"));
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     const int tile = run.index_of("sound", {{"file", "level_viewtap.mp3"}});
     const int spa = run.index_of("scene", {{"class", "spa_screen_playarea"}});
