@@ -36,13 +36,39 @@ constexpr int kMaxFiringsPerFrame = 100;
 
 uint64_t current_frame() { return Director::instance().frame_number(); }
 
-/// Scratch lists for the frame loop, reused every frame so steady frames allocate nothing. A nested
-/// step (a callback stepping another tree by hand) gets its own list.
-struct StepScratch {
+/// The nodes one frame steps: collected once, at the start of the action pass, and reused by the timer
+/// pass of the same frame. Reused every frame so steady frames allocate nothing. Each entry holds a
+/// reference; the first entry is the root the passes were called on.
+struct FrameList {
     std::vector<Node*> nodes;
-    bool busy = false;
+    uint64_t frame = 0;
+    bool prepared = false;  ///< the action pass ran; the timer pass may reuse the list
+    bool busy = false;      ///< a pass is running (a nested pass gets a list of its own)
 };
-StepScratch g_action_scratch, g_timer_scratch;
+FrameList g_frame_list;
+
+/// Large trees do not fit the cache: walks ask for the node a few places ahead (its first three lines,
+/// where the fields a frame reads live) so the misses overlap instead of queueing.
+constexpr size_t kPrefetchAhead = 4;
+
+void prefetch_node(const Node* n) {
+    __builtin_prefetch(n);
+    __builtin_prefetch(reinterpret_cast<const char*>(n) + 64);
+    __builtin_prefetch(reinterpret_cast<const char*>(n) + 128);
+}
+
+void prefetch_start(const std::vector<Node*>& nodes, size_t from) {
+    for (size_t i = from; i < nodes.size() && i < from + kPrefetchAhead; ++i) prefetch_node(nodes[i]);
+}
+
+void prefetch_ahead(const std::vector<Node*>& nodes, size_t i) {
+    if (i + kPrefetchAhead < nodes.size()) prefetch_node(nodes[i + kPrefetchAhead]);
+}
+
+void release_all(std::vector<Node*>& nodes) {
+    for (Node* n : nodes) n->release();
+    nodes.clear();
+}
 
 }  // namespace
 
@@ -354,33 +380,65 @@ void Node::run_own_timers(float dt, uint64_t frame) {
 
 // ---- Frame-loop entry points -----------------------------------------------------------------------
 
-void Node::collect_stepping(std::vector<Node*>& out, bool actions) {
+void Node::collect_stepping(std::vector<Node*>& out) {
     if (!running_) return;
-    if (actions ? !actions_.empty() : (timers_ && !timers_->empty())) {
+    if (!actions_.empty() || (timers_ && !timers_->empty())) {
         retain();
         out.push_back(this);
     }
-    for (Node* c : children()) c->collect_stepping(out, actions);
+    const std::vector<Node*>& kids = children();
+    prefetch_start(kids, 0);
+    for (size_t i = 0; i < kids.size(); ++i) {
+        prefetch_ahead(kids, i);
+        kids[i]->collect_stepping(out);
+    }
 }
 
-// Collects the nodes to step, then steps those still running; the list holds a reference on each.
+// The set of nodes a frame steps is fixed when its action pass begins: nodes removed by a callback are
+// skipped (they are no longer running), nodes added by one wait for the next frame.
 void Node::step_subtree(float dt, bool actions) {
     const uint64_t frame = current_frame();
-    StepScratch& scratch = actions ? g_action_scratch : g_timer_scratch;
-    std::vector<Node*> own;
-    std::vector<Node*>& nodes = scratch.busy ? own : scratch.nodes;
-    const bool was_busy = std::exchange(scratch.busy, true);
-    collect_stepping(nodes, actions);
-    for (Node* n : nodes) {
-        if (!n->running_) continue;
-        if (actions)
-            n->run_own_actions(dt, frame);
-        else if (n->timers_)
-            n->run_own_timers(dt, frame);
+    auto run = [&](const std::vector<Node*>& nodes) {
+        for (size_t i = 1; i < nodes.size(); ++i) {
+            // Fetch the nodes a few steps ahead, then (once they are in) their action lists.
+            if (i + 2 * kPrefetchAhead < nodes.size()) prefetch_node(nodes[i + 2 * kPrefetchAhead]);
+            if (i + kPrefetchAhead < nodes.size()) {
+                const Node* ahead = nodes[i + kPrefetchAhead];
+                if (actions && !ahead->actions_.empty()) __builtin_prefetch(ahead->actions_.front());
+            }
+            Node* n = nodes[i];
+            if (!n->running_) continue;
+            if (actions)
+                n->run_own_actions(dt, frame);
+            else if (n->timers_)
+                n->run_own_timers(dt, frame);
+        }
+    };
+    auto collect = [this](std::vector<Node*>& nodes) {
+        retain();
+        nodes.push_back(this);
+        collect_stepping(nodes);
+    };
+    FrameList& list = g_frame_list;
+    if (list.busy) {
+        std::vector<Node*> own;
+        collect(own);
+        run(own);
+        release_all(own);
+        return;
     }
-    for (Node* n : nodes) n->release();
-    nodes.clear();
-    scratch.busy = was_busy;
+    list.busy = true;
+    const bool reuse = !actions && list.prepared && list.frame == frame && !list.nodes.empty() &&
+                       list.nodes.front() == this;
+    if (!reuse) {
+        release_all(list.nodes);
+        collect(list.nodes);
+    }
+    run(list.nodes);
+    list.prepared = actions;
+    list.frame = frame;
+    if (!actions) release_all(list.nodes);
+    list.busy = false;
 }
 
 void Node::step_actions(float dt) { step_subtree(dt, true); }
@@ -404,10 +462,17 @@ void Node::visit(RenderContext& ctx, const Affine& parent_world) {
     if (!visible_) return;
     const Affine world = parent_world * node_to_parent();
     const std::vector<Node*>& kids = children();
+    prefetch_start(kids, 0);
     size_t i = 0;
-    for (; i < kids.size() && kids[i]->z_ < 0; ++i) kids[i]->visit(ctx, world);
+    for (; i < kids.size() && kids[i]->z_ < 0; ++i) {
+        prefetch_ahead(kids, i);
+        kids[i]->visit(ctx, world);
+    }
     draw(ctx, world);
-    for (; i < kids.size(); ++i) kids[i]->visit(ctx, world);
+    for (; i < kids.size(); ++i) {
+        prefetch_ahead(kids, i);
+        kids[i]->visit(ctx, world);
+    }
 }
 
 void Node::dump_fields(JsonWriter&) const {}

@@ -164,9 +164,10 @@ public:
     /// Adds class-specific fields to a dump (image, text, enabled, ...).
     virtual void dump_fields(JsonWriter& out) const;
 
-    // Frame-loop entry points (called by the director on the running scene): each steps the whole
-    // subtree, in drawing order, parents before children. Nodes removed or destroyed by a callback on
-    // the way are skipped safely; nodes added on the way wait for the next frame.
+    // Frame-loop entry points (called by the director on the running scene, actions first): each steps
+    // the whole subtree, in drawing order, parents before children. The nodes a frame steps are fixed
+    // when its action pass begins: nodes removed by a callback on the way are skipped safely, nodes
+    // added on the way wait for the next frame.
     void step_actions(float dt);
     void step_timers(float dt);
 
@@ -178,7 +179,7 @@ private:
     void sort_children() const;
     void detach_child(Node* child);
     void cleanup();
-    void collect_stepping(std::vector<Node*>& out, bool actions);
+    void collect_stepping(std::vector<Node*>& out);
     void step_subtree(float dt, bool actions);
     void run_own_actions(float dt, uint64_t frame);
     void run_own_timers(float dt, uint64_t frame);
