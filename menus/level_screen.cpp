@@ -2,6 +2,8 @@
 // of kTiles; next and previous are the two rows of kPaging, driven by one routine.
 #include "menus/level_screen.h"
 
+#include <string>
+
 #include "app/globals.h"
 #include "bridge/AdmobHelper.h"
 #include "engine/core/actions.h"
@@ -28,7 +30,12 @@ constexpr uint8_t kUnlockedOpacity = 255;
 constexpr int kLockedLevel = 3;
 constexpr int kLockedKeyValue = 1;
 constexpr int kUnlockedKeyValue = 2;
-constexpr const char* kLockKey = "chack_lock_level";
+
+// Read every frame by lockopen: built once, so the poll does not allocate.
+int lock_value() {
+    static const std::string key = "chack_lock_level";
+    return eng::Store::instance().get_int(key);
+}
 
 constexpr float kParticleDelay = 0.1f;
 constexpr float kOpenDelay = 1;
@@ -160,7 +167,7 @@ bool level_screen::touch_began(eng::Touch& touch) {
         const Tile& tile = kTiles[level - 1];
         if (!(this->*tile.field)->bounding_box().contains(in_strip)) continue;
         menus::play("level_viewtap.mp3");
-        if (level == kLockedLevel && eng::Store::instance().get_int(kLockKey) == kLockedKeyValue) {
+        if (level == kLockedLevel && lock_value() == kLockedKeyValue) {
             add_child(Rate_Us_Popup_screen::create(), kPopupZ);
             return true;
         }
@@ -201,7 +208,7 @@ void level_screen::photoview_replace(float) { menus::go_to(&ScreenRoutes::photo)
 
 void level_screen::lockopen(float) {
     eng::log("4.1");
-    if (eng::Store::instance().get_int(kLockKey) != kUnlockedKeyValue) return;
+    if (lock_value() != kUnlockedKeyValue) return;
     eng::log("5");
     level_tile_3->set_opacity(kUnlockedOpacity);
     lock_sprite->set_position(kParked);
