@@ -381,3 +381,50 @@ TEST(DressupKeys, BackKeyReturnsToTheLevelScreen) {
     EXPECT_TRUE(run.logged("You pressed back button"));
     EXPECT_TRUE(run.find("scene", {{"class", "level_screen"}}));
 }
+
+TEST(DressupWindows, SmallWindowStretchesPerAxisUntilTheFirstBounce) {
+    // 640 x 960 runs a 320 x 480 window: ratios 320 / 768 and 480 / 1024.
+    RunOptions small;
+    small.frame = "640x960";
+    headless::Run run = dressup(std::string("wait 1\ndump\ntap-node dress_tab\n") + kSettle + "tap-node dress_thumbs[1]\n" +
+                                    kSettle + "dump\n",
+                                small);
+    ASSERT_EQ(run.of_type("tree").size(), 2u);
+    const Json& before = *run.of_type("tree")[0];
+    const Json& after = *run.of_type("tree")[1];
+    const double rx = 320.0 / 768, ry = 480.0 / 1024;
+
+    EXPECT_NEAR(node_at(before, "dress_tab")["sx"].num(), rx, 1e-6);
+    EXPECT_NEAR(node_at(before, "dress_tab")["sy"].num(), ry, 1e-6);
+    EXPECT_NEAR(node_at(before, "dress_tab")["x"].num(), 70 * rx, 1e-3);
+    EXPECT_NEAR(node_at(before, "dress_tab")["y"].num(), 820 * ry, 1e-3);
+    EXPECT_NEAR(node_at(before, "dress_thumbs[1]")["sx"].num(), 0.6 * rx, 1e-6);
+    EXPECT_NEAR(node_at(before, "dress_thumbs[1]")["sy"].num(), 0.6 * ry, 1e-6);
+
+    // The bounces end on absolute, uniform scales.
+    EXPECT_NEAR(node_at(after, "dress_tab")["sx"].num(), 1, 1e-6);
+    EXPECT_NEAR(node_at(after, "dress_tab")["sy"].num(), 1, 1e-6);
+    EXPECT_NEAR(node_at(after, "dress_thumbs[1]")["sx"].num(), 0.6 * (rx + ry) / 2, 1e-6);
+    EXPECT_NEAR(node_at(after, "dress_thumbs[1]")["sy"].num(), 0.6 * (rx + ry) / 2, 1e-6);
+    expect_at(after, "dress_thumbs[1]", 715 * rx, 750 * ry);
+    EXPECT_EQ(node_at(after, "dress_layer")["image"].str(), "Dress 1_Use.png");
+}
+
+TEST(DressupWindows, TallPhoneShiftsTouchesInTheUpperHalf) {
+    // 640 x 1136 runs a 320 x 568 window; a touch at y >= 512 is tested 44 higher. Just under the
+    // top of the finish button a touch misses it; at 512 it is tested at 556 and finishes.
+    RunOptions tall;
+    tall.frame = "640x1136";
+    headless::Run probe = dressup("wait 1\ndump\n", tall);
+    ASSERT_TRUE(probe.last("tree"));
+    const Json& box = node_at(*probe.last("tree"), "finish_button")["world"];
+    const double x = box[0].num() + box[2].num() / 2;
+    const double top = box[1].num() + box[3].num();
+    ASSERT_GE(top, 512 + 44 + 1) << "the finish button reaches high enough for the probe";
+
+    headless::Run miss = dressup("wait 1\ntap " + std::to_string(x) + " " + std::to_string(top - 2) + "\nframes 3\n", tall);
+    EXPECT_FALSE(miss.find("sound", {{"file", "well_done.mp3"}}));
+    headless::Run hit = dressup("wait 1\ntap " + std::to_string(x) + " 512\nframes 3\n", tall);
+    EXPECT_TRUE(hit.find("sound", {{"file", "well_done.mp3"}}));
+    EXPECT_TRUE(hit.find("scene", {{"class", "photo_view_playarea"}}));
+}
