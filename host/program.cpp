@@ -76,6 +76,8 @@ bool open_trace(const std::string& target, std::string& error) {
         error = "cannot write the trace to " + target + ": " + std::strerror(errno);
         return false;
     }
+    // One line at a time, so a run that is killed or crashes keeps everything up to that point.
+    std::setvbuf(f, nullptr, _IOLBF, 1 << 16);
     eng::Trace::set_output(f);
     return true;
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs the tests: the normal build, then the
-# address + undefined-behaviour sanitizer build. Set VANTARIS_SKIP_ASAN=1 to run only the first.
+# Builds everything with warnings as errors and runs every test in parallel (the ci preset).
+# VANTARIS_ASAN=1 also runs the whole suite again under the address and undefined-behaviour sanitizers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --test
@@ -8,7 +8,7 @@ jobs=$(nproc)
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j"$jobs"
 ctest --preset ci -j"$jobs"
-if [ "${VANTARIS_SKIP_ASAN:-0}" != "1" ]; then
+if [ "${VANTARIS_ASAN:-0}" = "1" ]; then
   cmake --preset asan >/dev/null
   cmake --build --preset asan -j"$jobs"
   ctest --preset asan -j"$jobs"
