@@ -8,13 +8,12 @@
 #include "app/globals.h"
 #include "bridge/AdmobHelper.h"
 #include "engine/core/actions.h"
-#include "engine/core/log.h"
 #include "engine/core/menu.h"
 #include "engine/core/particles.h"
-#include "engine/core/random.h"
 #include "engine/core/sprite.h"
 #include "menus/menu_parts.h"
 #include "menus/settings_panels.h"
+#include "scaffold/praise.h"
 
 using SpriteField = eng::Sprite* Makeup_screen_playarea::*;
 using ThumbsField = MakeupThumbs Makeup_screen_playarea::*;
@@ -240,20 +239,6 @@ constexpr LeaveException kLeaveExceptions[] = {
     {CategoryId::hair, CategoryId::eyelash, {770, 605, 580, 480, 380, 280, 780, 680, 580, 580}},
 };
 
-// ---- Praise ----------------------------------------------------------------------------------------
-
-struct PraiseRow {
-    const char* log_line;
-    const char* sound;
-    const char* particle;
-};
-
-constexpr PraiseRow kPraise[] = {
-    {"case1", "pretty.mp3", "like.plist"},
-    {"case2", "ohwow.mp3", "ToolCompleteParticle.plist"},
-    {"case3", "Perfect.mp3", "dress.plist"},
-};
-
 constexpr float kOpenLock = 0.7f;
 constexpr float kPraiseLock = 0.7f;
 constexpr float kVideoLock = 0.8f;
@@ -428,14 +413,8 @@ void Makeup_screen_playarea::apply_item(const MakeupCategory& category, int item
 }
 
 void Makeup_screen_playarea::finel_particle(float) {
-    lock_input(kPraiseLock);
-    // The game's own random source: the C library's arc4random would bypass the seeded, scriptable one.
-    const PraiseRow& praise = kPraise[eng::Random::instance().next() % 3];
-    eng::log("%s", praise.log_line);
-    play(praise.sound);
-    praise_particle = eng::make<eng::ParticleSystem>(std::string(praise.particle));
+    praise_particle = start_praise(*this, kPraiseLock);
     if (!praise_particle) return;
-    praise_particle->set_name("praise_particle");
     praise_particle->set_position(design_point(358, 560));
     praise_particle->set_scale(1);
     add_child(praise_particle, 5);

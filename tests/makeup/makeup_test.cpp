@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/headless.h"
@@ -101,12 +102,18 @@ void expect_at(const Json& tree, const std::string& n, double x, double y, const
     EXPECT_NEAR(nd["y"].num(), y, kEps) << n << " " << when;
 }
 
-/// Script lines that page the bottom panel from `from` to `to` by its page buttons.
-std::string page_to(int& from, int to) {
-    std::string s;
-    for (; from < to; ++from) s += "tap-node bottom_next_button\n";
-    for (; from > to; --from) s += "tap 30 310\n";  // the back button stands at design (30, 310.335) on pages 2 and 3
-    return s;
+/// A script that visits every category in turn: it pages the bottom panel to the category's page
+/// (by the next button, or the back button at design (30, 310.335)), opens it and runs its lines.
+template <class Lines>
+std::string each_category(Lines lines) {
+    std::string script = "frames 2\n";
+    int page = 1;
+    for (const Category& c : kCategories) {
+        for (; page < c.page; ++page) script += "tap-node bottom_next_button\n";
+        for (; page > c.page; --page) script += "tap 30 310\n";
+        script += "tap-node " + name(c.key, "tab") + "\n" + lines(c);
+    }
+    return script;
 }
 
 std::vector<const Json*> trees(const Run& run) { return run.of_type("tree"); }
@@ -124,6 +131,16 @@ std::vector<std::string> sounds_in_frame(const Run& run, double frame) {
     for (const Json* e : run.of_type("sound"))
         if ((*e)["frame"].num() == frame) files.push_back((*e)["file"].str());
     return files;
+}
+
+/// The next input lock after trace position `from`: the frame it starts in and how many frames it
+/// lasts (-1, -1 when input is not switched off and on again).
+std::pair<double, double> next_lock(const Run& run, int from = 0) {
+    const int off = run.index_of("input", {{"enabled", false}}, from);
+    const int on = off < 0 ? -1 : run.index_of("input", {{"enabled", true}}, off);
+    if (on < 0) return {-1, -1};
+    const double start = run.events[static_cast<size_t>(off)]["frame"].num();
+    return {start, run.events[static_cast<size_t>(on)]["frame"].num() - start};
 }
 
 std::vector<int> tree_positions(const Run& run) {
@@ -245,14 +262,9 @@ TEST(MakeupBottomPanel, PagesForwardTwiceAndBackTwice) {
 TEST(MakeupSidePanel, OpeningEachCategoryInTurnShowsOnlyItsFirstFiveItems) {
     // Per category: open it, dump at once (placements), dump after the slides, tap its button again,
     // dump (nothing may happen).
-    std::string script = "frames 2\n";
-    int page = 1;
-    for (const Category& c : kCategories) {
-        script += page_to(page, c.page);
-        script += "tap-node " + name(c.key, "tab") + "\ndump\nwait 1\ndump\n";
-        script += "tap-node " + name(c.key, "tab") + "\nframes 2\ndump\n";
-    }
-    headless::Run run = play(script);
+    headless::Run run = play(each_category([](const Category& c) {
+        return "dump\nwait 1\ndump\ntap-node " + name(c.key, "tab") + "\nframes 2\ndump\n";
+    }));
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     const std::vector<int> at = tree_positions(run);
     ASSERT_EQ(at.size(), 3 * std::size(kCategories));
@@ -265,17 +277,10 @@ TEST(MakeupSidePanel, OpeningEachCategoryInTurnShowsOnlyItsFirstFiveItems) {
         const Json& settled = run.events[static_cast<size_t>(at[3 * k + 1])]["root"];
 
         // The opening: its sound alone in the frame of the tap, and input locked for 0.7 s.
-        const int off = run.index_of("input", {{"enabled", false}}, previous_tree);
-        const int on = run.index_of("input", {{"enabled", true}}, off);
-        ASSERT_GE(off, 0) << when;
-        ASSERT_GE(on, 0) << when;
-        const double locked = run.events[static_cast<size_t>(on)]["frame"].num() -
-                              run.events[static_cast<size_t>(off)]["frame"].num();
+        const auto [frame, locked] = next_lock(run, previous_tree);
         EXPECT_GE(locked, 42) << when;
         EXPECT_LE(locked, 43) << when;
-        EXPECT_EQ(sounds_in_frame(run, run.events[static_cast<size_t>(off)]["frame"].num()),
-                  std::vector<std::string>{open.open_sound})
-            << when;
+        EXPECT_EQ(sounds_in_frame(run, frame), std::vector<std::string>{open.open_sound}) << when;
 
         if (std::string(open.key) == "hair") {
             for (int i = 1; i <= 10; ++i)
@@ -315,15 +320,10 @@ TEST(MakeupSidePanel, OpeningEachCategoryInTurnShowsOnlyItsFirstFiveItems) {
 // ---- Side pages ------------------------------------------------------------------------------------
 
 TEST(MakeupSidePanel, SidePagesMoveOnlyTheOpenCategory) {
-    std::string script = "frames 2\n";
-    int page = 1;
-    for (const Category& c : kCategories) {
-        script += page_to(page, c.page);
-        script += "tap-node " + name(c.key, "tab") + "\nwait 1\ndump\n";
-        script += "tap-node side_next_button\nwait 1\ndump\n";
-        script += "tap-node side_back_button\nwait 1\ndump\n";
-    }
-    headless::Run run = play(script);
+    headless::Run run = play(each_category([](const Category&) {
+        return std::string("wait 1\ndump\ntap-node side_next_button\nwait 1\ndump\n"
+                           "tap-node side_back_button\nwait 1\ndump\n");
+    }));
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     const auto dumps = trees(run);
     ASSERT_EQ(dumps.size(), 3 * std::size(kCategories));
@@ -386,14 +386,10 @@ TEST(MakeupSidePanel, APageButtonTappedAgainWhileSlidingStepsThePageWithoutMovin
 TEST(MakeupItems, EveryCategoryPutsItsItemOnTheGirlAndPraises) {
     // Item 3 of each category from side page 0, the praise case queued before each tap; the necklace
     // also gets item 8 from side page 1.
-    std::string script = "frames 2\n";
-    int page = 1;
     int taps = 0;
-    for (const Category& c : kCategories) {
-        script += page_to(page, c.page);
-        script += "tap-node " + name(c.key, "tab") + "\nwait 1\n";
-        script += "random " + std::to_string(taps++ % 3) + "\ntap-node " + thumb(c, 3) + "\nwait 0.8\n";
-    }
+    std::string script = each_category([&taps](const Category& c) {
+        return "wait 1\nrandom " + std::to_string(taps++ % 3) + "\ntap-node " + thumb(c, 3) + "\nwait 0.8\n";
+    });
     script += "tap-node side_next_button\nwait 1\nrandom " + std::to_string(taps++ % 3) +
               "\ntap-node necklace_thumbs[8]\nwait 0.8\ndump\n";
     headless::Run run = play(script);
@@ -536,12 +532,7 @@ TEST(MakeupTouches, VideoButtonAsksForARewardedVideoAndTheBackKeyLeavesForTheLev
     ASSERT_GE(run.index_of("host", {{"method", "displayVideoAds"}}), 0);
     EXPECT_TRUE(run.logged("showVideo"));
     EXPECT_GE(run.index_of("sound", {{"file", "click.mp3"}}), 0);
-    const int off = run.index_of("input", {{"enabled", false}});
-    const int on = run.index_of("input", {{"enabled", true}}, off);
-    ASSERT_GE(off, 0);
-    ASSERT_GE(on, 0);
-    const double locked = run.events[static_cast<size_t>(on)]["frame"].num() -
-                          run.events[static_cast<size_t>(off)]["frame"].num();
+    const double locked = next_lock(run).second;
     EXPECT_GE(locked, 48);
     EXPECT_LE(locked, 49);
     EXPECT_TRUE(run.logged("You pressed back button"));

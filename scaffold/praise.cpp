@@ -1,0 +1,22 @@
+// The shared praise cheer (see praise.h).
+#include "scaffold/praise.h"
+
+#include <string>
+
+#include "engine/core/audio.h"
+#include "engine/core/log.h"
+#include "engine/core/particles.h"
+#include "engine/core/random.h"
+#include "scaffold/screen.h"
+
+eng::ParticleSystem* start_praise(ScreenBase& screen, float lock_seconds) {
+    screen.lock_input(lock_seconds);
+    // The game's own random source: the C library's arc4random, which <cstdlib> declares under that
+    // name, would bypass the seeded, scriptable one.
+    const PraiseCase& praise = kPraiseCases[eng::Random::instance().next() % 3];
+    eng::log("%s", praise.log_line);
+    eng::Audio::instance().play_effect(praise.sound);
+    eng::ParticleSystem* burst = eng::make<eng::ParticleSystem>(std::string(praise.particle));
+    if (burst) burst->set_name("praise_particle");
+    return burst;
+}
