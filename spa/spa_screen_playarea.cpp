@@ -4,6 +4,7 @@
 #include "spa/spa_screen_playarea.h"
 
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "app/globals.h"
@@ -169,7 +170,9 @@ constexpr ChildRow field(SpriteField f, const char* name, const char* file, floa
                          Start start = Start::shown) {
     return {Slot::field, f, name, 0, file, x, y, 1, 0, start, {}};
 }
-constexpr ChildRow group(Slot slot, const char* file) { return {slot, nullptr, nullptr, 0, file, 0, 0}; }
+constexpr ChildRow group(Slot slot, const char* file, float scale = 1) {
+    return {slot, nullptr, nullptr, 0, file, 0, 0, scale, 0, Start::shown, {}};
+}
 constexpr ChildRow hand(int tool, float x, float y, int z = 500) {
     return {Slot::hand, nullptr, nullptr, tool, nullptr, x, y, 1, z, Start::shown, {}};
 }
@@ -203,7 +206,7 @@ constexpr ChildRow kChildren[] = {
     field(&S::cream_mask, "cream_mask", "Face Mask.png", 381, 660, Start::transparent),
     marker(1, 154.377f, 0.7f, 500),
     hand(1, 154.377f, -2000),
-    group(Slot::drop, "Water_Drop.png"),
+    group(Slot::drop, "Water_Drop.png", 0),  // absent until a drop grows
     marker(2, 414.949f, 0.6f, 0),
     effect(2, kSprayFile, 414.949f, -2000, 500),
     hand(2, 514.949f, -5000),
@@ -504,15 +507,13 @@ void spa_screen_playarea::build_children() {
         }
         const std::span<const FacePoint> points = points_of(row.slot);
         if (!points.empty()) {
-            ChildRow member = row;
-            member.scale = row.slot == Slot::drop ? 0 : 1;  // a drop is absent until it grows
             for (size_t k = 0; k < points.size(); ++k) {
                 const int i = static_cast<int>(k) + 1;
                 const FacePoint& at = points[k];
                 eng::Sprite* s = eng::make<eng::Sprite>(std::string(at.image ? at.image : row.file));
                 s->set_name(menus::indexed(group_name(row.slot), i));
                 sprite_slot(row.slot, nullptr, i) = s;
-                finish(s, member, at);
+                finish(s, row, at);
             }
             continue;
         }

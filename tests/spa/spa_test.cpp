@@ -314,3 +314,18 @@ TEST(Spa, SteamerGrowthsStillPendingRegrowDriedDrops) {
     EXPECT_NEAR(node(trees[2], "button_menus[5]")["x"].num(), 60 + 4 * 120, 0.01);
     for (int i = 1; i <= 10; ++i) EXPECT_EQ(node(trees[2], indexed("water_drops", i))["sx"].num(), 0) << i;
 }
+
+TEST(Spa, VideoButtonPausesInputForItsOwnSpellAndBackLeadsToTheLevels) {
+    headless::Run run = run_script("frames 2\ntap-node video_ad_button\nwait 1\nkey back\nframes 2\n", spa());
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    const int tapped = run.index_of("sound", {{"file", "click.mp3"}});
+    ASSERT_GE(tapped, 0);
+    EXPECT_GE(run.index_of("host", {{"method", "displayVideoAds"}}, tapped), 0);
+    const int off = run.index_of("input", {{"enabled", false}}, tapped);
+    const int on = run.index_of("input", {{"enabled", true}}, off);
+    ASSERT_GE(on, 0);
+    EXPECT_EQ(frame_of(run, on) - frame_of(run, off), 48);  // 0.8 s
+    // The video tap is no touch of the spa's own: nothing was put back.
+    EXPECT_FALSE(run.logged("TOOL USING =500"));
+    EXPECT_TRUE(run.find("scene", {{"class", "level_screen"}}));
+}
