@@ -381,6 +381,22 @@ TEST(MakeupSidePanel, APageButtonTappedAgainWhileSlidingStepsThePageWithoutMovin
     EXPECT_EQ(run.count("sound", {{"file", "click.mp3"}}), 3);
 }
 
+TEST(MakeupSidePanel, OpeningAnotherCategoryFromSidePageOneSendsAllTenAway) {
+    headless::Run run = play(
+        "frames 2\ntap-node lens_tab\nwait 1\ntap-node side_next_button\nwait 1\n"
+        "tap-node eyelash_tab\nwait 1\ndump\n");
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    const Json& tree = *run.last("tree");
+    const Category& lens = kCategories[0];
+    const Category& lash = kCategories[1];
+    for (int i = 1; i <= 10; ++i)
+        expect_at(tree, thumb(lens, i), 1500, lens.leave[static_cast<size_t>(i - 1)], "lens sent away");
+    for (int i = 1; i <= 5; ++i)
+        expect_at(tree, thumb(lash, i), 715, lash.opened[static_cast<size_t>(i - 1)], "eye lash shown");
+    expect_at(tree, "side_next_button", 725.437, 375, "next shown again");
+    expect_at(tree, "side_back_button", 1500, 970, "back parked");
+}
+
 // ---- Items and praise ------------------------------------------------------------------------------
 
 TEST(MakeupItems, EveryCategoryPutsItsItemOnTheGirlAndPraises) {
@@ -494,6 +510,20 @@ TEST(MakeupItems, TheFullScreenAdCountIsSharedWithTheDressUp) {
     const int ad = run.index_of("host", {{"method", "AppLovin_FullAd"}});
     EXPECT_GT(ad, item_taps[14]);
     EXPECT_LT(ad, item_taps[15]);
+}
+
+TEST(MakeupScene, ComingBackFromTheLevelsStartsFromTheDefaultLookAgain) {
+    headless::Run run = play(
+        "frames 2\ntap-node lens_tab\nwait 1\ntap-node lens_thumbs[2]\nwait 0.8\n"
+        "key back\nwait 0.5\ntap-node next_item\nwait 0.8\ntap-node level_tile_2\nwait 1.5\ndump\n");
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    ASSERT_EQ(run.count("scene", {{"class", "Makeup_screen_playarea"}}), 2);
+    const Json& tree = *run.last("tree");
+    EXPECT_EQ(node(tree, "lens_layer")["image"].str(), "Eye-Ball.png");
+    for (const Category& c : kCategories)
+        for (int i = 1; i <= 10; ++i)
+            expect_at(tree, thumb(c, i), 1500, c.rest[static_cast<size_t>(i - 1)], "on the second visit");
+    expect_at(tree, "side_panel", 1500, 520, "on the second visit");
 }
 
 // ---- Touch handling --------------------------------------------------------------------------------
