@@ -189,6 +189,10 @@ void photo_view_playarea::complete_popup(float) {
         if (n) n->set_visible(true);
     picture_->save_png(kPictureFile);
 
+    // A second camera tap before the popup has grown under the finger builds it again: the earlier
+    // picture and frame go, or closing would leave them behind in the popup.
+    remove_picture();
+
     const eng::Size win = eng::Director::instance().window_size();
     snapshot = eng::make<eng::Sprite>(picture_->texture());
     snapshot->set_name("snapshot");
@@ -232,10 +236,14 @@ void photo_view_playarea::remove_popup_buttons() {
 
 void photo_view_playarea::Cancle_popup(eng::Node*) {
     popup_layer->run_action(popup_bounce(0));
+    remove_picture();
+    if (dimmer_button) dimmer_button->set_opacity(0);
+}
+
+void photo_view_playarea::remove_picture() {
     if (phone_frame) popup_layer->remove_child(phone_frame);
     if (snapshot) popup_layer->remove_child(snapshot);
     phone_frame = snapshot = nullptr;
-    if (dimmer_button) dimmer_button->set_opacity(0);
 }
 
 void photo_view_playarea::complete_bg(eng::Node*) {}

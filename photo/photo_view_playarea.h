@@ -66,6 +66,7 @@ private:
     void take_picture();
     void build_popup_buttons();
     void remove_popup_buttons();
+    void remove_picture();
     /// Kept until the next picture so a queued save never outlives its target.
     eng::Ptr<eng::RenderTarget> picture_;
 };

@@ -222,6 +222,21 @@ TEST(PhotoCamera, TenPicturesLeaveOneFileAndTheLastPopupShowsOnlyTheNewPicture) 
     EXPECT_EQ(node_at(last, "popup_layer")["sx"].num(), 1);
 }
 
+TEST(PhotoPopup, QuickSecondCameraTapLeavesOnePicture) {
+    // The second tap lands before the popup has grown over the camera: it takes a new picture, and
+    // the popup still holds one picture and one frame, which closing takes away.
+    headless::Run run = photo("wait 0.5\ntap-node camera_button\ntap 85 750\nwait 1\ndump\n"
+                              "tap-node close_button\nframes 1\ndump\n");
+    EXPECT_EQ(run.count("sound", {{"file", "camera_Click.wav"}}), 2);
+    const std::vector<const Json*> trees = run.of_type("tree");
+    ASSERT_EQ(trees.size(), 2u);
+    EXPECT_EQ(nodes_named(*trees[0], "snapshot"), 1);
+    EXPECT_EQ(nodes_named(*trees[0], "phone_frame"), 1);
+    EXPECT_EQ(nodes_named(*trees[0], "dimmer_button"), 1);
+    EXPECT_EQ(nodes_named(*trees[1], "snapshot"), 0);
+    EXPECT_EQ(nodes_named(*trees[1], "phone_frame"), 0);
+}
+
 TEST(PhotoPopup, DimmerKeepsTheSceneButtonsQuiet) {
     headless::Run run = photo("wait 0.5\ntap-node camera_button\nwait 1\ntap 85 750\ntap 85 600\nwait 1\n");
     EXPECT_EQ(run.count("host", {{"method", "AppLovin_FullAd"}}), 1);
