@@ -81,7 +81,7 @@ void Director::reset() {
         std::lock_guard<std::mutex> lock(posted_mutex_);
         posted_.clear();
     }
-    frame_ = 0;
+    frame_ = requested_in_ = 0;
     AutoreleasePool::instance().drain();
 }
 
@@ -101,9 +101,13 @@ Vec2 Director::view_to_world(Vec2 view) const { return view_ ? view_->view_to_wo
 void Director::run_with_scene(Scene* s) { replace_scene(s); }
 
 void Director::replace_scene(Scene* s) {
-    if (!s || s == next_) return;
+    if (!s) return;
+    // Counted from the frame in which the request is made: even a request from this frame's input
+    // waits for the next frame, so the old scene's timers and actions still run once in this one.
+    requested_in_ = frame_;
+    if (s == next_) return;
     s->retain();
-    if (next_) next_->release();  // an earlier request of this frame, never shown
+    if (next_) next_->release();  // an earlier request, never shown
     next_ = s;
 }
 
@@ -137,7 +141,7 @@ const char* scene_class(Scene* s) {
 }  // namespace
 
 void Director::switch_scene() {
-    if (!next_) return;
+    if (!next_ || requested_in_ >= frame_) return;
     Scene* incoming = std::exchange(next_, nullptr);
     if (incoming == running_) {
         incoming->release();

@@ -76,7 +76,8 @@ public:
 
     /// The first scene; takes effect at step 2 of the next frame, like replace_scene.
     void run_with_scene(Scene* s);
-    /// Last request in a frame wins; the others are released unused.
+    /// Takes effect at step 2 of the frame after the one in which it is asked for (a request made
+    /// between frames: the coming frame). The last request wins; the others are released unused.
     void replace_scene(Scene* s);
     Scene* running_scene() const { return running_; }
 
@@ -130,6 +131,7 @@ private:
     std::vector<std::function<void()>> posted_, posted_running_;
     std::unique_ptr<RenderContext> context_;  ///< kept across frames so its batch buffer is reused
     uint64_t frame_ = 0;
+    uint64_t requested_in_ = 0;  ///< the frame in which next_ was asked for (0: before the first)
 };
 
 }  // namespace eng

@@ -213,6 +213,27 @@ TEST(Scenes, ReplacingTwiceFromTimersInOneFrame) {
     EXPECT_EQ(j, (Journal{"a destroyed"}));
 }
 
+TEST(Scenes, ARequestFromInputWaitsForTheNextFrame) {
+    Journal j;
+    Stage stage;
+    eng::Layer* layer = add_noting_layer(stage.scene(), j);
+    eng::TouchHandlers h;
+    h.began = [&](eng::Touch&) {
+        j.push_back("input");
+        Stage::director().replace_scene(noted_scene("next", j));
+        return false;
+    };
+    layer->set_touch_handlers(std::move(h));
+    Stage::frame();
+    j.clear();
+    stage.down({10, 10});
+    EXPECT_EQ(Stage::director().running_scene(), stage.scene());
+    EXPECT_EQ(j, (Journal{"input", "timer"})) << "the old scene still runs this frame";
+    Stage::frame();
+    EXPECT_EQ(Stage::director().running_scene()->name(), "next");
+    EXPECT_EQ(j, (Journal{"input", "timer"}));
+}
+
 TEST(Scenes, TheReplacedTreeDiesWithItsTimersAndClaims) {
     Journal j;
     int ticks = 0, ends = 0;
