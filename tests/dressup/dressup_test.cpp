@@ -428,3 +428,26 @@ TEST(DressupWindows, TallPhoneShiftsTouchesInTheUpperHalf) {
     EXPECT_TRUE(hit.find("sound", {{"file", "well_done.mp3"}}));
     EXPECT_TRUE(hit.find("scene", {{"class", "photo_view_playarea"}}));
 }
+
+TEST(DressupHandOff, DressTenShowsDressFourAndAnEarlierVisitsChoiceStays) {
+    // First visit: hair 2 and dress 10. Back to the levels, level 3 unlocked through the rate-us
+    // popup, second visit: dress 5 only. The photo view then shows hair 2 from the first visit.
+    const std::string to_level_3 = "tap-node next_item\nwait 0.6\ntap-node next_item\nwait 0.6\n";
+    headless::Run run = dressup(std::string("wait 1\ntap-node hair_tab\n") + kSettle + "tap-node hair_thumbs[2]\n" +
+                                kSettle + "tap-node dress_tab\n" + kSettle +
+                                "tap-node side_next_button\nwait 1\ntap-node dress_thumbs[10]\n" + kSettle +
+                                "tap-node finish_button\nwait 0.5\ndump\n"
+                                "key back\nwait 0.5\n" + to_level_3 +
+                                "tap 400 600\nframes 2\ntap-node rate_item\nframes 2\ntap 400 600\nwait 1.5\n"
+                                "tap-node dress_tab\n" + kSettle + "tap-node dress_thumbs[5]\n" + kSettle +
+                                "tap-node finish_button\nwait 0.5\ndump\n");
+    EXPECT_EQ(hand_off_lines(run), (std::vector<std::string>{"dress for photoview=10", "hair for photoview=2",
+                                                             "dress for photoview=5"}));
+    const std::vector<const Json*> photos = trees(run);
+    ASSERT_EQ(photos.size(), 2u);
+    EXPECT_EQ(node_at(*photos[0], "dress_layer")["image"].str(), "Dress 4_Use.png");
+    EXPECT_EQ(node_at(*photos[0], "hair_layer")["image"].str(), "Hair-2_Use.png");
+    EXPECT_EQ(node_at(*photos[1], "dress_layer")["image"].str(), "Dress 5_Use.png");
+    EXPECT_EQ(node_at(*photos[1], "hair_layer")["image"].str(), "Hair-2_Use.png");
+    EXPECT_EQ(node_at(*photos[1], "shoes_layer")["image"].str(), "Shoe 10_use.png");
+}
