@@ -196,6 +196,23 @@ TEST(Spa, WholeTreatmentLeavesTheFaceCleanAndOpensTheSettings) {
     EXPECT_NEAR(node(tree, "tool_strip")["x"].num(), -5 * 768, 0.01);
     EXPECT_NEAR(node(tree, "button_menus[5]")["x"].num(), 60 + 4 * 120, 0.01);
     EXPECT_FALSE(run.find("scene", {{"class", "level_screen"}}));
+    // The bursts stay in the scene.
+    int bursts = 0;
+    for (const Json* n : all_nodes(tree_root(tree))) bursts += (*n)["name"].str() == "complition_particle";
+    EXPECT_EQ(bursts, 14);
+}
+
+TEST(Spa, EndOfTheTreatmentFoldsAPanelThatWasAlreadyOpen) {
+    Script s;
+    s.raw("frames 2").raw("tap-node toggle_item").wait(1.5).dump();
+    s.raw(treatment_until(18).text()).wait(1.5).dump();
+    headless::Run run = run_script(s.text(), spa());
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    EXPECT_TRUE(run.logged("tool_needto_use =18"));
+    const auto trees = run.of_type("tree");
+    ASSERT_EQ(trees.size(), 2u);
+    EXPECT_NEAR(node(trees[0], "button_menus[5]")["x"].num(), 60 + 4 * 120, 0.01);
+    EXPECT_NEAR(node(trees[1], "button_menus[5]")["x"].num(), 60, 0.01);
 }
 
 TEST(Spa, CreamFillsItsMaskAtTheHundredAndTwentiethHit) {
@@ -240,7 +257,57 @@ TEST(Spa, FingerLiftedInThePauseAdvancesOnlyAtTheNextTouchEnd) {
     EXPECT_GE(frame_of(run, advanced) - frame_of(run, reopened), 30);
     EXPECT_EQ(run.count("sound", {{"file", "click.mp3"}}), 1);
     EXPECT_EQ(run.count("sound", {{"file", "ohwow.mp3"}}), 2);  // the completion, then the advance
-    EXPECT_EQ(frame_of(run, run.index_of("sound", {{"file", "ohwow.mp3"}}, reopened)), frame_of(run, advanced));
+    const int said = run.index_of("sound", {{"file", "ohwow.mp3"}}, reopened);
+    EXPECT_EQ(frame_of(run, said), frame_of(run, advanced));
+    // The shower's block runs in the same touch end and stops the sound at once.
+    EXPECT_TRUE(matches(run.events[static_cast<size_t>(said) + 1], {{"type", "stop-effects"}}));
+}
+
+TEST(Spa, TowelFinishedAfterItsLastDragAdvancesWithoutBurstOrPage) {
+    Script s = treatment_until(3);
+    s.down(icon(3));
+    for (P d : kDrops) s.move(d);
+    s.up(kDrops[9]).wait(0.6).tap(kAside).wait(2).dump();
+    headless::Run run = run_script(s.text(), spa());
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    EXPECT_TRUE(run.logged("tool_needto_use =4"));
+    EXPECT_EQ(run.count("sound", {{"file", "nice1.mp3"}}), 1);
+    EXPECT_EQ(run.count("sound", {{"file", "Particle_sound.mp3"}}), 2);  // the cream's and the shower's
+    const Json* tree = run.last("tree");
+    ASSERT_TRUE(tree);
+    EXPECT_EQ(node(tree, "tool_strip")["x"].num(), 0);  // still showing the finished page
+}
+
+TEST(Spa, SlicesStayHeldWhenPutBackAndVanishTogether) {
+    Script s = treatment_until(7);
+    // Put back short of the eye: the slice stays held, so a drag without a new pick moves it again.
+    s.down(icon(7)).move({600, 300}).up({600, 300}).down(kAside).move({650, 350}).dump();
+    s.move({276.177, 705.682}).up({276.177, 705.682}).wait(1.1).dump();
+    s.down(icon(8)).move({471.855, 697.695}).up({471.855, 697.695}).wait(3).dump();
+    headless::Run run = run_script(s.text(), spa());
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    const auto trees = run.of_type("tree");
+    ASSERT_EQ(trees.size(), 3u);
+    EXPECT_EQ(node(trees[0], "tool_hands[7]")["x"].num(), 650);
+    EXPECT_NEAR(node(trees[0], "tool_icons[7]")["x"].num(), 1646, 1e-3);
+    EXPECT_TRUE(node(trees[1], "left_cucumber_on_eye")["visible"].boolean());
+    EXPECT_EQ(node(trees[1], "tool_icons[7]")["x"].num(), 2000);  // gone from the plate
+    EXPECT_FALSE(node(trees[2], "left_cucumber_on_eye")["visible"].boolean());
+    EXPECT_FALSE(node(trees[2], "right_cucumber_on_eye")["visible"].boolean());
+    EXPECT_EQ(node(trees[2], "tool_icons[8]")["x"].num(), 2000);
+
+    // The left slice's step ends with its 1 s pause; the right one lies 1 s longer than input is off.
+    const int after_dump = run.index_of("tree");
+    const int landed = run.index_of("input", {{"enabled", false}}, after_dump);
+    const int reopened = run.index_of("input", {{"enabled", true}}, landed);
+    EXPECT_EQ(frame_of(run, reopened) - frame_of(run, landed), 60);
+    const int right = run.index_of("input", {{"enabled", false}}, run.index_of("tree", {}, reopened));
+    const int cool = run.index_of("sound", {{"file", "cool.mp3"}}, right);
+    ASSERT_GE(cool, 0);
+    EXPECT_EQ(frame_of(run, cool) - frame_of(run, right), 120);
+    EXPECT_GE(run.index_of("sound", {{"file", "Particle_sound.mp3"}}, cool), 0);
+    const int paused = run.index_of("input", {{"enabled", false}}, cool);
+    EXPECT_EQ(frame_of(run, run.index_of("input", {{"enabled", true}}, paused)) - frame_of(run, paused), 48);
 }
 
 TEST(Spa, StepCompletedTwiceGivesTheNextIconASecondPulse) {
