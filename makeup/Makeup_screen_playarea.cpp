@@ -127,8 +127,6 @@ constexpr SidePageRow kSideBack{-1, {726.437f, 370}, {1500, 970}, 0};
 constexpr float kPanelX = 715;    // the thumbnail column on the side panel
 constexpr float kParkedX = 1500;  // off-screen to the right
 
-}  // namespace
-
 // ---- Categories ------------------------------------------------------------------------------------
 
 enum class CategoryId { lens, hair, eyelash, eyeshadow, lips, blusher, earring, necklace };
@@ -139,6 +137,8 @@ struct SideSlide {
     Column out;  // at x = out_x
     float out_x = kParkedX;
 };
+
+}  // namespace
 
 struct MakeupCategory {
     CategoryId id;

@@ -556,6 +556,21 @@ TEST(MakeupTouches, OnTheTallPhoneATouchAt520IsTestedAt564) {
     EXPECT_EQ(run.count("sound", {{"file", "texture_change.mp3"}}), 1);
 }
 
+TEST(MakeupTouches, UnderAHostViewScaleButtonsAreTestedWhereTheyWouldStandUnscaled) {
+    // With the layer squeezed to (1, 0.8) about its top edge the lens button is drawn at y 356.8, but
+    // the touch is compared with its box in the layer's own space: only a tap at (150, 190) opens it.
+    RunOptions options;
+    options.start = "makeup";
+    options.args = {"--view-scale", "0.8"};
+    headless::Run run = run_script("frames 3\ntap 150 356.8\nframes 2\ntap 150 190\nframes 2\n", options);
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    ASSERT_TRUE(run.logged("corvin_VIEW_SCALE= 0.800000"));
+    EXPECT_EQ(run.count("sound", {{"file", "tap_sound.mp3"}}), 1);
+    const int tap = run.index_of("sound", {{"file", "tap_sound.mp3"}});
+    ASSERT_GE(tap, 0);
+    EXPECT_GE(run.events[static_cast<size_t>(tap)]["frame"].num(), 6);
+}
+
 TEST(MakeupTouches, VideoButtonAsksForARewardedVideoAndTheBackKeyLeavesForTheLevels) {
     headless::Run run = play("frames 2\ntap-node video_ad_button\nwait 1\nkey back\nframes 3\n");
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
