@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/actions.h"
+#include "engine/core/menu.h"
 #include "engine/core/render.h"
 #include "tests/engine/stage.h"
 
@@ -327,6 +328,38 @@ TEST(View, WindowSizeIsTheDesignOnceSet) {
     d.view()->set_design_resolution(320, 568, P::show_all);
     EXPECT_EQ(d.window_size(), eng::Size(320, 568));
     EXPECT_EQ(d.view_to_world({0, 1136}), Vec2(0, 0));
+    d.reset();
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Bad input ---------------------------------------------------------------------------------
+
+TEST(BadInput, NullsAndEmptyStagesAreHarmless) {
+    Director& d = Director::instance();
+    d.reset();
+    d.run_with_scene(nullptr);
+    d.replace_scene(nullptr);
+    d.set_view(nullptr);
+    EXPECT_EQ(d.view_to_world({3, 4}), Vec2(3, 4)) << "no view: no conversion";
+    eng::InputEvent e;
+    e.kind = eng::InputKind::touch_began;
+    d.queue_input(e);
+    e.kind = eng::InputKind::key_released;
+    d.queue_input(e);
+    d.request_draw();
+    d.frame(stage::kDt);  // no scene, no view, no renderer
+    EXPECT_EQ(d.running_scene(), nullptr);
+
+    eng::Menu* menu = eng::make<eng::Menu>(static_cast<eng::MenuItemImage*>(nullptr));
+    ASSERT_TRUE(menu);
+    menu->add_item(nullptr);
+    EXPECT_TRUE(menu->children().empty());
+    eng::Sprite* sprite = eng::make<eng::Sprite>(static_cast<eng::Texture*>(nullptr));
+    ASSERT_TRUE(sprite);
+    EXPECT_EQ(sprite->content_size(), eng::Size());
     d.reset();
 }
 
