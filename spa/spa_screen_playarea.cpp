@@ -65,20 +65,20 @@ enum class Pause : unsigned char { none, pause, restart };
 struct SpaTool {
     int number;
     SpaFamily family;
-    const char* hand;           // the sprite that follows the finger
-    Follow pick_marker;         // where the pick puts the marker and the effect
+    const char* hand;    // the sprite that follows the finger
+    Follow pick_marker;  // where the pick puts the marker and the effect
     Follow pick_effect;
-    Follow marker;              // where every drag event puts them
+    Follow marker;  // where every drag event puts them
     Follow effect;
-    SpaTarget target;           // the mask, the group or the cucumber this tool works on
-    int next_icon;              // pulsed when the step is done (0: none)
-    bool particle;              // complition_particle when the step is done
-    Pause pause;                // the input pause when the step is done
-    bool page_forward;          // the strip moves on when the step is done
-    bool advances;              // the step's own completion makes the next tool due (the steamer)
-    bool restarts_at_pick;      // the pick stops the icon's pulse and resets sound_flag
-    SpaTimer pick_timer;        // armed at the pick (the lotion's end)
-    SpaTimer land_timer;        // armed when a slice lands on its eye
+    SpaTarget target;       // the mask, the group or the cucumber this tool works on
+    int next_icon;          // pulsed when the step is done (0: none)
+    bool particle;          // complition_particle when the step is done
+    Pause pause;            // the input pause when the step is done
+    bool page_forward;      // the strip moves on when the step is done
+    bool advances;          // the step's own completion makes the next tool due (the steamer)
+    bool restarts_at_pick;  // the pick stops the icon's pulse and resets sound_flag
+    SpaTimer pick_timer;    // armed at the pick (the lotion's end)
+    SpaTimer land_timer;    // armed when a slice lands on its eye
 };
 
 /// What one family shares: its sounds and the log line of its completion.
@@ -87,7 +87,7 @@ struct FamilyRow {
     bool stop_before_loop;
     const char* done_sound;
     bool stop_before_done;
-    const char* done_log;    // nullptr: none
+    const char* done_log;  // nullptr: none
 };
 
 /// What the put-back of a due tool does to return it, in this order (bits).
@@ -104,15 +104,15 @@ constexpr unsigned pause_resume_delay = 1u << 7;
 
 struct SpaPutBack {
     int number;
-    bool stops_sounds;       // before anything else
+    bool stops_sounds;  // before anything else
     bool resets_sound_flag;
-    unsigned returns;        // ret:: bits
-    SpaTest test;            // when the tool's step counts as done
+    unsigned returns;  // ret:: bits
+    SpaTest test;      // when the tool's step counts as done
     SpaTarget target;
-    bool stop_on_advance;    // what the advance to the next tool adds
+    bool stop_on_advance;  // what the advance to the next tool adds
     const char* advance_sound;
-    bool pause_on_advance;   // 0.8 s
-    bool keeps_tool_using;   // the slices and the lotion stay "held"
+    bool pause_on_advance;  // 0.8 s
+    bool keeps_tool_using;  // the slices and the lotion stay "held"
 };
 
 namespace {
@@ -129,6 +129,7 @@ struct FacePoint {
     float rotation = 0;
 };
 
+// clang-format off
 constexpr FacePoint kHairs[] = {
     {"Hair-1_Left-Eye-Brow'.png", 248.223f, 800.526f},
     {"Hair-2_Left-Eye-Brow.png", 293.149f, 783.554f},
@@ -137,6 +138,7 @@ constexpr FacePoint kHairs[] = {
     {"Hair-2_Right-Eye-Brow.png", 475.849f, 793.538f},
     {"Hair-3_Right-Eye-Brow.png", 517.780f, 788.546f},
 };
+// clang-format on
 
 constexpr FacePoint kPimplePoints[] = {
     {nullptr, 253.214f, 650.715f}, {nullptr, 296.144f, 585.831f}, {nullptr, 496.814f, 650.729f},
@@ -245,16 +247,25 @@ constexpr int kChildCount = [] {
     int n = 0;
     for (const ChildRow& r : kChildren) {
         switch (r.slot) {
-            case Slot::hair: n += static_cast<int>(std::size(kHairs)); break;
+            case Slot::hair:
+                n += static_cast<int>(std::size(kHairs));
+                break;
             case Slot::dot:
-            case Slot::pimple: n += static_cast<int>(std::size(kPimplePoints)); break;
-            case Slot::drop: n += static_cast<int>(std::size(kDropPoints)); break;
-            default: ++n; break;
+            case Slot::pimple:
+                n += static_cast<int>(std::size(kPimplePoints));
+                break;
+            case Slot::drop:
+                n += static_cast<int>(std::size(kDropPoints));
+                break;
+            default:
+                ++n;
+                break;
         }
     }
     return n;
 }();
-static_assert(kChildCount == 76, "the scene holds 76 children besides the strip, the panel and the video button");
+static_assert(kChildCount == 76,
+              "the scene holds 76 children besides the strip, the panel and the video button");
 
 // ---- The tool strip --------------------------------------------------------------------------------
 
@@ -288,7 +299,7 @@ constexpr StripRow kStrip[] = {
 };
 
 constexpr eng::Vec2 kStripOffset{0, 10};  // window units
-constexpr float kPageShift = 768;          // window units
+constexpr float kPageShift = 768;         // window units
 constexpr int kStripZ = 100;
 constexpr int kPanelZ = 5;
 
@@ -389,7 +400,7 @@ constexpr int kCreamStep = 2;
 constexpr int kCreamFullAbove = 239;
 constexpr int kShowerClearAtMost = 49;
 constexpr eng::Vec2 kHidePoint{2000, 2000};  // window units, in the sprite's parent
-constexpr float kParkY = -2000;             // design units
+constexpr float kParkY = -2000;              // design units
 
 // ---- Paging by the two (unreachable) page buttons --------------------------------------------------
 
@@ -429,25 +440,37 @@ void place(eng::Node* node, eng::Vec2 p) {
 
 const char* group_name(Slot slot) {
     switch (slot) {
-        case Slot::hair: return "brow_hairs";
-        case Slot::dot: return "pimple_dots";
-        case Slot::pimple: return "pimples";
-        case Slot::drop: return "water_drops";
-        case Slot::hand: return "tool_hands";
-        case Slot::marker: return "tool_markers";
-        case Slot::effect: return "tool_effects";
-        case Slot::field: break;
+        case Slot::hair:
+            return "brow_hairs";
+        case Slot::dot:
+            return "pimple_dots";
+        case Slot::pimple:
+            return "pimples";
+        case Slot::drop:
+            return "water_drops";
+        case Slot::hand:
+            return "tool_hands";
+        case Slot::marker:
+            return "tool_markers";
+        case Slot::effect:
+            return "tool_effects";
+        case Slot::field:
+            break;
     }
     return "";
 }
 
 std::span<const FacePoint> points_of(Slot slot) {
     switch (slot) {
-        case Slot::hair: return kHairs;
+        case Slot::hair:
+            return kHairs;
         case Slot::dot:
-        case Slot::pimple: return kPimplePoints;
-        case Slot::drop: return kDropPoints;
-        default: return {};
+        case Slot::pimple:
+            return kPimplePoints;
+        case Slot::drop:
+            return kDropPoints;
+        default:
+            return {};
     }
 }
 
@@ -479,13 +502,20 @@ void spa_screen_playarea::build_children() {
     const eng::Vec2 ratio{design_ratio_x, design_ratio_y};
     auto sprite_slot = [this](Slot slot, SpriteField f, int i) -> eng::Sprite*& {
         switch (slot) {
-            case Slot::hair: return brow_hairs[i];
-            case Slot::dot: return pimple_dots[i];
-            case Slot::pimple: return pimples[i];
-            case Slot::drop: return water_drops[i];
-            case Slot::hand: return tool_hands[i];
-            case Slot::marker: return tool_markers[i];
-            default: return this->*f;
+            case Slot::hair:
+                return brow_hairs[i];
+            case Slot::dot:
+                return pimple_dots[i];
+            case Slot::pimple:
+                return pimples[i];
+            case Slot::drop:
+                return water_drops[i];
+            case Slot::hand:
+                return tool_hands[i];
+            case Slot::marker:
+                return tool_markers[i];
+            default:
+                return this->*f;
         }
     };
     auto finish = [&](eng::Node* node, const ChildRow& row, const FacePoint& at) {
@@ -519,7 +549,8 @@ void spa_screen_playarea::build_children() {
         }
         const char* file = row.slot == Slot::hand ? tool_row(row.tool).hand : row.file;
         eng::Sprite* s = eng::make<eng::Sprite>(std::string(file));
-        s->set_name(row.slot == Slot::field ? std::string(row.name) : menus::indexed(group_name(row.slot), row.tool));
+        s->set_name(row.slot == Slot::field ? std::string(row.name)
+                                            : menus::indexed(group_name(row.slot), row.tool));
         sprite_slot(row.slot, row.field, row.tool) = s;
         finish(s, row, {nullptr, row.x, row.y});
     }
@@ -527,7 +558,8 @@ void spa_screen_playarea::build_children() {
 }
 
 void spa_screen_playarea::TOOL_PANEL(float) {
-    tool_strip = eng::make<eng::LayerColor>(eng::Color4B{0, 0, 0, 0}, eng::Size{design_x(5), win_size.height / 300});
+    tool_strip =
+        eng::make<eng::LayerColor>(eng::Color4B{0, 0, 0, 0}, eng::Size{design_x(5), win_size.height / 300});
     tool_strip->set_name("tool_strip");
     tool_strip->set_position(kStripOffset);
     add_child(tool_strip, kStripZ);
@@ -557,7 +589,9 @@ void spa_screen_playarea::build_video_button() {
 
 // ---- Shared moves ----------------------------------------------------------------------------------
 
-void spa_screen_playarea::settouchenable_true(float) { eng::Director::instance().dispatcher().set_enabled(true); }
+void spa_screen_playarea::settouchenable_true(float) {
+    eng::Director::instance().dispatcher().set_enabled(true);
+}
 
 void spa_screen_playarea::pause_input(float seconds) {
     eng::Director::instance().dispatcher().set_enabled(false);
@@ -598,21 +632,31 @@ void spa_screen_playarea::icon_home(int tool) {
 
 eng::Sprite* spa_screen_playarea::mask_of(SpaTarget target) const {
     switch (target) {
-        case SpaTarget::cream_mask: return cream_mask;
-        case SpaTarget::cream2_mask: return cream2_mask;
-        case SpaTarget::left_cucumber: return left_cucumber_on_eye;
-        case SpaTarget::right_cucumber: return right_cucumber_on_eye;
-        default: return nullptr;
+        case SpaTarget::cream_mask:
+            return cream_mask;
+        case SpaTarget::cream2_mask:
+            return cream2_mask;
+        case SpaTarget::left_cucumber:
+            return left_cucumber_on_eye;
+        case SpaTarget::right_cucumber:
+            return right_cucumber_on_eye;
+        default:
+            return nullptr;
     }
 }
 
 std::span<eng::Sprite* const> spa_screen_playarea::targets_of(SpaTarget target) const {
     switch (target) {
-        case SpaTarget::pimples: return pimples.all();
-        case SpaTarget::pimple_dots: return pimple_dots.all();
-        case SpaTarget::brow_hairs: return brow_hairs.all();
-        case SpaTarget::dark_parts: return dark_parts_;
-        default: return {};
+        case SpaTarget::pimples:
+            return pimples.all();
+        case SpaTarget::pimple_dots:
+            return pimple_dots.all();
+        case SpaTarget::brow_hairs:
+            return brow_hairs.all();
+        case SpaTarget::dark_parts:
+            return dark_parts_;
+        default:
+            return {};
     }
 }
 
@@ -624,7 +668,9 @@ namespace {
 // taken as the target, which no eye can tell apart.
 constexpr float kScaleTolerance = 1e-5f;
 
-bool at_scale(const eng::Node* node, float scale) { return std::fabs(node->scale() - scale) <= kScaleTolerance; }
+bool at_scale(const eng::Node* node, float scale) {
+    return std::fabs(node->scale() - scale) <= kScaleTolerance;
+}
 
 }  // namespace
 
@@ -636,11 +682,16 @@ bool spa_screen_playarea::drops_at(float scale) const {
 
 bool spa_screen_playarea::step_done(SpaTest test, SpaTarget target) const {
     switch (test) {
-        case SpaTest::never: return false;
-        case SpaTest::mask_full: return mask_of(target)->opacity() == kOpaque;
-        case SpaTest::mask_clear: return mask_of(target)->opacity() == 0;
-        case SpaTest::drops_full: return drops_at(1);
-        case SpaTest::drops_dry: return drops_at(0);
+        case SpaTest::never:
+            return false;
+        case SpaTest::mask_full:
+            return mask_of(target)->opacity() == kOpaque;
+        case SpaTest::mask_clear:
+            return mask_of(target)->opacity() == 0;
+        case SpaTest::drops_full:
+            return drops_at(1);
+        case SpaTest::drops_dry:
+            return drops_at(0);
         case SpaTest::all_removed:
             for (const eng::Sprite* s : targets_of(target))
                 if (!at_scale(s, 0)) return false;
@@ -731,15 +782,33 @@ void spa_screen_playarea::drag_step(eng::Vec2 p) {
 
     bool done = false;
     switch (tool.family) {
-        case SpaFamily::cream: done = drag_cream(tool); break;
-        case SpaFamily::shower: done = drag_shower(tool); break;
-        case SpaFamily::towel: done = drag_towel(tool); break;
-        case SpaFamily::cucumber: done = drag_cucumber(tool); break;
-        case SpaFamily::remover: done = drag_remover(tool); break;
-        case SpaFamily::tweezers: done = drag_tweezers(tool); break;
-        case SpaFamily::dark_part_remover: done = drag_dark_part_remover(tool); break;
-        case SpaFamily::lotion: done = drag_lotion(tool); break;
-        case SpaFamily::steamer: done = drag_steamer(tool); break;
+        case SpaFamily::cream:
+            done = drag_cream(tool);
+            break;
+        case SpaFamily::shower:
+            done = drag_shower(tool);
+            break;
+        case SpaFamily::towel:
+            done = drag_towel(tool);
+            break;
+        case SpaFamily::cucumber:
+            done = drag_cucumber(tool);
+            break;
+        case SpaFamily::remover:
+            done = drag_remover(tool);
+            break;
+        case SpaFamily::tweezers:
+            done = drag_tweezers(tool);
+            break;
+        case SpaFamily::dark_part_remover:
+            done = drag_dark_part_remover(tool);
+            break;
+        case SpaFamily::lotion:
+            done = drag_lotion(tool);
+            break;
+        case SpaFamily::steamer:
+            done = drag_steamer(tool);
+            break;
     }
     if (done) complete_step(tool);
 }
@@ -858,7 +927,8 @@ bool spa_screen_playarea::drag_steamer(const SpaTool& tool) {
     start_loop(sound_flag, family_of(tool));
     // No hit test: every event queues a growth of every drop, wherever the steamer is.
     for (int i = 1; i <= water_drops.kCount; ++i)
-        water_drops[i]->run_action(eng::sequence(eng::delay(kSteamDelays[i - 1]), eng::scale_to(kGrowSeconds, design_scale())));
+        water_drops[i]->run_action(
+            eng::sequence(eng::delay(kSteamDelays[i - 1]), eng::scale_to(kGrowSeconds, design_scale())));
     return drops_at(1);
 }
 
@@ -937,8 +1007,9 @@ void spa_screen_playarea::cucumber_method(float) {
 void spa_screen_playarea::cucumber_method2(float) {
     tool_needto_use = 9;
     play("cool.mp3");
-    for (eng::Node* gone : {static_cast<eng::Node*>(tool_hands[8]), static_cast<eng::Node*>(right_cucumber_on_eye),
-                            static_cast<eng::Node*>(tool_hands[7]), static_cast<eng::Node*>(left_cucumber_on_eye)})
+    for (eng::Node* gone :
+         {static_cast<eng::Node*>(tool_hands[8]), static_cast<eng::Node*>(right_cucumber_on_eye),
+          static_cast<eng::Node*>(tool_hands[7]), static_cast<eng::Node*>(left_cucumber_on_eye)})
         gone->set_visible(false);
     to_hide_point(tool_icons[8]);
     complition_particle();

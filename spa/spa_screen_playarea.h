@@ -71,7 +71,7 @@ public:
     int tool_using = 0;       // kNoTool: nothing held; 0 at start matches no tool either
     int sound_flag = 1;       // 1: the held tool's loop sound is still to start; 2: started
     float touch_resume_delay = 0;
-    int panel_page = 0;       // moved only by the two page buttons
+    int panel_page = 0;  // moved only by the two page buttons
 
     eng::Sprite* background = nullptr;
     eng::Sprite* eye_white = nullptr;

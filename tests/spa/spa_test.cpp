@@ -54,12 +54,23 @@ struct Icon {
 };
 constexpr Icon kIcons[18] = {
     {},
-    {140.377, 220.417, 0}, {414.949, 240.497, 0}, {665.537, 195.520, 0},
-    {768 + 154, 187.549, 1}, {768 + 414, 240.549, 1}, {768 + 665, 195.549, 1},
-    {1646, 230.417, 2}, {1721, 230.417, 2}, {1936, 240.549, 2}, {2191, 185.549, 2},
-    {2458, 177.549, 3}, {2718, 177.549, 3}, {2969, 177.549, 3},
-    {3222, 220.417, 4}, {3642, 250.417, 4},
-    {4040, 258.417, 5}, {4505, 195.520, 5},
+    {140.377, 220.417, 0},
+    {414.949, 240.497, 0},
+    {665.537, 195.520, 0},
+    {768 + 154, 187.549, 1},
+    {768 + 414, 240.549, 1},
+    {768 + 665, 195.549, 1},
+    {1646, 230.417, 2},
+    {1721, 230.417, 2},
+    {1936, 240.549, 2},
+    {2191, 185.549, 2},
+    {2458, 177.549, 3},
+    {2718, 177.549, 3},
+    {2969, 177.549, 3},
+    {3222, 220.417, 4},
+    {3642, 250.417, 4},
+    {4040, 258.417, 5},
+    {4505, 195.520, 5},
 };
 P icon(int tool) {
     const Icon& i = kIcons[tool];
@@ -127,24 +138,64 @@ Script treatment_until(int due) {
     s.raw("frames 2");
     for (int tool = 1; tool < due; ++tool) {
         switch (tool) {
-            case 1: cream(s, 1, {381, 660}); advance(s); break;
-            case 2: shower_on_mask(s, 2, {381, 660}); advance(s); break;
-            case 4: cream(s, 4, {379, 657}); advance(s); break;
-            case 5: shower_on_mask(s, 5, {379, 657}); advance(s); break;
+            case 1:
+                cream(s, 1, {381, 660});
+                advance(s);
+                break;
+            case 2:
+                shower_on_mask(s, 2, {381, 660});
+                advance(s);
+                break;
+            case 4:
+                cream(s, 4, {379, 657});
+                advance(s);
+                break;
+            case 5:
+                shower_on_mask(s, 5, {379, 657});
+                advance(s);
+                break;
             case 3:
             case 6:
             case 10:
-            case 17: towel(s, tool); advance(s); break;
-            case 7: s.down(icon(7)).move({276.177, 705.682}).up({276.177, 705.682}).wait(1.1); break;
-            case 8: s.down(icon(8)).move({471.855, 697.695}).up({471.855, 697.695}).wait(3); break;
-            case 9: shower_over_drops(s, 9); advance(s); break;
-            case 11: remover(s, 11, {-110, 15}); advance(s); break;
-            case 12: remover(s, 12, {-70, 5}); advance(s); break;
-            case 13: tweezers(s); advance(s); break;
-            case 14: dark_parts(s); advance(s); break;
-            case 15: lotion(s); break;
-            case 16: steam(s); s.wait(4); break;
-            default: break;
+            case 17:
+                towel(s, tool);
+                advance(s);
+                break;
+            case 7:
+                s.down(icon(7)).move({276.177, 705.682}).up({276.177, 705.682}).wait(1.1);
+                break;
+            case 8:
+                s.down(icon(8)).move({471.855, 697.695}).up({471.855, 697.695}).wait(3);
+                break;
+            case 9:
+                shower_over_drops(s, 9);
+                advance(s);
+                break;
+            case 11:
+                remover(s, 11, {-110, 15});
+                advance(s);
+                break;
+            case 12:
+                remover(s, 12, {-70, 5});
+                advance(s);
+                break;
+            case 13:
+                tweezers(s);
+                advance(s);
+                break;
+            case 14:
+                dark_parts(s);
+                advance(s);
+                break;
+            case 15:
+                lotion(s);
+                break;
+            case 16:
+                steam(s);
+                s.wait(4);
+                break;
+            default:
+                break;
         }
     }
     return s;
@@ -167,7 +218,9 @@ const Json& node(const Json* tree, const std::string& name) {
 
 std::string indexed(const char* name, int i) { return std::string(name) + "[" + std::to_string(i) + "]"; }
 
-int frame_of(const headless::Run& run, int index) { return index < 0 ? -1 : static_cast<int>(run.events[index]["frame"].num()); }
+int frame_of(const headless::Run& run, int index) {
+    return index < 0 ? -1 : static_cast<int>(run.events[index]["frame"].num());
+}
 
 }  // namespace
 
@@ -187,8 +240,10 @@ TEST(Spa, WholeTreatmentLeavesTheFaceCleanAndOpensTheSettings) {
     EXPECT_EQ(node(tree, "cream2_mask")["opacity"].num(), 0);
     EXPECT_FALSE(node(tree, "dirt_mask")["visible"].boolean());
     for (const char* group : {"pimples", "pimple_dots", "brow_hairs"})
-        for (int i = 1; i <= 6; ++i) EXPECT_EQ(node(tree, indexed(group, i))["sx"].num(), 0) << indexed(group, i);
-    for (const char* part : {"left_dark_part", "right_dark_part"}) EXPECT_EQ(node(tree, part)["sx"].num(), 0) << part;
+        for (int i = 1; i <= 6; ++i)
+            EXPECT_EQ(node(tree, indexed(group, i))["sx"].num(), 0) << indexed(group, i);
+    for (const char* part : {"left_dark_part", "right_dark_part"})
+        EXPECT_EQ(node(tree, part)["sx"].num(), 0) << part;
     for (int i = 1; i <= 10; ++i) EXPECT_EQ(node(tree, indexed("water_drops", i))["sx"].num(), 0) << i;
     EXPECT_FALSE(node(tree, "left_cucumber_on_eye")["visible"].boolean());
     EXPECT_FALSE(node(tree, "right_cucumber_on_eye")["visible"].boolean());
@@ -247,7 +302,8 @@ TEST(Spa, FingerLiftedInThePauseAdvancesOnlyAtTheNextTouchEnd) {
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     // The lifted finger had no touch end: nothing was put back before the second touch ended.
     EXPECT_EQ(run.count("log", {{"text", "TOOL USING =500"}}), 1);
-    const int reopened = run.index_of("input", {{"enabled", true}}, run.index_of("input", {{"enabled", false}}));
+    const int reopened =
+        run.index_of("input", {{"enabled", true}}, run.index_of("input", {{"enabled", false}}));
     ASSERT_GE(reopened, 0);
     const int advanced = run.index_of("log", {{"text", "tool_needto_use =2"}});
     ASSERT_GE(advanced, 0);
