@@ -40,8 +40,6 @@ public:
     static constexpr int kTools = 17;
     /// `tool_using` while no tool is held.
     static constexpr int kNoTool = 500;
-    /// `tool_needto_use` once the last towel is put back: nothing is due any more.
-    static constexpr int kTreatmentOver = 18;
 
     bool init() override;
 
