@@ -5,11 +5,13 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <new>
 
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
 #include "engine/core/layer.h"
+#include "engine/core/files.h"
 #include "engine/core/render.h"
 #include "engine/core/sprite.h"
 
@@ -55,7 +57,7 @@ public:
 };
 
 /// Builds a scene of `count` sprites: groups of one parent and nine children, every sprite with a
-/// looping action and every tenth with an every-frame timer.
+/// looping action, every tenth with an every-frame timer and every tenth a frame animation.
 void build_tree(eng::Scene* scene, eng::Texture* texture, int count) {
     auto* layer = eng::make<eng::Layer>();
     scene->add_child(layer);
@@ -70,6 +72,11 @@ void build_tree(eng::Scene* scene, eng::Texture* texture, int count) {
             s->schedule(&Ticking::tick);
             s->run_action(eng::repeat_forever(eng::sequence(eng::ease_back_in_out(eng::move_by(1, {20, 0})),
                                                             eng::move_by(1, {-20, 0}))));
+        } else if (i % 10 == 5) {
+            // A looping frame animation through the image cache, like the birds of the loading screen.
+            group->add_child(s, 1);
+            s->run_action(eng::repeat_forever(
+                eng::animate({"Bird-1.png", "Bird-2.png", "Bird-3.png", "Bird-4.png", "Bird-5.png"}, 0.1f)));
         } else {
             group->add_child(s, i % 4 - 1);
             s->run_action(eng::repeat_forever(eng::sequence(eng::rotate_to(0.5f, 10), eng::rotate_to(0.5f, -10),
@@ -82,6 +89,9 @@ void BM_SteadyFrame(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     eng::Director& d = eng::Director::instance();
     d.reset();
+    // The game's own images, found from this file's place in the source tree.
+    eng::Files::instance().set_resource_root(
+        (std::filesystem::path(__FILE__).parent_path().parent_path() / "resources").string());
     d.set_view(new eng::RenderView("bench", {768, 1024}));
     CountingRenderer renderer;
     d.set_renderer(&renderer);

@@ -221,6 +221,7 @@ Rect Node::world_box() const {
 Action* Node::run_action(Action* a) {
     if (!a) return nullptr;
     if (std::find(actions_.begin(), actions_.end(), a) != actions_.end()) return a;  // already running here
+    if (a->started()) a = a->clone();  // running on another node: that one keeps it, this one gets a copy
     a->retain();
     a->armed_frame_ = current_frame();
     actions_.push_back(a);

@@ -76,6 +76,7 @@ public:
     bool visible() const { return visible_; }
     void set_visible(bool v) { visible_ = v; }
     int local_z() const { return z_; }
+    /// A node moved to another z draws after the nodes already at that z.
     void set_local_z(int z);
     /// Layers and scenes place their bottom-left corner at `position` but still pivot about the anchor.
     bool ignores_anchor_for_position() const { return ignore_anchor_; }
