@@ -43,8 +43,8 @@ struct DressupCategory {
     const char* thumb_image;  // the thumbnail of item n
     Heights entry;            // parked heights on entry, at x = kParkedX
 
-    float tab_bounce;     // seconds of each half of the button's bounce
-    float next_arrow_y;   // where the forward arrow lands when this category opens
+    float tab_bounce;    // seconds of each half of the button's bounce
+    float next_arrow_y;  // where the forward arrow lands when this category opens
 
     // Heights on the panel column (x = kPanelX) ...
     Column opened;         // items 1-5 when the category opens
@@ -66,6 +66,7 @@ constexpr Heights kParkedByOther{810, 710, 610, 510, 410, 310, 810, 710, 610, 51
 constexpr float kNextArrowY = 171.559189f;
 
 // In the order a touch examines them (and the thumbnails are created).
+// clang-format off
 constexpr DressupCategory kCategories[] = {
     {&D::hair_open, &D::hair_tab, &D::hair_thumbs, "hair_thumbs", &D::hair_layer, &D::hair_count, &D::hair_chosen,
      &pass_hair_count, "hair for photoview=%d", wardrobe::kHairImage, "Hair %d_Penal.png", kEntryHair,
@@ -98,6 +99,7 @@ constexpr DressupCategory kCategories[] = {
      {745, 610, 485, 365, 250}, {740, 610, 485, 365, 250}, {725, 610, 485, 365, 260},
      {760, 610, 500, 375, 250}, {760, 610, 500, 375, 250}},
 };
+// clang-format on
 
 enum Cat { kHair, kDress, kEarring, kNecklace, kBracelet, kShoes };
 
@@ -168,24 +170,12 @@ struct SidePageStep {
 
 namespace {
 
-constexpr SidePageStep kForward{+1,
-                                {1500, 170},
-                                {716, 839.46051f},
-                                "click.mp3",
-                                1,
-                                6,
-                                &DressupCategory::paged_forward,
-                                1,
-                                &DressupCategory::leave_forward};
-constexpr SidePageStep kBack{-1,
-                             {726.437134f, kNextArrowY},
-                             {1500, 820},
-                             "tap_sound.mp3",
-                             0,
-                             1,
-                             &DressupCategory::paged_back,
-                             6,
-                             &DressupCategory::leave_back};
+// clang-format off
+constexpr SidePageStep kForward{+1, {1500, 170}, {716, 839.46051f}, "click.mp3",
+                                1, 6, &DressupCategory::paged_forward, 1, &DressupCategory::leave_forward};
+constexpr SidePageStep kBack{-1, {726.437134f, kNextArrowY}, {1500, 820}, "tap_sound.mp3",
+                             0, 1, &DressupCategory::paged_back, 6, &DressupCategory::leave_back};
+// clang-format on
 
 // ---- Praise ----------------------------------------------------------------------------------------
 
@@ -248,7 +238,8 @@ void Dressup_playarea::build_side_panel() {
     for (const DressupCategory& c : kCategories) {
         Thumbs& thumbs = this->*c.thumbs;
         for (int n = 1; n <= 10; ++n) {
-            thumbs[n] = wardrobe::add_sprite(this, menus::indexed(c.thumbs_name, n).c_str(), wardrobe::item_file(c.thumb_image, n),
+            thumbs[n] = wardrobe::add_sprite(this, menus::indexed(c.thumbs_name, n).c_str(),
+                                             wardrobe::item_file(c.thumb_image, n),
                                              {kParkedX, c.entry[n - 1]}, 0, kThumbScale, kThumbScale);
         }
     }
@@ -304,7 +295,8 @@ void Dressup_playarea::open_category(const DressupCategory& opened) {
     lock_input(kOpenLock);
     play("tap_sound.mp3");
     (this->*opened.tab)
-        ->run_action(eng::sequence(eng::scale_to(opened.tab_bounce, 0.9f), eng::scale_to(opened.tab_bounce, 1.0f)));
+        ->run_action(
+            eng::sequence(eng::scale_to(opened.tab_bounce, 0.9f), eng::scale_to(opened.tab_bounce, 1.0f)));
     side_page = 0;
 
     slide(side_panel, kPanelSlide, 700, 500);

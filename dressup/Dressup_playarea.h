@@ -46,19 +46,20 @@ public:
     eng::MenuItemImage* video_ad_button = nullptr;
     eng::Menu* video_ad_menu = nullptr;
 
-
     eng::Sprite* side_panel = nullptr;
     eng::Sprite* side_next_button = nullptr;
     eng::Sprite* side_back_button = nullptr;
 
-    Thumbs hair_thumbs{}, earring_thumbs{}, necklace_thumbs{}, dress_thumbs{}, bracelet_thumbs{}, shoes_thumbs{};
+    Thumbs hair_thumbs{}, earring_thumbs{}, necklace_thumbs{}, dress_thumbs{}, bracelet_thumbs{},
+        shoes_thumbs{};
 
     /// Where the next praise effect appears, in the layer's coordinates.
     int effect_x = 0, effect_y = 0;
     eng::ParticleSystem* praise_particle = nullptr;
 
     /// The item (1-10) last chosen in each category.
-    int dress_count = 0, hair_count = 0, necklace_count = 0, earring_count = 0, bracelet_count = 0, shoes_count = 0;
+    int dress_count = 0, hair_count = 0, necklace_count = 0, earring_count = 0, bracelet_count = 0,
+        shoes_count = 0;
     /// 1 once something of that category was chosen in this visit: only those are handed off.
     int dress_chosen = 0, hair_chosen = 0, necklace_chosen = 0, earring_chosen = 0, bracelet_chosen = 0,
         shoes_chosen = 0;

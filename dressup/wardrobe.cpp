@@ -19,15 +19,16 @@ std::string item_file(const char* pattern, int n) {
     return file;
 }
 
-eng::Sprite* add_sprite(eng::Node* parent, const char* name, const std::string& image, eng::Vec2 design, int z,
-                        float sx, float sy) {
+eng::Sprite* add_sprite(eng::Node* parent, const char* name, const std::string& image, eng::Vec2 design,
+                        int z, float sx, float sy) {
     const eng::Vec2 ratio = menus::window_ratios();
     return menus::add_sprite(parent, name, image.c_str(), design, {sx * ratio.x, sy * ratio.y}, z);
 }
 
 void add_video_button(ScreenBase& screen, eng::Vec2 design, eng::MenuItemImage*& button, eng::Menu*& menu,
                       eng::MenuItemImage::Callback on_tap) {
-    button = menus::make_button("video_ad_button", "video_ads_button.png", 1, design_scale(), std::move(on_tap));
+    button =
+        menus::make_button("video_ad_button", "video_ads_button.png", 1, design_scale(), std::move(on_tap));
     // Absolute scales: after its first shrink the button pulses between 0.9 and 1 whatever the window.
     button->run_action(menus::pulse_forever(kVideoPulse, 0.9f, 1.0f));
     menu = menus::add_menu(&screen, "video_ad_menu", button, design, kVideoZ);

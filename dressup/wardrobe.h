@@ -70,8 +70,8 @@ inline constexpr Part<S> kFixedGirl[] = {
 };
 
 /// A sprite of `image` at a design point, stretched to (sx, sy) times the per-axis window ratios.
-eng::Sprite* add_sprite(eng::Node* parent, const char* name, const std::string& image, eng::Vec2 design, int z,
-                        float sx = 1, float sy = 1);
+eng::Sprite* add_sprite(eng::Node* parent, const char* name, const std::string& image, eng::Vec2 design,
+                        int z, float sx = 1, float sy = 1);
 
 /// Builds every row of `parts` into `screen`, storing each sprite in its field.
 template <class S>

@@ -34,16 +34,18 @@ struct ItemLayerRow {
 
 /// Bottom to top. Item 10 of the dress is "nothing chosen": the dress the dress-up starts with (4)
 /// is shown instead. The dress stands a little right of where the dress-up draws it.
+// clang-format off
 const ItemLayerRow kItemLayers[] = {
     {&P::shoes_layer, "shoes_layer", &pass_shoes_count, wardrobe::kShoesImage, 0, 460.873352f, 146.600174f, 0},
     {&P::dress_layer, "dress_layer", &pass_dress_count, wardrobe::kDressImage, 4, 401.970062f, 445.103302f, 5},
-    {&P::necklace_layer, "necklace_layer", &pass_neckles_count, wardrobe::kNecklaceImage, 0, 399.974976f,
-     793.539185f, 5},
+    {&P::necklace_layer, "necklace_layer", &pass_neckles_count, wardrobe::kNecklaceImage, 0,
+     399.974976f, 793.539185f, 5},
     {&P::hair_layer, "hair_layer", &pass_hair_count, wardrobe::kHairImage, 0, 399.973328f, 875.403137f, 6},
-    {&P::earring_layer, "earring_layer", &pass_earing_count, wardrobe::kEarringImage, 0, 396.978241f,
-     876.401489f, 10},
+    {&P::earring_layer, "earring_layer", &pass_earing_count, wardrobe::kEarringImage, 0,
+     396.978241f, 876.401489f, 10},
     {&P::bracelet_layer, "bracelet_layer", &pass_braclate_count, wardrobe::kBraceletImage, 0, 395, 977, 500},
 };
+// clang-format on
 
 /// One button of the completion popup, alone in its menu.
 struct PopupButtonRow {
@@ -59,20 +61,22 @@ struct PopupButtonRow {
 };
 
 /// In the order they are added: the dimmer first, under everything else of the popup.
+// clang-format off
 constexpr PopupButtonRow kPopupButtons[] = {
-    {&P::dimmer_button, &P::dimmer_menu, "dimmer_button", "dimmer_menu", "black_bg.png", &P::complete_bg, 10,
-     384, 512, 0},
-    {&P::level_button, &P::level_menu, "level_button", "level_menu", "Menu-Button.png", &P::level, 0.8f, 100, 900,
-     0},
-    {&P::facebook_button, &P::facebook_menu, "facebook_button", "facebook_menu", "FaceBook_sharing.png",
-     &P::facebook, 0.8f, 260, 280, 500},
+    {&P::dimmer_button, &P::dimmer_menu, "dimmer_button", "dimmer_menu",
+     "black_bg.png", &P::complete_bg, 10, 384, 512, 0},
+    {&P::level_button, &P::level_menu, "level_button", "level_menu",
+     "Menu-Button.png", &P::level, 0.8f, 100, 900, 0},
+    {&P::facebook_button, &P::facebook_menu, "facebook_button", "facebook_menu",
+     "FaceBook_sharing.png", &P::facebook, 0.8f, 260, 280, 500},
     {&P::popup_video_button, &P::popup_video_menu, "popup_video_button", "popup_video_menu",
      "video_ads_button.png", &P::VideoAd, 0.8f, 390, 280, 500},
-    {&P::twitter_button, &P::twitter_menu, "twitter_button", "twitter_menu", "Twitter_sharing.png", &P::Twitter,
-     0.8f, 510, 280, 500},
-    {&P::close_button, &P::close_menu, "close_button", "close_menu", "Setting_close.png", &P::Cancle_popup, 0.5f,
-     610, 950, 0},
+    {&P::twitter_button, &P::twitter_menu, "twitter_button", "twitter_menu",
+     "Twitter_sharing.png", &P::Twitter, 0.8f, 510, 280, 500},
+    {&P::close_button, &P::close_menu, "close_button", "close_menu",
+     "Setting_close.png", &P::Cancle_popup, 0.5f, 610, 950, 0},
 };
+// clang-format on
 
 constexpr const char* kBackgroundImage = "Background-%d.png";
 constexpr int kBackgroundCount = 5;
@@ -165,7 +169,8 @@ void photo_view_playarea::change_background() {
 
 void photo_view_playarea::take_picture() {
     AdmobHelper::AppLovin_FullAd();
-    if (Setting_Playarea1 && Setting_Playarea1->is_open) Setting_Playarea1->panel_clicked(Setting_Playarea1->toggle_item);
+    if (Setting_Playarea1 && Setting_Playarea1->is_open)
+        Setting_Playarea1->panel_clicked(Setting_Playarea1->toggle_item);
     play("camera_Click.wav");
     // Next tick, so the panel's fold has started and the popup is built outside the touch. Input
     // stays open.
@@ -217,8 +222,8 @@ void photo_view_playarea::build_popup_buttons() {
     remove_popup_buttons();
     for (const PopupButtonRow& row : kPopupButtons) {
         const auto handler = row.handler;
-        eng::MenuItemImage* button =
-            menus::make_button(row.button_name, row.image, -1, 1, [this, handler](eng::Node* s) { (this->*handler)(s); });
+        eng::MenuItemImage* button = menus::make_button(
+            row.button_name, row.image, -1, 1, [this, handler](eng::Node* s) { (this->*handler)(s); });
         button->set_scale(row.scale * design_ratio_x, row.scale * design_ratio_y);
         this->*row.button = button;
         this->*row.menu = menus::add_menu(popup_layer, row.menu_name, button, {row.x, row.y}, row.z);

@@ -60,7 +60,6 @@ public:
     eng::MenuItemImage* close_button = nullptr;
     eng::Menu* close_menu = nullptr;
 
-
 private:
     void change_background();
     void take_picture();

@@ -2,8 +2,8 @@
 // effect, the shared full-screen advertisement and the hand-off to the photo view.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -23,16 +23,17 @@ struct PagingCase {
     const char* category;
     const char* tab;
     const char* thumbs;
-    Five opened;        // items 1-5 on the column after the category opens
-    Five entry_6_10;    // items 6-10 where they were parked on entry
-    Five forward_in;    // items 6-10 on the column after paging forward
-    Five forward_out;   // items 1-5 parked by paging forward
-    Five back_in;       // items 1-5 on the column after paging back
-    Five back_out;      // items 6-10 parked by paging back
+    Five opened;       // items 1-5 on the column after the category opens
+    Five entry_6_10;   // items 6-10 where they were parked on entry
+    Five forward_in;   // items 6-10 on the column after paging forward
+    Five forward_out;  // items 1-5 parked by paging forward
+    Five back_in;      // items 1-5 on the column after paging back
+    Five back_out;     // items 6-10 parked by paging back
 };
 
 constexpr Five kEntryOthers_6_10{280, 780, 680, 580, 480};
 
+// clang-format off
 const PagingCase kPaging[] = {
     {"hair", "hair_tab", "hair_thumbs", {755, 650, 530, 400, 280}, {280, 780, 680, 580, 480},
      {740, 630, 540, 400, 280}, {770, 605, 455, 295, 380}, {750, 650, 530, 400, 280}, {705, 590, 483, 381, 240}},
@@ -47,6 +48,7 @@ const PagingCase kPaging[] = {
     {"shoes", "shoes_tab", "shoes_thumbs", {745, 610, 485, 365, 250}, kEntryOthers_6_10,
      {725, 610, 485, 365, 260}, {760, 610, 500, 375, 250}, {740, 610, 485, 365, 250}, {760, 610, 500, 375, 250}},
 };
+// clang-format on
 
 /// The categories in the order a touch tests them.
 struct Category {
@@ -121,11 +123,12 @@ TEST(DressupEntry, GirlInHerStartOutfitButtonsInAndThumbnailsParked) {
     const Json& rested = *trees(run)[1];
 
     const std::pair<const char*, const char*> outfit[] = {
-        {"dress_layer", "Dress 4_Use.png"},      {"necklace_layer", "Neckless-8_Use.png"},
-        {"hair_layer", "Hair-8_Use.png"},        {"earring_layer", "Earing-4_Use.png"},
+        {"dress_layer", "Dress 4_Use.png"},        {"necklace_layer", "Neckless-8_Use.png"},
+        {"hair_layer", "Hair-8_Use.png"},          {"earring_layer", "Earing-4_Use.png"},
         {"bracelet_layer", "Braclate 10_Use.png"}, {"shoes_layer", "Shoe 3_use.png"},
     };
-    for (const auto& [layer, image] : outfit) EXPECT_EQ(node_at(rested, layer)["image"].str(), image) << layer;
+    for (const auto& [layer, image] : outfit)
+        EXPECT_EQ(node_at(rested, layer)["image"].str(), image) << layer;
     EXPECT_EQ(node_at(rested, "bracelet_layer")["z"].num(), 500);
 
     const std::pair<const char*, double> tabs[] = {{"dress_tab", 820},    {"earring_tab", 690},
@@ -162,10 +165,12 @@ TEST(DressupPaging, EachCategoryOpensAndPagesByItsHeights) {
         expect_items(opened, c.thumbs, 6, 1500, c.entry_6_10);
         for (const Category& other : kCategories) {
             if (std::string(other.thumbs) == c.thumbs) continue;
-            for (int n = 1; n <= 10; ++n) expect_at(opened, thumb(other.thumbs, n), 1500, kParkedByOther[n - 1]);
+            for (int n = 1; n <= 10; ++n)
+                expect_at(opened, thumb(other.thumbs, n), 1500, kParkedByOther[n - 1]);
         }
         expect_at(opened, "side_panel", 700, 500);
-        expect_at(opened, "side_next_button", 726.437134, std::string(c.tab) == "dress_tab" ? 170.559189 : 171.559189);
+        expect_at(opened, "side_next_button", 726.437134,
+                  std::string(c.tab) == "dress_tab" ? 170.559189 : 171.559189);
 
         expect_items(forward, c.thumbs, 6, 715, c.forward_in);
         expect_items(forward, c.thumbs, 1, 1500, c.forward_out);
@@ -191,9 +196,9 @@ TEST(DressupPaging, OpenCategoryIgnoresItsButtonAndQuickArrowTapsOvershoot) {
     // The second forward tap lands while the arrow is still sliding away: the page goes to 2, so
     // the back arrow only brings it to 1 and moves no thumbnail.
     headless::Run run = dressup(std::string("wait 1\ntap-node earring_tab\n") + kSettle +
-                      "tap-node earring_tab\nwait 1\n"
-                      "tap-node side_next_button\ntap-node side_next_button\nwait 1\n"
-                      "tap-node side_back_button\nwait 1\ndump\n");
+                                "tap-node earring_tab\nwait 1\n"
+                                "tap-node side_next_button\ntap-node side_next_button\nwait 1\n"
+                                "tap-node side_back_button\nwait 1\ndump\n");
     const Json& tree = *run.last("tree");
     EXPECT_EQ(run.count("sound", {{"file", "tap_sound.mp3"}}), 2) << "opening and the back arrow only";
     EXPECT_EQ(run.count("sound", {{"file", "click.mp3"}}), 2);
@@ -203,8 +208,8 @@ TEST(DressupPaging, OpenCategoryIgnoresItsButtonAndQuickArrowTapsOvershoot) {
 }
 
 TEST(DressupChoice, ItemDressesTheGirlPraisesAndBouncesTheThumbnail) {
-    headless::Run run = dressup(std::string("wait 1\ntap-node necklace_tab\n") + kSettle + "tap-node necklace_thumbs[3]\n" +
-                      kSettle + "dump\n");
+    headless::Run run = dressup(std::string("wait 1\ntap-node necklace_tab\n") + kSettle +
+                                "tap-node necklace_thumbs[3]\n" + kSettle + "dump\n");
     const Json& tree = *run.last("tree");
     EXPECT_EQ(node_at(tree, "necklace_layer")["image"].str(), "Neckless-3_Use.png");
     expect_at(tree, "necklace_layer", 399.974976, 793.539185);
@@ -242,7 +247,8 @@ TEST(DressupChoice, PraiseCaseFollowsTheRandomSource) {
                               {"shoes_tab", "shoes_thumbs[1]", 460, 146}};
     std::string script = "wait 1\n";
     for (const PraiseCase& c : cases) script += "random " + std::to_string(c.random) + "\n";
-    for (const Choice& c : choices) script += std::string("tap-node ") + c.tab + "\n" + kSettle + "tap-node " + c.thumb + "\n" + kSettle;
+    for (const Choice& c : choices)
+        script += std::string("tap-node ") + c.tab + "\n" + kSettle + "tap-node " + c.thumb + "\n" + kSettle;
     script += "dump\n";
     headless::Run run = dressup(script);
 
@@ -271,14 +277,16 @@ TEST(DressupChoice, PraiseCaseFollowsTheRandomSource) {
 
 TEST(DressupChoice, SixteenthAndThirtyFirstChoiceAskForTheFullScreenAd) {
     std::string script = std::string("wait 1\ntap-node bracelet_tab\n") + kSettle;
-    for (int i = 0; i < 31; ++i) script += "tap-node bracelet_thumbs[" + std::to_string(i % 5 + 1) + "]\n" + kSettle;
+    for (int i = 0; i < 31; ++i)
+        script += "tap-node bracelet_thumbs[" + std::to_string(i % 5 + 1) + "]\n" + kSettle;
     headless::Run run = dressup(script);
 
     std::vector<int> choices_before_ad;
     int choices = 0;
     for (const Json& e : run.events) {
         if (e["type"].str() == "sound" && e["file"].str() == "texture_change.mp3") ++choices;
-        if (e["type"].str() == "host" && e["method"].str() == "AppLovin_FullAd") choices_before_ad.push_back(choices);
+        if (e["type"].str() == "host" && e["method"].str() == "AppLovin_FullAd")
+            choices_before_ad.push_back(choices);
     }
     EXPECT_EQ(choices, 31);
     // The ad is asked for inside the choice, before its sound.
@@ -306,9 +314,14 @@ TEST(DressupChoice, TouchInTwoThumbnailsAppliesBothInTestOrder) {
             const Json& w = node_at(tree, thumb(c.thumbs, n))["world"];
             const Shown s{&c, n, w[0].num(), w[1].num(), w[0].num() + w[2].num(), w[1].num() + w[3].num()};
             // Only what lies on screen can be touched.
-            const Shown clipped{s.category, s.item, std::max(s.left, 0.0), std::max(s.bottom, 0.0),
-                                std::min(s.right, 768.0), std::min(s.top, 1024.0)};
-            if (clipped.right - clipped.left > 2 && clipped.top - clipped.bottom > 2) shown.push_back(clipped);
+            const Shown clipped{s.category,
+                                s.item,
+                                std::max(s.left, 0.0),
+                                std::max(s.bottom, 0.0),
+                                std::min(s.right, 768.0),
+                                std::min(s.top, 1024.0)};
+            if (clipped.right - clipped.left > 2 && clipped.top - clipped.bottom > 2)
+                shown.push_back(clipped);
         }
     }
     std::optional<std::pair<Shown, Shown>> pair;
@@ -327,7 +340,8 @@ TEST(DressupChoice, TouchInTwoThumbnailsAppliesBothInTestOrder) {
     const double px = (std::max(a.left, b.left) + std::min(a.right, b.right)) / 2;
     const double py = (std::max(a.bottom, b.bottom) + std::min(a.top, b.top)) / 2;
 
-    headless::Run run = dressup(setup + "tap " + std::to_string(px) + " " + std::to_string(py) + "\n" + kSettle + "dump\n");
+    headless::Run run =
+        dressup(setup + "tap " + std::to_string(px) + " " + std::to_string(py) + "\n" + kSettle + "dump\n");
     EXPECT_EQ(run.count("sound", {{"file", "texture_change.mp3"}}), 2);
     const Json& after = *run.last("tree");
     EXPECT_EQ(node_at(after, a.category->layer)["image"].str(), item_image(a.category->layer_image, a.item));
@@ -347,12 +361,14 @@ TEST(DressupChoice, TouchInTwoThumbnailsAppliesBothInTestOrder) {
 }
 
 TEST(DressupHandOff, FinishWritesOnlyTheChosenCategoriesAndOpensThePhotoView) {
-    headless::Run run = dressup(std::string("wait 1\ntap-node hair_tab\n") + kSettle + "tap-node hair_thumbs[2]\n" + kSettle +
-                      "tap-node dress_tab\n" + kSettle + "tap-node dress_thumbs[3]\n" + kSettle +
-                      "tap-node side_next_button\nwait 1\ntap-node dress_thumbs[7]\n" + kSettle +
-                      "tap-node finish_button\nframes 3\ndump\n");
+    headless::Run run =
+        dressup(std::string("wait 1\ntap-node hair_tab\n") + kSettle + "tap-node hair_thumbs[2]\n" + kSettle +
+                "tap-node dress_tab\n" + kSettle + "tap-node dress_thumbs[3]\n" + kSettle +
+                "tap-node side_next_button\nwait 1\ntap-node dress_thumbs[7]\n" + kSettle +
+                "tap-node finish_button\nframes 3\ndump\n");
     // Written in dress-first order, with the last choice of each category.
-    EXPECT_EQ(hand_off_lines(run), (std::vector<std::string>{"dress for photoview=7", "hair for photoview=2"}));
+    EXPECT_EQ(hand_off_lines(run),
+              (std::vector<std::string>{"dress for photoview=7", "hair for photoview=2"}));
     const int well_done = run.index_of("sound", {{"file", "well_done.mp3"}});
     const int scene = run.index_of("scene", {{"class", "photo_view_playarea"}});
     ASSERT_GE(well_done, 0);
@@ -386,8 +402,8 @@ TEST(DressupWindows, SmallWindowStretchesPerAxisUntilTheFirstBounce) {
     // 640 x 960 runs a 320 x 480 window: ratios 320 / 768 and 480 / 1024.
     RunOptions small;
     small.frame = "640x960";
-    headless::Run run = dressup(std::string("wait 1\ndump\ntap-node dress_tab\n") + kSettle + "tap-node dress_thumbs[1]\n" +
-                                    kSettle + "dump\n",
+    headless::Run run = dressup(std::string("wait 1\ndump\ntap-node dress_tab\n") + kSettle +
+                                    "tap-node dress_thumbs[1]\n" + kSettle + "dump\n",
                                 small);
     ASSERT_EQ(run.of_type("tree").size(), 2u);
     const Json& before = *run.of_type("tree")[0];
@@ -422,7 +438,8 @@ TEST(DressupWindows, TallPhoneShiftsTouchesInTheUpperHalf) {
     const double top = box[1].num() + box[3].num();
     ASSERT_GE(top, 512 + 44 + 1) << "the finish button reaches high enough for the probe";
 
-    headless::Run miss = dressup("wait 1\ntap " + std::to_string(x) + " " + std::to_string(top - 2) + "\nframes 3\n", tall);
+    headless::Run miss =
+        dressup("wait 1\ntap " + std::to_string(x) + " " + std::to_string(top - 2) + "\nframes 3\n", tall);
     EXPECT_FALSE(miss.find("sound", {{"file", "well_done.mp3"}}));
     headless::Run hit = dressup("wait 1\ntap " + std::to_string(x) + " 512\nframes 3\n", tall);
     EXPECT_TRUE(hit.find("sound", {{"file", "well_done.mp3"}}));
@@ -433,13 +450,15 @@ TEST(DressupHandOff, DressTenShowsDressFourAndAnEarlierVisitsChoiceStays) {
     // First visit: hair 2 and dress 10. Back to the levels, level 3 unlocked through the rate-us
     // popup, second visit: dress 5 only. The photo view then shows hair 2 from the first visit.
     const std::string to_level_3 = "tap-node next_item\nwait 0.6\ntap-node next_item\nwait 0.6\n";
-    headless::Run run = dressup(std::string("wait 1\ntap-node hair_tab\n") + kSettle + "tap-node hair_thumbs[2]\n" +
-                                kSettle + "tap-node dress_tab\n" + kSettle +
+    headless::Run run = dressup(std::string("wait 1\ntap-node hair_tab\n") + kSettle +
+                                "tap-node hair_thumbs[2]\n" + kSettle + "tap-node dress_tab\n" + kSettle +
                                 "tap-node side_next_button\nwait 1\ntap-node dress_thumbs[10]\n" + kSettle +
                                 "tap-node finish_button\nwait 0.5\ndump\n"
-                                "key back\nwait 0.5\n" + to_level_3 +
+                                "key back\nwait 0.5\n" +
+                                to_level_3 +
                                 "tap 400 600\nframes 2\ntap-node rate_item\nframes 2\ntap 400 600\nwait 1.5\n"
-                                "tap-node dress_tab\n" + kSettle + "tap-node dress_thumbs[5]\n" + kSettle +
+                                "tap-node dress_tab\n" +
+                                kSettle + "tap-node dress_thumbs[5]\n" + kSettle +
                                 "tap-node finish_button\nwait 0.5\ndump\n");
     EXPECT_EQ(hand_off_lines(run), (std::vector<std::string>{"dress for photoview=10", "hair for photoview=2",
                                                              "dress for photoview=5"}));

@@ -39,9 +39,9 @@ headless::Run photo(const std::string& script, RunOptions options = {}) {
 
 /// The six item layers with the images that all-10 globals give: dress 10 shows dress 4.
 const std::pair<const char*, const char*> kAllTen[] = {
-    {"dress_layer", "Dress 4_Use.png"},         {"necklace_layer", "Neckless-10_Use.png"},
-    {"hair_layer", "Hair-10_Use.png"},          {"earring_layer", "Earing-10_Use.png"},
-    {"bracelet_layer", "Braclate 10_Use.png"},  {"shoes_layer", "Shoe 10_use.png"},
+    {"dress_layer", "Dress 4_Use.png"},        {"necklace_layer", "Neckless-10_Use.png"},
+    {"hair_layer", "Hair-10_Use.png"},         {"earring_layer", "Earing-10_Use.png"},
+    {"bracelet_layer", "Braclate 10_Use.png"}, {"shoes_layer", "Shoe 10_use.png"},
 };
 
 void expect_all_ten(const Json& tree) {
@@ -90,9 +90,10 @@ TEST(PhotoScene, LevelFourTileComposesTheGirlFromTen) {
     // Page the level strip to its fourth tile and open it.
     RunOptions levels;
     levels.start = "levels";
-    headless::Run run = photo("wait 1\ntap-node next_item\nwait 1\ntap-node next_item\nwait 1\ntap-node next_item\n"
-                              "wait 1\ntap-node level_tile_4\nwait 1.2\nframes 2\ndump\n",
-                              levels);
+    headless::Run run = photo(
+        "wait 1\ntap-node next_item\nwait 1\ntap-node next_item\nwait 1\ntap-node next_item\n"
+        "wait 1\ntap-node level_tile_4\nwait 1.2\nframes 2\ndump\n",
+        levels);
     ASSERT_TRUE(run.find("scene", {{"class", "photo_view_playarea"}}));
     expect_all_ten(*run.last("tree"));
 }
@@ -191,7 +192,8 @@ TEST(PhotoCamera, OpenSettingsPanelFoldsAndStaysOutOfThePicture) {
 
 TEST(PhotoCamera, TenPicturesLeaveOneFileAndTheLastPopupShowsOnlyTheNewPicture) {
     std::string script = "wait 0.5\n";
-    for (int i = 0; i < 10; ++i) script += "tap-node camera_button\nwait 1\ntap-node close_button\nframes 1\ndump\nwait 1\n";
+    for (int i = 0; i < 10; ++i)
+        script += "tap-node camera_button\nwait 1\ntap-node close_button\nframes 1\ndump\nwait 1\n";
     script += "tap-node camera_button\nwait 1\ndump\n";
     headless::Run run = photo(script);
     EXPECT_EQ(run.count("file", {{"path", kPicture}}), 11);
@@ -225,8 +227,9 @@ TEST(PhotoCamera, TenPicturesLeaveOneFileAndTheLastPopupShowsOnlyTheNewPicture) 
 TEST(PhotoPopup, QuickSecondCameraTapLeavesOnePicture) {
     // The second tap lands before the popup has grown over the camera: it takes a new picture, and
     // the popup still holds one picture and one frame, which closing takes away.
-    headless::Run run = photo("wait 0.5\ntap-node camera_button\ntap 85 750\nwait 1\ndump\n"
-                              "tap-node close_button\nframes 1\ndump\n");
+    headless::Run run = photo(
+        "wait 0.5\ntap-node camera_button\ntap 85 750\nwait 1\ndump\n"
+        "tap-node close_button\nframes 1\ndump\n");
     EXPECT_EQ(run.count("sound", {{"file", "camera_Click.wav"}}), 2);
     const std::vector<const Json*> trees = run.of_type("tree");
     ASSERT_EQ(trees.size(), 2u);
@@ -259,8 +262,8 @@ TEST(PhotoPopup, ButtonsCallTheHostAndTheMenuButtonLeaves) {
     };
     for (const ButtonCase& c : cases) {
         SCOPED_TRACE(c.button);
-        headless::Run run =
-            photo(std::string("wait 0.5\ntap-node camera_button\nwait 1\ntap-node ") + c.button + "\nframes 3\n");
+        headless::Run run = photo(std::string("wait 0.5\ntap-node camera_button\nwait 1\ntap-node ") +
+                                  c.button + "\nframes 3\n");
         const int camera = run.index_of("sound", {{"file", "camera_Click.wav"}});
         const int click = run.index_of("sound", {{"file", "click.mp3"}}, camera);
         EXPECT_GT(click, camera);
@@ -279,7 +282,8 @@ TEST(PhotoPopup, ShareLinesNameTheSavedPicture) {
                                                            {"twitter_button", "host: shareTwitter:"}};
     for (const auto& [button, line_start] : buttons) {
         SCOPED_TRACE(button);
-        headless::Run run = photo(std::string("wait 0.5\ntap-node camera_button\nwait 1\ntap-node ") + button + "\nframes 2\n");
+        headless::Run run = photo(std::string("wait 0.5\ntap-node camera_button\nwait 1\ntap-node ") +
+                                  button + "\nframes 2\n");
         const size_t at = run.stderr_text.find(line_start);
         ASSERT_NE(at, std::string::npos) << run.stderr_text;
         const std::string line = run.stderr_text.substr(at, run.stderr_text.find('\n', at) - at);
@@ -300,7 +304,8 @@ TEST(PhotoRoad, FromTheLevelsThroughTheDressUpToASharedPicture) {
     // Level 3 is locked on a fresh store: the rate-us popup's rate button opens it.
     const std::string tile = "tap 400 600\n";
     const std::string script = "wait 1\ntap-node next_item\nwait 0.6\ntap-node next_item\nwait 0.6\n" + tile +
-                               "frames 2\ntap-node rate_item\nframes 2\n" + tile + "wait 1.5\n"
+                               "frames 2\ntap-node rate_item\nframes 2\n" + tile +
+                               "wait 1.5\n"
                                "tap-node dress_tab\nwait 1.2\ntap-node dress_thumbs[2]\nwait 1.2\n"
                                "tap-node hair_tab\nwait 1.2\ntap-node hair_thumbs[3]\nwait 1.2\n"
                                "tap-node finish_button\nframes 3\n"
