@@ -162,7 +162,8 @@ TEST_F(Drawing, LabelsRasteriseTheirText) {
 
 TEST_F(Drawing, RenderTargetSavesAValidPngAfterTheFrame) {
     TraceCapture trace;
-    auto* target = eng::make<eng::RenderTarget>(64, 32);
+    // Held: the frame below drains the pool, and nothing else keeps the target.
+    eng::Ptr<eng::RenderTarget> target = eng::make<eng::RenderTarget>(64, 32);
     ASSERT_TRUE(target);
     auto* band = eng::make<eng::LayerColor>(kGreen, eng::Size{64, 8});
     scene->add_child(band);
