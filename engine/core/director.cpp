@@ -29,7 +29,8 @@ void RenderView::update_scale() {
     if (policy_ == ResolutionPolicy::show_all) {
         // One scale for both axes so nothing is distorted; the longer axis gets equal borders.
         scale_x_ = scale_y_ = std::min(scale_x_, scale_y_);
-        offset_ = {(frame_.width - design_.width * scale_x_) / 2, (frame_.height - design_.height * scale_y_) / 2};
+        offset_ = {(frame_.width - design_.width * scale_x_) / 2,
+                   (frame_.height - design_.height * scale_y_) / 2};
     }
 }
 

@@ -41,10 +41,16 @@ void EventDispatcher::dispatch(const InputEvent& e, Scene* running) {
     // again (see touch_began). The switch is read once per event, as a callback may flip it.
     if (!enabled_ || !running) return;
     switch (e.kind) {
-        case InputKind::touch_began: touch_began(e, running); break;
+        case InputKind::touch_began:
+            touch_began(e, running);
+            break;
         case InputKind::touch_moved:
-        case InputKind::touch_ended: touch_moved_or_ended(e); break;
-        case InputKind::key_released: key_released(e, running); break;
+        case InputKind::touch_ended:
+            touch_moved_or_ended(e);
+            break;
+        case InputKind::key_released:
+            key_released(e, running);
+            break;
     }
 }
 
@@ -114,9 +120,10 @@ void EventDispatcher::touch_began(const InputEvent& e, Scene* running) {
     c.touch = Touch{};
     c.touch.id = e.id;
     c.touch.view_location = e.view;
-    c.touch.location = c.touch.start_location = c.touch.previous_location = Director::instance().view_to_world(e.view);
+    c.touch.location = Director::instance().view_to_world(e.view);
+    c.touch.start_location = c.touch.previous_location = c.touch.location;
     c.nodes.clear();
-    c.active = true;  // visible to find_claim only once someone claims it (checked below)
+    c.active = true;  // given back below when nobody claims the touch
 
     for (Node* n : order_) {
         if (!usable(n) || !n->touch_handlers()->began) continue;

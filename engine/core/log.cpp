@@ -49,11 +49,16 @@ private:
 
 char priority_letter(LogPriority p) {
     switch (p) {
-        case LogPriority::verbose: return 'V';
-        case LogPriority::debug: return 'D';
-        case LogPriority::info: return 'I';
-        case LogPriority::warn: return 'W';
-        case LogPriority::error: return 'E';
+        case LogPriority::verbose:
+            return 'V';
+        case LogPriority::debug:
+            return 'D';
+        case LogPriority::info:
+            return 'I';
+        case LogPriority::warn:
+            return 'W';
+        case LogPriority::error:
+            return 'E';
     }
     return '?';
 }
