@@ -11,7 +11,8 @@
 #include "dressup/wardrobe.h"
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
-#include "engine/core/render.h"
+#include "engine/core/render.h"  // complete type for the target's drawing context
+#include "engine/core/render_target.h"
 #include "menus/menu_parts.h"
 #include "menus/settings_panels.h"
 
@@ -180,26 +181,28 @@ void photo_view_playarea::take_picture() {
 // ---- The picture and the popup ---------------------------------------------------------------------
 
 void photo_view_playarea::complete_popup(float) {
-    picture_ = eng::make<eng::RenderTarget>(kPictureWidth, kPictureHeight);
-    if (!picture_) return;
+    // Not part of the scene: it lives until the frame ends; the queued save and the snapshot keep
+    // its picture.
+    eng::RenderTarget* target = eng::make<eng::RenderTarget>(kPictureWidth, kPictureHeight);
+    if (!target) return;
 
     // The scene's own buttons stay out of the picture.
     eng::Node* hidden[] = {camera_button, bg_change_button, Setting_Playarea1};
     for (eng::Node* n : hidden)
         if (n) n->set_visible(false);
-    picture_->begin();
-    picture_->visit(this);
-    picture_->end();
+    target->begin();
+    target->visit(this);
+    target->end();
     for (eng::Node* n : hidden)
         if (n) n->set_visible(true);
-    picture_->save_png(kPictureFile);
+    target->save_png(kPictureFile);
 
     // A second camera tap before the popup has grown under the finger builds it again: the earlier
     // picture and frame go, or closing would leave them behind in the popup.
     remove_picture();
 
     const eng::Size win = eng::Director::instance().window_size();
-    snapshot = eng::make<eng::Sprite>(picture_->texture());
+    snapshot = eng::make<eng::Sprite>(target->texture());
     snapshot->set_name("snapshot");
     snapshot->set_flipped_y(true);
     snapshot->set_scale(0.5f * win.width / 768, 0.68f * win.height / 1024);

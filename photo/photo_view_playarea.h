@@ -6,8 +6,6 @@
 #include "engine/core/layer.h"
 #include "engine/core/menu.h"
 #include "engine/core/particles.h"
-#include "engine/core/ref.h"
-#include "engine/core/render_target.h"
 #include "engine/core/sprite.h"
 #include "scaffold/screen.h"
 
@@ -66,6 +64,4 @@ private:
     void build_popup_buttons();
     void remove_popup_buttons();
     void remove_picture();
-    /// Kept until the next picture so a queued save never outlives its target.
-    eng::Ptr<eng::RenderTarget> picture_;
 };
