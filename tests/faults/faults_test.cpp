@@ -1,0 +1,354 @@
+// Fault injection, as a player's phone can meet it: an asset file missing, the data folder
+// read-only or full, the process killed in the middle of a store or picture write, and a host that
+// has none of the methods the game calls. The game must keep running, say what went wrong once,
+// and never lose what it had stored.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/texture.h"
+#include "tests/support/headless.h"
+
+using namespace headless;
+namespace fs = std::filesystem;
+
+namespace {
+
+// ------------------------------------------------------------------ helpers
+
+/// Sets the preloaded misbehaving-folder shim for the runs made while this lives.
+class FailFs {
+public:
+    FailFs(const std::string& dir, const char* mode, long kill_at = 0) {
+        setenv("LD_PRELOAD", FAILFS_LIB, 1);
+        setenv("FAILFS_DIR", dir.c_str(), 1);
+        setenv("FAILFS_MODE", mode, 1);
+        setenv("FAILFS_KILL_AT", std::to_string(kill_at).c_str(), 1);
+        // A sanitizer build wants its runtime first; the shim only wraps a few C calls.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        saved_asan_ = asan ? asan : "";
+        setenv("ASAN_OPTIONS", (saved_asan_ + (saved_asan_.empty() ? "" : ":") + "verify_asan_link_order=0").c_str(), 1);
+    }
+    ~FailFs() {
+        unsetenv("LD_PRELOAD");
+        unsetenv("FAILFS_DIR");
+        unsetenv("FAILFS_MODE");
+        unsetenv("FAILFS_KILL_AT");
+        if (saved_asan_.empty())
+            unsetenv("ASAN_OPTIONS");
+        else
+            setenv("ASAN_OPTIONS", saved_asan_.c_str(), 1);
+    }
+
+private:
+    std::string saved_asan_;
+};
+
+RunOptions at(const std::string& start, const std::string& data, const std::string& resources = {}) {
+    RunOptions o;
+    o.start = start;
+    o.data_dir = data;
+    o.resources = resources;
+    return o;
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+/// The store file's entries, or nullopt when it is not a whole store file.
+std::optional<std::map<std::string, int>> read_store(const std::string& path) {
+    std::istringstream in(read_file(path));
+    std::string line;
+    if (!std::getline(in, line) || line != "vantaris-store 1") return std::nullopt;
+    std::map<std::string, int> out;
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        const size_t eq = line.rfind('=');
+        if (eq == std::string::npos) return std::nullopt;
+        out[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    }
+    return out;
+}
+
+const std::string kStore = "vantaris.store";
+const std::string kPicture = "Image_Save.png";
+
+/// From the level selection: unlock level 3 through the rate-us popup, then open the photo view
+/// and take a picture. Writes the store once and the picture once.
+const std::string kUnlockAndPhoto =
+    "frames 2\ntap-node next_item\nwait 0.6\ntap-node next_item\nwait 0.6\ntap 400 600\nframes 2\n"
+    "tap-node rate_item\nframes 2\ntap-node next_item\nwait 0.6\ntap 400 600\nwait 1.2\nframes 2\n"
+    "tap-node camera_button\nframes 3\n";
+
+/// From the level selection to the photo view (level 3 already unlocked), and a picture.
+const std::string kPhotoFromLevels =
+    "frames 2\ntap-node next_item\nwait 0.6\ntap-node next_item\nwait 0.6\ntap-node next_item\nwait 0.6\n"
+    "tap 400 600\nwait 1.2\nframes 2\ntap-node camera_button\nframes 3\n";
+
+/// A data folder as a player has it after some play: first run done, level 3 still locked, an
+/// older picture saved.
+void old_data(const TempDir& data) {
+    write_file(data.file(kStore), "vantaris-store 1\nchack_lock_level=1\ntemp=1\n");
+    eng::Image img;
+    img.width = img.height = 4;
+    img.rgba.assign(4 * 4 * 4, 200);
+    ASSERT_TRUE(eng::encode_png_file(data.file(kPicture), img));
+}
+
+bool whole_png(const std::string& path) {
+    eng::Image img;
+    return eng::decode_png_file(path, img) && !img.empty();
+}
+
+// ------------------------------------------------------------------ missing assets
+
+struct ScreenVisit {
+    const char* start;
+    const char* script;
+};
+
+// A short visit of each screen that touches what a player touches first.
+const ScreenVisit kVisits[] = {
+    {"loading", "wait 10.5\nframes 2\ndump\n"},
+    {"menu", "wait 1.5\ntap-node play_button\nwait 1\ndump\n"},
+    {"description", "wait 1\ndump\n"},
+    {"levels", "frames 2\ntap 400 600\nwait 1.5\ndump\n"},
+    {"spa", "wait 1\ndrag 140 220 380 650 1\nwait 1.5\ndump\n"},
+    {"makeup", "wait 1\ntap 100 60\nwait 1\ntap 715 500\nwait 1\ndump\n"},
+    {"dressup", "wait 1\ntap 70 820\nwait 1.2\ntap 715 500\nwait 1.2\ndump\n"},
+    {"photo", "wait 1\ntap-node bg_change_button\nwait 1\ntap-node camera_button\nframes 3\ndump\n"},
+};
+
+/// The asset named by a "cannot ..." log line, or "".
+std::string missing_name(const std::string& text) {
+    for (const char* prefix : {"cannot load image \"", "cannot use particle list \"", "cannot find sound \"",
+                               "cannot use font \""}) {
+        if (text.rfind(prefix, 0) == 0) {
+            const size_t from = std::string(prefix).size();
+            const size_t to = text.find('"', from);
+            if (to != std::string::npos) return text.substr(from, to - from);
+        }
+    }
+    return {};
+}
+
+std::map<std::string, int> missing_counts(const headless::Run& run) {
+    std::map<std::string, int> counts;
+    for (const std::string& line : run.logs())
+        if (std::string name = missing_name(line); !name.empty()) ++counts[name];
+    return counts;
+}
+
+/// A folder of links to every resource but the ones removed later (subfolders mirrored).
+class ResourceFarm {
+public:
+    ResourceFarm() {
+        for (const auto& entry : fs::recursive_directory_iterator(VANTARIS_RESOURCES)) {
+            const fs::path rel = fs::relative(entry.path(), VANTARIS_RESOURCES);
+            const fs::path link = fs::path(dir_.path()) / rel;
+            if (entry.is_directory())
+                fs::create_directories(link);
+            else
+                fs::create_symlink(entry.path(), link);
+        }
+    }
+    const std::string& path() const { return dir_.path(); }
+    /// Takes `name` away while the returned guard lives.
+    struct Hidden {
+        fs::path link, target;
+        ~Hidden() { fs::create_symlink(target, link); }
+    };
+    std::unique_ptr<Hidden> hide(const std::string& name) {
+        auto h = std::make_unique<Hidden>();
+        h->link = fs::path(dir_.path()) / name;
+        h->target = fs::read_symlink(h->link);
+        fs::remove(h->link);
+        return h;
+    }
+
+private:
+    TempDir dir_;
+};
+
+class MissingAsset : public testing::TestWithParam<ScreenVisit> {};
+
+// Every file the visit uses is taken away in turn: the game still runs the visit to its end, names
+// the file in one log line, and a sprite without its image has nothing to show.
+TEST_P(MissingAsset, EachFileInTurnIsLoggedOnceAndTheGameRunsOn) {
+    const ScreenVisit& visit = GetParam();
+    // Which files does the visit use? With no resources at all, each is reported.
+    TempDir empty_resources, data0;
+    fs::create_directories(fs::path(empty_resources.path()) / "fonts");
+    const headless::Run bare = run_script(visit.script, at(visit.start, data0.path(), empty_resources.path()));
+    ASSERT_EQ(bare.exit_code, 0) << "with no assets at all\n" << bare.stderr_text;
+    const std::map<std::string, int> used = missing_counts(bare);
+    ASSERT_FALSE(used.empty()) << "the visit of " << visit.start << " loads nothing";
+    for (const auto& [name, count] : used) EXPECT_EQ(count, 1) << name << " is reported more than once";
+
+    ResourceFarm farm;
+    for (const auto& [name, count] : used) {
+        (void)count;
+        if (!fs::exists(fs::path(VANTARIS_RESOURCES) / name)) continue;  // the game names a file nobody made
+        SCOPED_TRACE(name);
+        auto hidden = farm.hide(name);
+        TempDir data;
+        const headless::Run run = run_script(visit.script, at(visit.start, data.path(), farm.path()));
+        ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+        const std::map<std::string, int> reported = missing_counts(run);
+        EXPECT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported.count(name) ? reported.at(name) : 0, 1);
+        if (const Json* tree = run.last("tree")) {
+            for (const Json* node : all_nodes((*tree)["root"])) {
+                if ((*node)["image"].str() != name) continue;
+                EXPECT_EQ((*node)["size"][0].num(), 0) << (*node)["name"].str();
+                EXPECT_EQ((*node)["size"][1].num(), 0) << (*node)["name"].str();
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, MissingAsset, testing::ValuesIn(kVisits),
+                         [](const testing::TestParamInfo<ScreenVisit>& info) { return std::string(info.param.start); });
+
+// ------------------------------------------------------------------ read-only and full data folder
+
+struct FolderFault {
+    const char* mode;
+    const char* name;
+};
+
+class DataFolderFault : public testing::TestWithParam<FolderFault> {};
+
+// Nothing can be written: the game still starts, opens the photo view and takes its picture; the stored unlock
+// and the older picture are still there afterwards, and no write is reported as done.
+TEST_P(DataFolderFault, GameRunsAndKeepsWhatWasStored) {
+    TempDir data;
+    old_data(data);
+    write_file(data.file(kStore), "vantaris-store 1\nchack_lock_level=2\ntemp=1\n");
+    const std::string store_before = read_file(data.file(kStore));
+    const std::string picture_before = read_file(data.file(kPicture));
+    headless::Run run;
+    {
+        FailFs shim(data.path(), GetParam().mode);
+        run = run_script(kPhotoFromLevels, at("levels", data.path()));
+    }
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    EXPECT_TRUE(run.find("scene", {{"class", "photo_view_playarea"}})) << "the unlocked level 4 path still works";
+    EXPECT_EQ(run.count("file"), 0) << "a picture that could not be written is not reported as saved";
+    bool said = false;
+    for (const std::string& line : run.logs()) said = said || line.find(kPicture) != std::string::npos;
+    EXPECT_TRUE(said) << "the failed picture save is logged";
+    EXPECT_EQ(read_file(data.file(kStore)), store_before);
+    EXPECT_EQ(read_file(data.file(kPicture)), picture_before);
+    for (const auto& entry : fs::directory_iterator(data.path()))
+        EXPECT_TRUE(entry.path().filename() == kStore || entry.path().filename() == kPicture)
+            << "left behind: " << entry.path();
+
+    // And a later, healthy start still finds level 3 unlocked.
+    const headless::Run later = run_script("frames 2\n", at("levels", data.path()));
+    ASSERT_EQ(later.exit_code, 0);
+    EXPECT_EQ(later.count("store"), 0) << "no first-run writes: the store was kept";
+}
+
+// A first start on a folder that takes no writes: the game runs; the failed writes are logged.
+TEST_P(DataFolderFault, FirstStartRunsWithoutAStore) {
+    TempDir data;
+    headless::Run run;
+    {
+        FailFs shim(data.path(), GetParam().mode);
+        run = run_script("wait 1\n", at("menu", data.path()));
+    }
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    EXPECT_TRUE(run.find("scene", {{"class", "HelloWorld"}}));
+    EXPECT_FALSE(fs::exists(data.file(kStore)));
+    bool logged = false;
+    for (const std::string& line : run.logs()) logged = logged || line.find("store") != std::string::npos;
+    EXPECT_TRUE(logged) << "the failed store write is said";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, DataFolderFault,
+                         testing::Values(FolderFault{"readonly", "ReadOnly"}, FolderFault{"full", "Full"}),
+                         [](const testing::TestParamInfo<FolderFault>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------------ killed while writing
+
+// The process is killed at every write step of an unlock and a picture in turn (the first write,
+// the second, ... until a run completes). Afterwards the store holds the old or the new unlock
+// state, never a broken file, and the picture is a whole PNG, old or new.
+TEST(KilledWhileWriting, EveryWriteStepLeavesWholeFiles) {
+    int killed = 0;
+    for (long step = 1; step < 200; ++step) {
+        SCOPED_TRACE("killed at write step " + std::to_string(step));
+        TempDir data;
+        old_data(data);
+        headless::Run run;
+        {
+            FailFs shim(data.path(), "kill", step);
+            run = run_script(kUnlockAndPhoto, at("levels", data.path()));
+        }
+        const auto store = read_store(data.file(kStore));
+        ASSERT_TRUE(store) << "the store file is broken:\n" << read_file(data.file(kStore));
+        const int lock = store->count("chack_lock_level") ? store->at("chack_lock_level") : 0;
+        EXPECT_TRUE(lock == 1 || lock == 2) << lock;
+        EXPECT_TRUE(whole_png(data.file(kPicture))) << "the picture is not a whole PNG";
+        if (run.exit_code == 0) {
+            EXPECT_EQ(lock, 2) << "a run that finished has stored the unlock";
+            break;
+        }
+        ASSERT_EQ(run.exit_code, 128 + SIGKILL) << run.stderr_text;
+        ++killed;
+    }
+    EXPECT_GE(killed, 2) << "the store write and the picture write were both interrupted";
+    std::printf("killed at %d write steps\n", killed);
+}
+
+// ------------------------------------------------------------------ a host without methods
+
+// Every method the game may call is missing on the host: each call is made, found false, and the
+// game goes on through every screen.
+TEST(HostLacksEverything, EveryCallIsTracedNotFoundAndTheGameRunsOn) {
+    const char* methods[] = {"hideAd", "showAd", "facebook_page", "getScaleLevel", "showFullAd", "Prealod_fullad",
+                             "shareApp", "rateUs", "moreGames", "game_desc", "playphone_showLederBoard",
+                             "playphone_submitscore", "extiDialog", "showChartboost_FULLAD", "showChartboost_MOREAPP",
+                             "showChartboost_VIDEOADD", "Adcolony_V4V_Video", "APPNEXT_VIDEO_AD", "AppLovin_FullAd",
+                             "viewBoard", "displayVideoAds", "showLeaderBoard", "shareTwitter", "shareFb",
+                             "isSignedIn", "gameServicesSignIn", "gameServicesSignOut", "Submit_Score",
+                             "unlockAchievement", "incrementAchievement", "showAchievements", "showLeaderboards"};
+    std::string script;
+    for (const char* m : methods) script += std::string("host lacks ") + m + "\n";
+    script += "wait 10.5\nframes 2\nkey back\nwait 1.5\ntap-node play_button\nwait 1\n" + kUnlockAndPhoto +
+              "wait 1\ntap-node facebook_button\nframes 2\ntap-node twitter_button\nframes 2\n";
+    TempDir data;
+    const headless::Run run = run_script(script, at("loading", data.path()));
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    const auto calls = run.of_type("host");
+    EXPECT_GT(calls.size(), 5u);
+    for (const Json* call : calls) EXPECT_FALSE((*call)["found"].boolean()) << call->dump();
+    EXPECT_TRUE(run.find("scene", {{"class", "photo_view_playarea"}}));
+    // Without the host's view scale the game keeps its own.
+    EXPECT_EQ(run.count("exit"), 0);
+}
+
+}  // namespace
