@@ -62,6 +62,18 @@ struct SpaTimer {
 
 enum class Pause : unsigned char { none, pause, restart };
 
+/// How a tool is returned, by its put-back or when its step is done (bits, applied in this order).
+namespace ret {
+constexpr unsigned say_ohwow = 1u << 0;
+constexpr unsigned park_hand = 1u << 1;
+constexpr unsigned marker_on_hand = 1u << 2;
+constexpr unsigned park_marker = 1u << 3;
+constexpr unsigned park_effect = 1u << 4;
+constexpr unsigned hand_to_hide_point = 1u << 5;
+constexpr unsigned icon_home = 1u << 6;
+constexpr unsigned pause_resume_delay = 1u << 7;
+}  // namespace ret
+
 struct SpaTool {
     int number;
     SpaFamily family;
@@ -79,6 +91,7 @@ struct SpaTool {
     bool restarts_at_pick;  // the pick stops the icon's pulse and resets sound_flag
     SpaTimer pick_timer;    // armed at the pick (the lotion's end)
     SpaTimer land_timer;    // armed when a slice lands on its eye
+    unsigned done_returns;  // ret:: bits: how the step's completion returns the tool
 };
 
 /// What one family shares: its sounds and the log line of its completion.
@@ -90,17 +103,6 @@ struct FamilyRow {
     const char* done_log;  // nullptr: none
 };
 
-/// What the put-back of a due tool does to return it, in this order (bits).
-namespace ret {
-constexpr unsigned say_ohwow = 1u << 0;
-constexpr unsigned park_hand = 1u << 1;
-constexpr unsigned marker_on_hand = 1u << 2;
-constexpr unsigned park_marker = 1u << 3;
-constexpr unsigned park_effect = 1u << 4;
-constexpr unsigned hand_to_hide_point = 1u << 5;
-constexpr unsigned icon_home = 1u << 6;
-constexpr unsigned pause_resume_delay = 1u << 7;
-}  // namespace ret
 
 struct SpaPutBack {
     int number;
@@ -327,49 +329,55 @@ constexpr FamilyRow kFamilies[] = {
 
 const FamilyRow& family_of(const SpaTool& t) { return kFamilies[static_cast<size_t>(t.family)]; }
 
+constexpr unsigned kHandHome = ret::park_hand | ret::icon_home;
+constexpr unsigned kHandMarkerOn = kHandHome | ret::marker_on_hand;
+constexpr unsigned kHandMarker = kHandHome | ret::park_marker;
+constexpr unsigned kHandSpray = kHandHome | ret::park_effect;
+constexpr unsigned kHandAll = kHandSpray | ret::park_marker;
+
 // clang-format off
 constexpr SpaTool kTools[S::kTools] = {
-    // no. family               hand                      pick marker     pick effect    drag marker     drag effect target            next particle pause        page  adv.   reset  pick timer                       land timer
-    {1,  F::cream,             "Cream Applier.png",       kOnHand,        kNone,         kOnHand,        kNone,   T::cream_mask,     2,  true,  Pause::pause,   false, false, false, {},                              {}},
-    {2,  F::shower,            "Shower.png",              at(-65, 70),    kSprayAtPick,  at(-65, 15),    kSpray,  T::cream_mask,     3,  true,  Pause::restart, false, false, true,  {},                              {}},
-    {3,  F::towel,             "Towel Use.png",           kNone,          kNone,         kNone,          kNone,   T::none,           0,  true,  Pause::restart, true,  false, true,  {},                              {}},
-    {4,  F::cream,             "Cream 2 Applier.png",     kNone,          kNone,         kOnHand,        kNone,   T::cream2_mask,    5,  true,  Pause::restart, false, false, true,  {},                              {}},
-    {5,  F::shower,            "Shower.png",              at(-65, 70),    kSprayAtPick,  at(-65, 15),    kSpray,  T::cream2_mask,    6,  true,  Pause::restart, false, false, true,  {},                              {}},
-    {6,  F::towel,             "Towel Use.png",           kNone,          kNone,         kNone,          kNone,   T::none,           0,  true,  Pause::restart, true,  false, true,  {},                              {}},
-    {7,  F::cucumber,          "LEft Cuce Use.png",       kNone,          kNone,         kNone,          kNone,   T::left_cucumber,  0,  false, Pause::none,    false, false, true,  {},                              {&S::cucumber_method, 1}},
-    {8,  F::cucumber,          "Right Cuce Use.png",      kNone,          kNone,         kNone,          kNone,   T::right_cucumber, 0,  false, Pause::none,    false, false, true,  {},                              {&S::cucumber_method2, 2}},
-    {9,  F::shower,            "Shower.png",              kNone,          kSprayAtPick,  kNone,          kSpray,  T::none,           10, true,  Pause::restart, false, false, true,  {},                              {}},
-    {10, F::towel,             "Towel Use.png",           kNone,          kNone,         kNone,          kNone,   T::none,           0,  true,  Pause::restart, true,  false, true,  {},                              {}},
-    {11, F::remover,           "Pimple Remover_Use.png",  kNone,          kNone,         at(-110, 15),   kNone,   T::pimples,        12, true,  Pause::restart, false, false, true,  {},                              {}},
-    {12, F::remover,           "Pimple Dot remover.png",  kNone,          kNone,         at(-70, 5),     kNone,   T::pimple_dots,    13, true,  Pause::restart, false, false, true,  {},                              {}},
-    {13, F::tweezers,          "Twizzer_use.png",         kNone,          kNone,         at(-80, 10),    kNone,   T::brow_hairs,     14, false, Pause::restart, true,  false, true,  {},                              {}},
-    {14, F::dark_part_remover, "Eye Dark Part Remover.png", kNone,        kNone,         at(-45, 80),    kNone,   T::dark_parts,     15, true,  Pause::restart, false, false, true,  {},                              {}},
-    {15, F::lotion,            "Applier.png",             kNone,          kNone,         kNone,          kOnHand, T::none,           0,  false, Pause::none,    false, false, true,  {&S::finel_change_var, 5},       {}},
-    {16, F::steamer,           "Stemer.png",              kNone,          kNone,         kNone,          kOnHand, T::none,           17, false, Pause::none,    false, true,  true,  {},                              {}},
-    {17, F::towel,             "Towel Use.png",           kNone,          kNone,         kNone,          kNone,   T::none,           0,  true,  Pause::restart, false, false, true,  {},                              {}},
+    // #  family                hand                         pick marker  pick effect   drag marker   drag effect  target             next  burst  pause           page   adv.   reset  pick timer                 land timer                 returns
+    {1,   F::cream,             "Cream Applier.png",         kOnHand,     kNone,        kOnHand,      kNone,       T::cream_mask,     2,    true,  Pause::pause,   false, false, false, {},                        {},                        kHandMarkerOn},
+    {2,   F::shower,            "Shower.png",                at(-65, 70), kSprayAtPick, at(-65, 15),  kSpray,      T::cream_mask,     3,    true,  Pause::restart, false, false, true,  {},                        {},                        kHandAll},
+    {3,   F::towel,             "Towel Use.png",             kNone,       kNone,        kNone,        kNone,       T::none,           0,    true,  Pause::restart, true,  false, true,  {},                        {},                        kHandHome},
+    {4,   F::cream,             "Cream 2 Applier.png",       kNone,       kNone,        kOnHand,      kNone,       T::cream2_mask,    5,    true,  Pause::restart, false, false, true,  {},                        {},                        kHandMarkerOn},
+    {5,   F::shower,            "Shower.png",                at(-65, 70), kSprayAtPick, at(-65, 15),  kSpray,      T::cream2_mask,    6,    true,  Pause::restart, false, false, true,  {},                        {},                        kHandAll},
+    {6,   F::towel,             "Towel Use.png",             kNone,       kNone,        kNone,        kNone,       T::none,           0,    true,  Pause::restart, true,  false, true,  {},                        {},                        kHandHome},
+    {7,   F::cucumber,          "LEft Cuce Use.png",         kNone,       kNone,        kNone,        kNone,       T::left_cucumber,  0,    false, Pause::none,    false, false, true,  {},                        {&S::cucumber_method, 1},  0},
+    {8,   F::cucumber,          "Right Cuce Use.png",        kNone,       kNone,        kNone,        kNone,       T::right_cucumber, 0,    false, Pause::none,    false, false, true,  {},                        {&S::cucumber_method2, 2}, 0},
+    {9,   F::shower,            "Shower.png",                kNone,       kSprayAtPick, kNone,        kSpray,      T::none,           10,   true,  Pause::restart, false, false, true,  {},                        {},                        kHandSpray},
+    {10,  F::towel,             "Towel Use.png",             kNone,       kNone,        kNone,        kNone,       T::none,           0,    true,  Pause::restart, true,  false, true,  {},                        {},                        kHandHome},
+    {11,  F::remover,           "Pimple Remover_Use.png",    kNone,       kNone,        at(-110, 15), kNone,       T::pimples,        12,   true,  Pause::restart, false, false, true,  {},                        {},                        kHandMarker},
+    {12,  F::remover,           "Pimple Dot remover.png",    kNone,       kNone,        at(-70, 5),   kNone,       T::pimple_dots,    13,   true,  Pause::restart, false, false, true,  {},                        {},                        kHandMarker},
+    {13,  F::tweezers,          "Twizzer_use.png",           kNone,       kNone,        at(-80, 10),  kNone,       T::brow_hairs,     14,   false, Pause::restart, true,  false, true,  {},                        {},                        kHandMarker},
+    {14,  F::dark_part_remover, "Eye Dark Part Remover.png", kNone,       kNone,        at(-45, 80),  kNone,       T::dark_parts,     15,   true,  Pause::restart, false, false, true,  {},                        {},                        kHandHome},
+    {15,  F::lotion,            "Applier.png",               kNone,       kNone,        kNone,        kOnHand,     T::none,           0,    false, Pause::none,    false, false, true,  {&S::finel_change_var, 5}, {},                        0},
+    {16,  F::steamer,           "Stemer.png",                kNone,       kNone,        kNone,        kOnHand,     T::none,           17,   false, Pause::none,    false, true,  true,  {},                        {},                        kHandSpray},
+    {17,  F::towel,             "Towel Use.png",             kNone,       kNone,        kNone,        kNone,       T::none,           0,    true,  Pause::restart, false, false, true,  {},                        {},                        kHandHome},
 };
 
 // Each put-back stops all sounds first (but the slices'), then returns its tool and tests its step.
-constexpr unsigned kReturnHand = ret::park_hand | ret::icon_home;
 constexpr SpaPutBack kPutBacks[S::kTools] = {
-    // no. stop   flag   returns                                                     done when                             advance: stop  sound        pause  keeps
-    {1,  true,  true,  ret::park_hand | ret::marker_on_hand | ret::icon_home,                      SpaTest::mask_full,   T::cream_mask,     true,  "ohwow.mp3", false, false},
-    {2,  true,  true,  ret::icon_home | ret::park_hand | ret::park_effect | ret::park_marker,           SpaTest::mask_clear,  T::cream_mask,     false, "cool.mp3",  false, false},
-    {3,  true,  true,  kReturnHand,                                                 SpaTest::drops_dry,   T::none,           true,  "nice1.mp3", true,  false},
-    {4,  true,  true,  kReturnHand,                                                 SpaTest::mask_full,   T::cream2_mask,    false, nullptr,     false, false},
-    {5,  true,  true,  ret::icon_home | ret::park_hand | ret::park_effect | ret::park_marker,           SpaTest::mask_clear,  T::cream2_mask,    false, "cool.mp3",  false, false},
-    {6,  true,  true,  kReturnHand,                                                 SpaTest::drops_dry,   T::none,           true,  "nice1.mp3", true,  false},
-    {7,  false, false, ret::icon_home | ret::hand_to_hide_point,                              SpaTest::never,       T::none,           false, nullptr,     false, true},
-    {8,  false, false, ret::icon_home | ret::hand_to_hide_point,                              SpaTest::never,       T::none,           false, nullptr,     false, true},
-    {9,  true,  true,  ret::icon_home | ret::park_hand | ret::park_effect,                         SpaTest::drops_full,  T::none,           false, "cool.mp3",  false, false},
-    {10, true,  true,  kReturnHand,                                                 SpaTest::drops_dry,   T::none,           true,  "nice1.mp3", true,  false},
-    {11, true,  false, ret::icon_home | ret::park_hand | ret::park_marker,                         SpaTest::all_removed, T::pimples,        true,  "nice1.mp3", false, false},
-    {12, true,  false, ret::icon_home | ret::park_hand | ret::park_marker,                         SpaTest::all_removed, T::pimple_dots,    true,  "nice1.mp3", false, false},
-    {13, true,  false, ret::icon_home | ret::park_hand | ret::park_marker,                         SpaTest::all_removed, T::brow_hairs,     true,  "nice1.mp3", true,  false},
-    {14, true,  false, ret::park_hand | ret::park_marker | ret::icon_home,                         SpaTest::all_removed, T::dark_parts,     true,  "nice1.mp3", false, false},
-    {15, true,  false, ret::say_ohwow | ret::icon_home | ret::park_hand | ret::park_effect | ret::pause_resume_delay, SpaTest::never, T::none,        false, nullptr,     false, true},
-    {16, true,  true,  ret::icon_home | ret::park_hand | ret::park_effect,                         SpaTest::drops_full,  T::none,           false, "cool.mp3",  false, false},
-    {17, true,  true,  kReturnHand,                                                 SpaTest::drops_dry,   T::none,           true,  "nice1.mp3", false, false},
+    // no. stop   flag   returns                                    done when                            advance: stop  sound        pause  keeps
+    {1,  true,  true,  kHandMarkerOn,                             SpaTest::mask_full,   T::cream_mask,   true,  "ohwow.mp3", false, false},
+    {2,  true,  true,  kHandAll,                                  SpaTest::mask_clear,  T::cream_mask,   false, "cool.mp3",  false, false},
+    {3,  true,  true,  kHandHome,                                 SpaTest::drops_dry,   T::none,         true,  "nice1.mp3", true,  false},
+    {4,  true,  true,  kHandHome,                                 SpaTest::mask_full,   T::cream2_mask,  false, nullptr,     false, false},
+    {5,  true,  true,  kHandAll,                                  SpaTest::mask_clear,  T::cream2_mask,  false, "cool.mp3",  false, false},
+    {6,  true,  true,  kHandHome,                                 SpaTest::drops_dry,   T::none,         true,  "nice1.mp3", true,  false},
+    {7,  false, false, ret::icon_home | ret::hand_to_hide_point,  SpaTest::never,       T::none,         false, nullptr,     false, true},
+    {8,  false, false, ret::icon_home | ret::hand_to_hide_point,  SpaTest::never,       T::none,         false, nullptr,     false, true},
+    {9,  true,  true,  kHandSpray,                                SpaTest::drops_full,  T::none,         false, "cool.mp3",  false, false},
+    {10, true,  true,  kHandHome,                                 SpaTest::drops_dry,   T::none,         true,  "nice1.mp3", true,  false},
+    {11, true,  false, kHandMarker,                               SpaTest::all_removed, T::pimples,      true,  "nice1.mp3", false, false},
+    {12, true,  false, kHandMarker,                               SpaTest::all_removed, T::pimple_dots,  true,  "nice1.mp3", false, false},
+    {13, true,  false, kHandMarker,                               SpaTest::all_removed, T::brow_hairs,   true,  "nice1.mp3", true,  false},
+    {14, true,  false, kHandMarker,                               SpaTest::all_removed, T::dark_parts,   true,  "nice1.mp3", false, false},
+    {15, true,  false, ret::say_ohwow | kHandSpray | ret::pause_resume_delay,
+                                                                  SpaTest::never,       T::none,         false, nullptr,     false, true},
+    {16, true,  true,  kHandSpray,                                SpaTest::drops_full,  T::none,         false, "cool.mp3",  false, false},
+    {17, true,  true,  kHandHome,                                 SpaTest::drops_dry,   T::none,         true,  "nice1.mp3", false, false},
 };
 // clang-format on
 
@@ -937,10 +945,7 @@ void spa_screen_playarea::complete_step(const SpaTool& tool) {
     const int n = tool.number;
     if (family.done_log) eng::log("%s", family.done_log);
     if (tool.advances) tool_needto_use = n + 1;
-    park(tool_hands[n]);
-    park(tool_markers[n]);
-    park(tool_effects[n]);
-    icon_home(n);
+    return_tool(n, tool.done_returns);
     tool_using = kNoTool;
     if (family.stop_before_done) stop_all_sounds();
     if (family.done_sound) play(family.done_sound);
@@ -963,20 +968,24 @@ void spa_screen_playarea::touch_ended(eng::Touch& touch) {
     log_touch_end(touch);
 }
 
+void spa_screen_playarea::return_tool(int n, unsigned how) {
+    eng::Sprite* hand = tool_hands[n];
+    if (how & ret::say_ohwow) play("ohwow.mp3");
+    if (how & ret::park_hand) park(hand);
+    if (how & ret::marker_on_hand) place(tool_markers[n], hand->position());
+    if (how & ret::park_marker) park(tool_markers[n]);
+    if (how & ret::park_effect) park(tool_effects[n]);
+    if (how & ret::hand_to_hide_point) to_hide_point(hand);
+    if (how & ret::icon_home) icon_home(n);
+    if (how & ret::pause_resume_delay) pause_input(touch_resume_delay);
+}
+
 void spa_screen_playarea::put_back(int n) {
     const SpaPutBack& b = kPutBacks[static_cast<size_t>(n - 1)];
     if (b.stops_sounds) stop_all_sounds();
     if (b.resets_sound_flag) sound_flag = 1;
 
-    eng::Sprite* hand = tool_hands[n];
-    if (b.returns & ret::say_ohwow) play("ohwow.mp3");
-    if (b.returns & ret::park_hand) park(hand);
-    if (b.returns & ret::marker_on_hand) place(tool_markers[n], hand->position());
-    if (b.returns & ret::park_marker) park(tool_markers[n]);
-    if (b.returns & ret::park_effect) park(tool_effects[n]);
-    if (b.returns & ret::hand_to_hide_point) to_hide_point(hand);
-    if (b.returns & ret::icon_home) icon_home(n);
-    if (b.returns & ret::pause_resume_delay) pause_input(touch_resume_delay);
+    return_tool(n, b.returns);
 
     if (step_done(b.test, b.target)) {
         tool_needto_use = n + 1;

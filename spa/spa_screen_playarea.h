@@ -114,6 +114,8 @@ private:
     void pick_step(eng::Vec2 p);
     void drag_step(eng::Vec2 p);
     void put_back(int tool);
+    /// Parks, hides or sends home what tool `tool` holds, as the `how` bits of its table row say.
+    void return_tool(int tool, unsigned how);
 
     // One drag routine per tool family; each returns true when the step is done at this event.
     bool drag_cream(const SpaTool& tool);
