@@ -71,8 +71,9 @@ bool open_window(const PlatformOptions& o) {
     }
     const Uint32 accelerated = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
                                (o.headless ? 0u : Uint32(SDL_RENDERER_PRESENTVSYNC));
-    g.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                hidden | SDL_WINDOW_OPENGL);
+    const bool gl = o.renderer != "software";
+    if (gl) g.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                        hidden | SDL_WINDOW_OPENGL);
     if (g.window) {
         for (const char* driver : {"opengl", "opengles2"}) {
             if ((g.sdl_renderer = make_renderer(g.window, driver, accelerated))) break;
@@ -80,7 +81,7 @@ bool open_window(const PlatformOptions& o) {
     }
     if (!g.sdl_renderer) {
         // No GL at all: a plain window and the software renderer.
-        eng::log("no GL renderer (%s); drawing in software", SDL_GetError());
+        if (gl) eng::log("no GL renderer (%s); drawing in software", SDL_GetError());
         if (g.window) SDL_DestroyWindow(g.window);
         g.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, hidden);
         if (g.window) g.sdl_renderer = make_renderer(g.window, "software", SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);

@@ -33,6 +33,9 @@ struct PlatformOptions {
     /// Window mode: open no sound device (calls are still traced).
     bool mute = false;
     std::string title = "Vantaris";
+    /// "" tries the GL renderers and falls back to software; "software" goes straight to the fallback
+    /// (tests of that path).
+    std::string renderer;
 };
 
 /// Opens SDL, the window or off-screen surface and the renderer; installs Director's renderer,

@@ -211,3 +211,39 @@ TEST_F(Drawing, FailedPictureSaveIsLoggedNotReportedAsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+/// Reopens the platform on the software renderer for one test, and on the usual one afterwards.
+class SoftwareDrawing : public Drawing {
+protected:
+    void SetUp() override {
+        eng::platform_close();
+        eng::PlatformOptions o;
+        o.headless = true;
+        o.renderer = "software";
+        ASSERT_TRUE(eng::platform_open(o));
+        ASSERT_EQ(eng::platform_renderer_name(), "software");
+        Drawing::SetUp();
+    }
+    void TearDown() override {
+        Drawing::TearDown();
+        eng::platform_close();
+        ASSERT_TRUE(eng::platform_open({.headless = true}));
+    }
+};
+
+TEST_F(SoftwareDrawing, LargeRotatedQuadsDrawInTheFallbackRenderer) {
+    eng::Sprite* s = halves_sprite();
+    s->set_position(384, 512);
+    s->set_scale(40, 80);  // 1600 x 1600 points, far beyond the frame
+    s->set_rotation(30);
+    scene->add_child(s);
+    const eng::Image img = shot();
+    // The halves meet along a line through the centre, turned 30 degrees clockwise from vertical.
+    EXPECT_TRUE(near(at(img, 384 - 100, 512 + 100), kRed)) << at(img, 284, 612);
+    EXPECT_TRUE(near(at(img, 384 + 100, 512 - 100), kBlue)) << at(img, 484, 412);
+    EXPECT_TRUE(near(at(img, 5, 5), kBlue) || near(at(img, 5, 5), kRed)) << "covers the corners: " << at(img, 5, 5);
+}
+
+}  // namespace
