@@ -63,6 +63,7 @@ struct SpaTimer {
 enum class Pause : unsigned char { none, pause, restart };
 
 /// How a tool is returned, by its put-back or when its step is done (bits, applied in this order).
+namespace {
 namespace ret {
 constexpr unsigned say_ohwow = 1u << 0;
 constexpr unsigned park_hand = 1u << 1;
@@ -73,11 +74,12 @@ constexpr unsigned hand_to_hide_point = 1u << 5;
 constexpr unsigned icon_home = 1u << 6;
 constexpr unsigned pause_resume_delay = 1u << 7;
 }  // namespace ret
+}  // namespace
 
 struct SpaTool {
     int number;
     SpaFamily family;
-    const char* hand;    // the sprite that follows the finger
+    const char* hand;    // image of the sprite that follows the finger
     Follow pick_marker;  // where the pick puts the marker and the effect
     Follow pick_effect;
     Follow marker;  // where every drag event puts them
@@ -102,7 +104,6 @@ struct FamilyRow {
     bool stop_before_done;
     const char* done_log;  // nullptr: none
 };
-
 
 struct SpaPutBack {
     int number;
