@@ -276,56 +276,57 @@ void Node::run_own_actions(float dt, uint64_t frame) {
 
 // ---- Timers ----------------------------------------------------------------------------------------
 
-void Node::schedule_method(Method m, float interval, unsigned repeat, float delay) {
-    if (!m) return;
-    if (is_method_scheduled(m)) return;  // the pending one stays as it is
+void Node::arm_timer(Timer t, float interval, unsigned repeat, float delay) {
     if (!timers_) timers_ = new std::vector<Timer>();
-    Timer t;
-    t.method = m;
-    t.interval = std::max(0.0f, interval);
+    t.interval = std::max(0.0f, interval);  // NaN and negative values arm an every-frame / undelayed timer
     t.delay = std::max(0.0f, delay);
-    t.delayed = delay > 0;
+    t.delayed = t.delay > 0;
     t.repeat = repeat;
     t.armed_frame = current_frame();
     timers_->push_back(std::move(t));
 }
 
+void Node::sweep_timers() {
+    if (timers_ && !stepping_timers_) std::erase_if(*timers_, [](const Timer& t) { return t.dead; });
+}
+
+void Node::schedule_method(Method m, float interval, unsigned repeat, float delay) {
+    if (!m || is_method_scheduled(m)) return;  // a pending timer stays as it is
+    Timer t;
+    t.method = m;
+    arm_timer(std::move(t), interval, repeat, delay);
+}
+
 void Node::schedule_named(const std::string& key, std::function<void(float)> fn, float interval, unsigned repeat,
                           float delay) {
     if (!fn) return;
-    if (timers_)
-        for (const Timer& t : *timers_)
-            if (!t.dead && !t.method && t.key == key) return;
-    if (!timers_) timers_ = new std::vector<Timer>();
+    if (timers_ && std::any_of(timers_->begin(), timers_->end(),
+                               [&](const Timer& t) { return !t.dead && !t.method && t.key == key; }))
+        return;
     Timer t;
     t.key = key;
     t.fn = std::move(fn);
-    t.interval = std::max(0.0f, interval);
-    t.delay = std::max(0.0f, delay);
-    t.delayed = delay > 0;
-    t.repeat = repeat;
-    t.armed_frame = current_frame();
-    timers_->push_back(std::move(t));
+    arm_timer(std::move(t), interval, repeat, delay);
 }
 
 void Node::unschedule_method(Method m) {
     if (!timers_ || !m) return;
     for (Timer& t : *timers_)
         if (t.method == m) t.dead = true;
-    if (!stepping_timers_) std::erase_if(*timers_, [](const Timer& t) { return t.dead; });
+    sweep_timers();
 }
 
 void Node::unschedule_named(const std::string& key) {
     if (!timers_) return;
     for (Timer& t : *timers_)
         if (!t.method && t.key == key) t.dead = true;
-    if (!stepping_timers_) std::erase_if(*timers_, [](const Timer& t) { return t.dead; });
+    sweep_timers();
 }
 
 void Node::unschedule_all() {
     if (!timers_) return;
     for (Timer& t : *timers_) t.dead = true;
-    if (!stepping_timers_) timers_->clear();
+    sweep_timers();
 }
 
 bool Node::is_method_scheduled(Method m) const {
@@ -376,7 +377,7 @@ void Node::run_own_timers(float dt, uint64_t frame) {
         }
     }
     stepping_timers_ = false;
-    std::erase_if(*timers_, [](const Timer& t) { return t.dead; });
+    sweep_timers();
 }
 
 // ---- Frame-loop entry points -----------------------------------------------------------------------

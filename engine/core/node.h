@@ -175,6 +175,8 @@ public:
 private:
     struct Timer;
     void schedule_method(Method m, float interval, unsigned repeat, float delay);
+    void arm_timer(Timer t, float interval, unsigned repeat, float delay);
+    void sweep_timers();
     void unschedule_method(Method m);
     bool is_method_scheduled(Method m) const;
     void sort_children() const;
