@@ -118,7 +118,12 @@ TEST(PhotoScene, BackgroundCyclesOneToFiveWithABurstEachAndTheButtonStaysPressed
 }
 
 TEST(PhotoCamera, TapAsksForAnAdClicksAndSavesTheSceneWithoutItsButtons) {
-    headless::Run run = photo("wait 0.5\ntap-node camera_button\nframes 3\ndump\n");
+    TempDir data;
+    RunOptions options;
+    options.data_dir = data.path();
+    headless::Run run = photo(
+        "wait 0.5\nscreenshot " + data.file("screen.png") + "\ntap-node camera_button\nframes 3\ndump\n",
+        options);
     const int ad = run.index_of("host", {{"method", "AppLovin_FullAd"}});
     const int click = run.index_of("sound", {{"file", "camera_Click.wav"}});
     const int file = run.index_of("file", {{"path", kPicture}});
@@ -142,10 +147,16 @@ TEST(PhotoCamera, TapAsksForAnAdClicksAndSavesTheSceneWithoutItsButtons) {
 
     // Where the camera button, the background button and the settings toggle sit, the picture shows
     // the background; the girl stands over it.
+    // The screen itself shows the buttons there.
+    const eng::Image screen = read_png(data.file("screen.png"));
+    ASSERT_EQ(screen.width, 768);
     const std::pair<int, int> buttons[] = {{85, 750}, {85, 600}, {60, 960}};
-    for (const auto& [x, y] : buttons)
+    for (const auto& [x, y] : buttons) {
+        EXPECT_FALSE(near(pixel(screen, x, y), pixel(background, x, y))) << "on screen at " << x << "," << y;
         EXPECT_TRUE(near(pixel(picture, x, y), pixel(background, x, y))) << "at " << x << "," << y;
+    }
     EXPECT_FALSE(near(pixel(picture, 384, 520), pixel(background, 384, 520))) << "the girl is in the picture";
+    EXPECT_FALSE(near(pixel(picture, 700, 968), pixel(background, 700, 968))) << "and the video button";
 
     // The buttons are back on screen: the popup's snapshot and frame are built in the popup layer.
     const Json& tree = *run.last("tree");
