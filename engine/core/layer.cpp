@@ -29,11 +29,9 @@ bool Layer::init() {
 
 bool LayerColor::init(Color4B color) { return init(color, Director::instance().window_size()); }
 
-// The colour's alpha becomes the node's opacity, so fading a colour layer works like fading a sprite.
 bool LayerColor::init(Color4B color, Size size) {
     Layer::init();
     set_content_size(size);
-    fill_ = color;
     set_color({color.r, color.g, color.b});
     set_opacity(color.a);
     return true;
@@ -44,8 +42,7 @@ void LayerColor::draw(RenderContext& ctx, const Affine& world) {
     if (opacity() == 0 || s.width <= 0 || s.height <= 0) return;
     const Vec2 corners[4] = {world.apply(Vec2{0, 0}), world.apply(Vec2{s.width, 0}),
                              world.apply(Vec2{s.width, s.height}), world.apply(Vec2{0, s.height})};
-    const Color3B c = color();
-    ctx.quad(nullptr, Blend::alpha, corners, 0, 0, 1, 1, Color4B{c.r, c.g, c.b, opacity()});
+    ctx.quad(nullptr, Blend::alpha, corners, 0, 0, 1, 1, fill());
 }
 
 }  // namespace eng

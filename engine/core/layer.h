@@ -18,18 +18,20 @@ public:
     const char* class_name() const override { return "Layer"; }
 };
 
-/// A solid rectangle of `color` (alpha included) and the given size.
+/// A solid rectangle of `color` and the given size (the window's by default). The colour's alpha is the
+/// node's opacity, so fading or setting the opacity changes the fill.
 class LayerColor : public Layer {
 public:
     bool init() override { return init(Color4B{0, 0, 0, 0}); }
     bool init(Color4B color);
     bool init(Color4B color, Size size);
     const char* class_name() const override { return "LayerColor"; }
-    Color4B fill() const { return fill_; }
+    /// The colour drawn now: the node's colour with its opacity as alpha.
+    Color4B fill() const {
+        const Color3B c = color();
+        return {c.r, c.g, c.b, opacity()};
+    }
     void draw(RenderContext& ctx, const Affine& world) override;
-
-private:
-    Color4B fill_;
 };
 
 }  // namespace eng

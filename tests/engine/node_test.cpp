@@ -89,6 +89,19 @@ TEST(Transform, LayerPivotsAboutItsAnchorButSitsAtItsCorner) {
     EXPECT_FLOAT_EQ(child->to_world_space({0, 0}).y, 224.8f);
 }
 
+TEST(Transform, LayersFillTheWindowAndColourLayersTakeTheirAlphaAsOpacity) {
+    Stage stage;
+    auto* layer = eng::make<eng::Layer>();
+    EXPECT_EQ(layer->content_size(), Size(768, 1024));
+    EXPECT_TRUE(layer->ignores_anchor_for_position());
+    auto* strip = eng::make<eng::LayerColor>(eng::Color4B{10, 20, 30, 0}, Size{3072, 1024});
+    EXPECT_EQ(strip->content_size(), Size(3072, 1024));
+    EXPECT_EQ(strip->opacity(), 0);
+    expect_rect(strip->bounding_box(), 0, 0, 3072, 1024);
+    strip->set_opacity(128);
+    EXPECT_EQ(strip->fill(), (eng::Color4B{10, 20, 30, 128}));
+}
+
 TEST(Transform, NodeAndWorldSpaceAreInverse) {
     Ptr<Node> root = eng::make<Node>();
     root->set_position(100, 50);
