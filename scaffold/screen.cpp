@@ -55,6 +55,19 @@ void ScreenBase::lock_input(float seconds) {
     schedule_once(&ScreenBase::set_touch_enable, seconds);
 }
 
+// Every screen re-opens input when it is created, but a screen that is on its way out can still lock
+// it afterwards: a touch or a timer of the old screen between the new screen's creation and the
+// switch (a level tile opens its level from a timer; the next frame's input still reaches the level
+// screen). The re-opening timer dies with the old screen, and the game would never hear a touch again.
+// So a screen that leaves with its scene while input is off opens it; a child screen removed from a
+// scene that keeps running (the rate-us popup) leaves the lock to the screen that set it.
+void ScreenBase::on_exit() {
+    eng::Director& director = eng::Director::instance();
+    const bool scene_replaced = scene() != director.running_scene();
+    if (scene_replaced && !dispatcher().enabled()) set_touch_enable(0);
+    eng::Layer::on_exit();
+}
+
 void ScreenBase::capture_window_size() {
     win_size = eng::Director::instance().window_size();
     if (traits_->orientation_ratios && win_size.width > win_size.height) {

@@ -80,6 +80,8 @@ public:
     virtual void touch_moved(eng::Touch& touch);
     virtual void touch_ended(eng::Touch& touch);
     void on_key_released(int key_code) override;
+    /// Leaving the running scene with input still locked re-opens it (see screen.cpp).
+    void on_exit() override;
 
     const ScreenTraits& screen_traits() const { return *traits_; }
     const char* class_name() const override { return traits_->class_name; }

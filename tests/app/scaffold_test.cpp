@@ -160,3 +160,28 @@ TEST(InputGate, TheBackKeyIsDroppedWhileInputIsLocked) {
 }
 
 }  // namespace
+
+namespace {
+
+// Mended: a level tile opens its level from a timer, and the next frame's input still reaches the
+// level screen before the switch. A lock set then (the video button) would lose its re-opening timer
+// with the level screen and leave the new level deaf for ever. Whatever frame the video tap lands in,
+// the level that opens must hear the back key.
+TEST(InputGate, ALockSetByAScreenOnItsWayOutDoesNotOutliveIt) {
+    ASSERT_TRUE(run_script("frames 2\ntap 700 958\n", {.start = "levels"}).find("input", {{"enabled", false}}))
+        << "the point is on the level screen's video button";
+    for (int gap = 55; gap <= 63; ++gap) {
+        SCOPED_TRACE(gap);
+        const std::string script = "frames 2\ntap-node level_tile_1\nframes " + std::to_string(gap) +
+                                   "\ntap 700 958\nwait 2\nkey back\nframes 2\n";  // the video button
+        const headless::Run run = run_script(script, {.start = "levels"});
+        ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+        const int spa = run.index_of("scene", {{"class", "spa_screen_playarea"}});
+        ASSERT_GE(spa, 0);
+        EXPECT_EQ((*run.last("input"))["enabled"], headless::Json(true));
+        EXPECT_GE(run.index_of("log", {{"text", "You pressed back button"}}, spa), 0) << "the level hears the back key";
+        EXPECT_GE(run.index_of("scene", {{"class", "level_screen"}}, spa), 0);
+    }
+}
+
+}  // namespace
