@@ -220,6 +220,26 @@ TEST(Ownership, RemovedChildDiesUnlessHeld) {
     EXPECT_TRUE(parent->children().empty());
 }
 
+// A new object belongs to the frame's pool: kept by nobody, it dies when the frame ends, never before.
+TEST(Ownership, UnkeptObjectsDieAtTheEndOfTheFrame) {
+    Stage stage;
+    std::vector<std::string> journal;
+    bool gone_loose = false, gone_kept = false;
+    Noted* loose = noted("loose", journal);
+    loose->destroyed = &gone_loose;
+    Noted* kept = noted("kept", journal);
+    kept->destroyed = &gone_kept;
+    Ptr<Noted> hold = kept;
+    EXPECT_TRUE(eng::AutoreleasePool::instance().contains(loose));
+    EXPECT_EQ(loose->reference_count(), 1u);
+    EXPECT_FALSE(gone_loose);
+    Stage::frame();
+    EXPECT_TRUE(gone_loose);
+    EXPECT_FALSE(gone_kept);
+    hold.reset();
+    EXPECT_TRUE(gone_kept);
+}
+
 TEST(Ownership, AChildCannotHaveTwoParentsOrContainItsAncestor) {
     Ptr<Node> a = eng::make<Node>(), b = eng::make<Node>();
     auto* c = eng::make<Node>();
