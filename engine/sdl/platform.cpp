@@ -8,7 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 
 #include "engine/core/audio.h"
 #include "engine/core/director.h"
@@ -41,6 +47,26 @@ struct Platform {
 };
 
 Platform g;
+
+#if defined(__SANITIZE_ADDRESS__)
+/// Sanitizer builds: keeps the GL driver's modules loaded after SDL_Quit, so the leak report at exit
+/// can still name them (and pass over them, below) instead of blaming an unknown module.
+void pin_driver_modules() {
+    std::vector<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const char* n = info->dlpi_name;
+            if (n && (std::strstr(n, "/dri/") || std::strstr(n, "mesa") || std::strstr(n, "glapi") ||
+                      std::strstr(n, "LLVM") || std::strstr(n, "libEGL") || std::strstr(n, "libGL")))
+                static_cast<std::vector<std::string>*>(out)->push_back(n);
+            return 0;
+        },
+        &names);
+    for (const std::string& n : names) dlopen(n.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+}
+#else
+void pin_driver_modules() {}
+#endif
 
 /// Creates a renderer of the named driver on `window`, or nullptr.
 SDL_Renderer* make_renderer(SDL_Window* window, const char* driver, Uint32 flags) {
@@ -93,6 +119,7 @@ bool open_window(const PlatformOptions& o) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(g.sdl_renderer, &info);
     g.renderer_name = info.name ? info.name : "";
+    pin_driver_modules();
     return true;
 }
 
@@ -302,3 +329,9 @@ Renderer* platform_renderer() { return g.renderer.get(); }
 SDL_Renderer* platform_sdl_renderer() { return g.sdl_renderer; }
 
 }  // namespace eng
+
+/// The GL driver (Mesa) keeps some allocations until the process ends; they are not ours, so the
+/// leak checker of sanitizer builds is told to pass over them. Unused in other builds.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libglapi.so\nleak:libEGL_mesa.so\nleak:libGLX_mesa.so\nleak:swrast_dri.so\nleak:libLLVM\n";
+}

@@ -19,18 +19,18 @@
 
 namespace media_test {
 
-/// Opens the headless platform on a 768 x 1024 frame the first time it is asked for, and installs
-/// its renderer in the director again after a Director::reset().
+/// Opens the headless platform (GL) on a 768 x 1024 frame unless it is open already, and installs its
+/// renderer in the director again after a Director::reset().
 inline bool headless_platform() {
-    static const bool opened = [] {
-        eng::set_log_to_stderr(false);
+    eng::set_log_to_stderr(false);
+    if (!eng::platform_renderer() || eng::platform_renderer_name() == "software") {
         eng::PlatformOptions o;
         o.headless = true;
         o.frame = {768, 1024};
-        return eng::platform_open(o);
-    }();
-    if (opened) eng::Director::instance().set_renderer(eng::platform_renderer());
-    return opened;
+        if (!eng::platform_open(o)) return false;
+    }
+    eng::Director::instance().set_renderer(eng::platform_renderer());
+    return true;
 }
 
 /// Captures the trace while it lives; lines() parses what was written so far.

@@ -33,7 +33,10 @@ bool near(eng::Color4B a, eng::Color4B b, int tolerance = 8) {
 class Drawing : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(headless_platform());
+        if (open_platform) {
+            ASSERT_TRUE(headless_platform());
+        }
+        eng::Director::instance().set_renderer(eng::platform_renderer());
         eng::Files::instance().set_resource_root(VANTARIS_RESOURCES);
         eng::Files::instance().set_writable_dir(dir.path());
         scene = eng::make<eng::Scene>();
@@ -61,6 +64,7 @@ protected:
     headless::TempDir dir;
     eng::Scene* scene = nullptr;
     eng::Ptr<eng::Texture> texture;
+    bool open_platform = true;  ///< false: a subclass opened a platform of its own
 };
 
 TEST_F(Drawing, RotatedScaledSpriteLandsWhereItsTransformSays) {
@@ -214,22 +218,21 @@ TEST_F(Drawing, FailedPictureSaveIsLoggedNotReportedAsWritten) {
 
 namespace {
 
-/// Reopens the platform on the software renderer for one test, and on the usual one afterwards.
+/// The platform on the software renderer, the last resort when no GL context can be had.
 class SoftwareDrawing : public Drawing {
 protected:
     void SetUp() override {
-        eng::platform_close();
         eng::PlatformOptions o;
         o.headless = true;
         o.renderer = "software";
         ASSERT_TRUE(eng::platform_open(o));
         ASSERT_EQ(eng::platform_renderer_name(), "software");
+        open_platform = false;
         Drawing::SetUp();
     }
     void TearDown() override {
         Drawing::TearDown();
         eng::platform_close();
-        ASSERT_TRUE(eng::platform_open({.headless = true}));
     }
 };
 
