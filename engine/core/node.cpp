@@ -36,16 +36,28 @@ constexpr int kMaxFiringsPerFrame = 100;
 
 uint64_t current_frame() { return Director::instance().frame_number(); }
 
-/// The nodes one frame steps: collected once, at the start of the action pass, and reused by the timer
-/// pass of the same frame. Reused every frame so steady frames allocate nothing. Each entry holds a
-/// reference; the first entry is the root the passes were called on.
-struct FrameList {
-    std::vector<Node*> nodes;
+void release_all(std::vector<Node*>& nodes) {
+    for (Node* n : nodes) n->release();
+    nodes.clear();
+}
+
+/// The nodes one frame steps: collected in one walk when the action pass begins, and reused by the
+/// timer pass of the same frame. Kept from frame to frame so steady frames allocate nothing. Every
+/// entry, and the root, holds a reference.
+struct StepLists {
+    Node* root = nullptr;
+    std::vector<Node*> with_actions, with_timers;
     uint64_t frame = 0;
-    bool prepared = false;  ///< the action pass ran; the timer pass may reuse the list
-    bool busy = false;      ///< a pass is running (a nested pass gets a list of its own)
+    bool prepared = false;  ///< the action pass ran; the timer pass may reuse the lists
+    bool busy = false;      ///< a pass is running (a nested pass gets lists of its own)
+    void clear() {
+        release_all(with_actions);
+        release_all(with_timers);
+        if (root) std::exchange(root, nullptr)->release();
+        prepared = false;
+    }
 };
-FrameList g_frame_list;
+StepLists g_step_lists;
 
 /// Large trees do not fit the cache: walks ask for the node a few places ahead (its first three lines,
 /// where the fields a frame reads live) so the misses overlap instead of queueing.
@@ -63,11 +75,6 @@ void prefetch_start(const std::vector<Node*>& nodes, size_t from) {
 
 void prefetch_ahead(const std::vector<Node*>& nodes, size_t i) {
     if (i + kPrefetchAhead < nodes.size()) prefetch_node(nodes[i + kPrefetchAhead]);
-}
-
-void release_all(std::vector<Node*>& nodes) {
-    for (Node* n : nodes) n->release();
-    nodes.clear();
 }
 
 }  // namespace
@@ -382,17 +389,21 @@ void Node::run_own_timers(float dt, uint64_t frame) {
 
 // ---- Frame-loop entry points -----------------------------------------------------------------------
 
-void Node::collect_stepping(std::vector<Node*>& out) {
+void Node::collect_stepping(std::vector<Node*>& with_actions, std::vector<Node*>& with_timers) {
     if (!running_) return;
-    if (!actions_.empty() || (timers_ && !timers_->empty())) {
+    if (!actions_.empty()) {
         retain();
-        out.push_back(this);
+        with_actions.push_back(this);
+    }
+    if (timers_ && !timers_->empty()) {
+        retain();
+        with_timers.push_back(this);
     }
     const std::vector<Node*>& kids = children();
     prefetch_start(kids, 0);
     for (size_t i = 0; i < kids.size(); ++i) {
         prefetch_ahead(kids, i);
-        kids[i]->collect_stepping(out);
+        kids[i]->collect_stepping(with_actions, with_timers);
     }
 }
 
@@ -400,47 +411,39 @@ void Node::collect_stepping(std::vector<Node*>& out) {
 // skipped (they are no longer running), nodes added by one wait for the next frame.
 void Node::step_subtree(float dt, bool actions) {
     const uint64_t frame = current_frame();
-    auto run = [&](const std::vector<Node*>& nodes) {
-        for (size_t i = 1; i < nodes.size(); ++i) {
-            // Fetch the nodes a few steps ahead, then (once they are in) their action lists.
+    StepLists own;
+    const bool nested = g_step_lists.busy;
+    StepLists& lists = nested ? own : g_step_lists;
+    const bool reuse = !nested && !actions && lists.prepared && lists.frame == frame && lists.root == this;
+    if (!reuse) {
+        lists.clear();
+        retain();
+        lists.root = this;
+        collect_stepping(lists.with_actions, lists.with_timers);
+    }
+    lists.busy = true;
+    if (actions) {
+        const std::vector<Node*>& nodes = lists.with_actions;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            // Fetch the nodes a few steps ahead, then (once they are in) their first action.
             if (i + 2 * kPrefetchAhead < nodes.size()) prefetch_node(nodes[i + 2 * kPrefetchAhead]);
             if (i + kPrefetchAhead < nodes.size()) {
                 const Node* ahead = nodes[i + kPrefetchAhead];
-                if (actions && !ahead->actions_.empty()) __builtin_prefetch(ahead->actions_.front());
+                if (!ahead->actions_.empty()) __builtin_prefetch(ahead->actions_.front());
             }
-            Node* n = nodes[i];
-            if (!n->running_) continue;
-            if (actions)
-                n->run_own_actions(dt, frame);
-            else if (n->timers_)
-                n->run_own_timers(dt, frame);
+            if (nodes[i]->running_) nodes[i]->run_own_actions(dt, frame);
         }
-    };
-    auto collect = [this](std::vector<Node*>& nodes) {
-        retain();
-        nodes.push_back(this);
-        collect_stepping(nodes);
-    };
-    FrameList& list = g_frame_list;
-    if (list.busy) {
-        std::vector<Node*> own;
-        collect(own);
-        run(own);
-        release_all(own);
-        return;
+    } else {
+        for (Node* n : lists.with_timers)
+            if (n->running_) n->run_own_timers(dt, frame);
     }
-    list.busy = true;
-    const bool reuse = !actions && list.prepared && list.frame == frame && !list.nodes.empty() &&
-                       list.nodes.front() == this;
-    if (!reuse) {
-        release_all(list.nodes);
-        collect(list.nodes);
+    lists.busy = false;
+    if (actions && !nested) {
+        lists.prepared = true;
+        lists.frame = frame;
+    } else {
+        lists.clear();
     }
-    run(list.nodes);
-    list.prepared = actions;
-    list.frame = frame;
-    if (!actions) release_all(list.nodes);
-    list.busy = false;
 }
 
 void Node::step_actions(float dt) { step_subtree(dt, true); }

@@ -182,13 +182,13 @@ private:
     void sort_children() const;
     void detach_child(Node* child);
     void cleanup();
-    void collect_stepping(std::vector<Node*>& out);
+    void collect_stepping(std::vector<Node*>& with_actions, std::vector<Node*>& with_timers);
     void step_subtree(float dt, bool actions);
     void run_own_actions(float dt, uint64_t frame);
     void run_own_timers(float dt, uint64_t frame);
     void compact_actions();
 
-    std::string name_;
+    // What every frame reads comes first, so a node's frame work touches as few cache lines as possible.
     int tag_ = -1;
     Vec2 position_;
     Vec2 anchor_;
@@ -200,19 +200,19 @@ private:
     bool ignore_anchor_ = false;
     bool running_ = false;
     bool keyboard_ = false;
+    bool stepping_actions_ = false, stepping_timers_ = false;
+    mutable bool children_dirty_ = false;
     int z_ = 0;
     uint64_t arrival_ = 0;
 
     Node* parent_ = nullptr;
     mutable std::vector<Node*> children_;
-    mutable bool children_dirty_ = false;
-
     std::vector<Action*> actions_;
     std::vector<Timer>* timers_ = nullptr;
     TouchHandlers* touch_ = nullptr;
     /// The handlers replaced last, kept until the next replacement: a handler may replace its own set.
     TouchHandlers* retired_touch_ = nullptr;
-    bool stepping_actions_ = false, stepping_timers_ = false;
+    std::string name_;
 };
 
 }  // namespace eng
