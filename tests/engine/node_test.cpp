@@ -63,6 +63,18 @@ TEST(Transform, BoundingBoxes) {
     }
 }
 
+// Boxes of unturned nodes are exact: the size is the scaled content size, not a difference of corners.
+TEST(Transform, UnturnedBoxesKeepTheirExactSize) {
+    Ptr<Node> n = eng::make<Node>();
+    n->set_content_size({240, 110});
+    n->set_anchor({0.5f, 0.5f});
+    n->set_position(996.6667f, 680);
+    EXPECT_EQ(n->bounding_box().size, Size(240, 110));
+    n->set_scale(-0.5f, 2);
+    EXPECT_EQ(n->bounding_box().size, Size(120, 220));
+    EXPECT_FLOAT_EQ(n->bounding_box().origin.x, 996.6667f - 60);
+}
+
 TEST(Transform, InvisibleNodesKeepTheirBox) {
     Ptr<Node> n = eng::make<Node>();
     n->set_content_size({10, 10});
