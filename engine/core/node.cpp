@@ -69,8 +69,8 @@ void prefetch_node(const Node* n) {
     __builtin_prefetch(reinterpret_cast<const char*>(n) + 128);
 }
 
-void prefetch_start(const std::vector<Node*>& nodes, size_t from) {
-    for (size_t i = from; i < nodes.size() && i < from + kPrefetchAhead; ++i) prefetch_node(nodes[i]);
+void prefetch_start(const std::vector<Node*>& nodes) {
+    for (size_t i = 0; i < nodes.size() && i < kPrefetchAhead; ++i) prefetch_node(nodes[i]);
 }
 
 void prefetch_ahead(const std::vector<Node*>& nodes, size_t i) {
@@ -400,7 +400,7 @@ void Node::collect_stepping(std::vector<Node*>& with_actions, std::vector<Node*>
         with_timers.push_back(this);
     }
     const std::vector<Node*>& kids = children();
-    prefetch_start(kids, 0);
+    prefetch_start(kids);
     for (size_t i = 0; i < kids.size(); ++i) {
         prefetch_ahead(kids, i);
         kids[i]->collect_stepping(with_actions, with_timers);
@@ -467,7 +467,7 @@ void Node::visit(RenderContext& ctx, const Affine& parent_world) {
     if (!visible_) return;
     const Affine world = parent_world * node_to_parent();
     const std::vector<Node*>& kids = children();
-    prefetch_start(kids, 0);
+    prefetch_start(kids);
     size_t i = 0;
     for (; i < kids.size() && kids[i]->z_ < 0; ++i) {
         prefetch_ahead(kids, i);
