@@ -99,6 +99,7 @@ void BM_DirectRenderGeometry(benchmark::State& state) {
         sdl_textures[size_t(t)] = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
         SDL_UpdateTexture(sdl_textures[size_t(t)], nullptr, img.rgba.data(), kSide * 4);
         SDL_SetTextureBlendMode(sdl_textures[size_t(t)], SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(sdl_textures[size_t(t)], SDL_ScaleModeLinear);  // as the engine's textures
     }
     int i = 0;
     for (eng::Node* node : scene->children()) {
