@@ -1,9 +1,11 @@
-// Window mode: the frame loop paced at the game's animation interval, and the exit dialog.
+// Window mode: the frame loop paced at the game's animation interval, the exit dialog, and a
+// minimised window as the host going to the background.
 #include <SDL.h>
 
 #include <chrono>
 #include <thread>
 
+#include "engine/core/application.h"
 #include "engine/core/director.h"
 #include "engine/core/log.h"
 #include "engine/core/render_target.h"
@@ -32,9 +34,27 @@ bool ask_exit_dialog() {
     return pressed == 1;
 }
 
+namespace {
+
+// A minimised window is the desktop's "host in the background": the game's frame animation stops
+// until the window is restored. Watched events arrive on this thread, inside platform_pump().
+int SDLCALL watch_background(void*, SDL_Event* e) {
+    eng::Application* app = eng::Application::instance();
+    if (!app) return 0;
+    const bool window = e->type == SDL_WINDOWEVENT;
+    if ((window && e->window.event == SDL_WINDOWEVENT_MINIMIZED) || e->type == SDL_APP_DIDENTERBACKGROUND)
+        app->on_background();
+    else if ((window && e->window.event == SDL_WINDOWEVENT_RESTORED) || e->type == SDL_APP_DIDENTERFOREGROUND)
+        app->on_foreground();
+    return 0;
+}
+
+}  // namespace
+
 int run_window(Session& session) {
     using clock = std::chrono::steady_clock;
     session.desktop.set_exit_question(ask_exit_dialog);
+    SDL_AddEventWatch(watch_background, nullptr);
     eng::Director& director = eng::Director::instance();
     clock::time_point next = clock::now();
     while (eng::platform_pump()) {
@@ -53,6 +73,7 @@ int run_window(Session& session) {
         else if (now - next > std::chrono::milliseconds(250))
             next = now;  // after a stall (a dialog, a drag of the window) do not race to catch up
     }
+    SDL_DelEventWatch(watch_background, nullptr);
     eng::wait_for_pending_saves();  // a picture being written is finished before the process ends
     return 0;
 }
