@@ -161,6 +161,21 @@ TEST(Actions, SequencesCarryLeftOverTime) {
     EXPECT_EQ(n->action_count(), 0u);
 }
 
+// One action object handed to two nodes: the second runs a copy, so neither moves the other.
+TEST(Actions, AnActionRunningElsewhereRunsAsACopy) {
+    Stage stage;
+    auto* a = eng::make<Node>();
+    auto* b = eng::make<Node>();
+    stage.scene()->add_child(a);
+    stage.scene()->add_child(b);
+    Action* move = a->run_action(eng::move_by(1, {60, 0}));
+    Stage::frame();
+    EXPECT_NE(b->run_action(move), move);
+    for (int i = 0; i < 30; ++i) Stage::frame();
+    EXPECT_NEAR(a->position().x, 31, kEps);
+    EXPECT_NEAR(b->position().x, 30, kEps);
+}
+
 TEST(Actions, RepeatingAZeroLengthActionRunsOnceAFrame) {
     Stage stage;
     auto* n = eng::make<Node>();

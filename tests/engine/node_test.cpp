@@ -419,6 +419,24 @@ TEST(Timers, CallbacksMayRemoveNodesOnTheWay) {
     EXPECT_TRUE(stage.scene()->children().empty());
 }
 
+// The nodes a frame steps are fixed when it starts stepping: a node added by a callback waits for the
+// next frame even when its timer was armed long before.
+TEST(Timers, ANodeAddedByACallbackStartsInTheNextFrame) {
+    Stage stage;
+    auto* adder = eng::make<Ticker>();
+    stage.scene()->add_child(adder);
+    Ptr<Ticker> late = eng::make<Ticker>();
+    late->schedule(&Ticker::tick);
+    Stage::frame();
+    adder->on_once = [&](Ticker&) { stage.scene()->add_child(late.get()); };
+    adder->schedule_once(&Ticker::once, 0);
+    Stage::frame();
+    ASSERT_EQ(adder->onces.size(), 1u);
+    EXPECT_TRUE(late->ticks.empty());
+    Stage::frame();
+    EXPECT_EQ(late->ticks, (std::vector<uint64_t>{frame_now()}));
+}
+
 TEST(Timers, NamedTimersFollowTheSameRules) {
     Stage stage;
     auto* n = eng::make<Node>();
