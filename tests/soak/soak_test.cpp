@@ -35,8 +35,8 @@
 
 namespace {
 
-constexpr int kChunks = 20;
-constexpr long kEventsPerChunk = 50000;  // 20 x 50,000 = 1,000,000 events per CI run
+constexpr int kChunks = 40;
+constexpr long kEventsPerChunk = 25000;  // 40 x 25,000 = 1,000,000 events per CI run
 constexpr uint64_t kMaxGateOffFrames = 72;  // 1.2 s
 
 long events_per_chunk() {
