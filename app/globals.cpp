@@ -34,7 +34,7 @@ void count_item_pick() {
     ++FullScreen_ad;
 }
 
-uint32_t arc4random() { return eng::Random::instance().next(); }
+extern "C" uint32_t arc4random(void) noexcept { return eng::Random::instance().next(); }
 
 void reset_globals() {
     AdmobHelper::isAdShowing = true;

@@ -32,8 +32,9 @@ extern class Setting_Playarea* Setting_Playarea;
 /// is requested, then the counter is incremented (so the 16th pick and every 15th after ask).
 void count_item_pick();
 
-/// The platform's random source (scriptable in the headless driver).
-uint32_t arc4random();
+/// The platform's random source, served by the game's seeded (and, headless, scriptable) source. It has
+/// the C library's name and linkage, so it is the same function whichever headers come first.
+extern "C" uint32_t arc4random(void) noexcept;
 
 /// Puts every global back to its start value (a new game process; tests).
 void reset_globals();

@@ -1,0 +1,36 @@
+// The process-wide state: start values, and the platform random source that the game's picks use.
+#include <cstdlib>  // first on purpose: the C library's own arc4random declaration comes before ours
+
+#include <gtest/gtest.h>
+
+#include "app/globals.h"
+#include "bridge/AdmobHelper.h"
+#include "engine/core/random.h"
+
+namespace {
+
+TEST(Globals, EveryVariableStartsWithItsValue) {
+    reset_globals();
+    EXPECT_EQ(scale_view, 1.0f);
+    EXPECT_TRUE(is_music_on);
+    EXPECT_FALSE(isiphone5);
+    for (int32_t v : {pass_dress_count, pass_earing_count, pass_hair_count, pass_neckles_count,
+                      pass_braclate_count, pass_shoes_count})
+        EXPECT_EQ(v, 10);
+    EXPECT_EQ(FullScreen_ad, 0);
+    EXPECT_EQ(Setting_Playarea1, nullptr);
+    EXPECT_EQ(Setting_Playarea, nullptr);
+    EXPECT_TRUE(AdmobHelper::isAdShowing);
+    EXPECT_STRNE(AppActivityClassName, "");
+}
+
+// Whichever header declared it first, arc4random is the game's seeded source, so a script's
+// `random N` decides the game's random picks.
+TEST(Globals, Arc4randomServesTheGamesScriptableSource) {
+    eng::Random::instance().push_scripted(7);
+    eng::Random::instance().push_scripted(4000000000u);
+    EXPECT_EQ(arc4random(), 7u);
+    EXPECT_EQ(::arc4random(), 4000000000u);
+}
+
+}  // namespace
