@@ -204,68 +204,68 @@ private:
 
 // ---- Composites ------------------------------------------------------------------------------------
 
-/// Holds retained parts; shared by sequence and spawn.
+/// Holds retained parts, each with its state next to it; shared by sequence and spawn.
 class Composite : public Action {
 public:
     ~Composite() override {
-        for (Action* p : parts_) p->release();
+        for (Part& p : parts_) p.action->release();
     }
     bool init(std::initializer_list<Action*> parts) {
-        for (Action* p : parts) {
-            if (!p) continue;
-            p->retain();
-            parts_.push_back(p);
-        }
-        running_.assign(parts_.size(), 0);
+        for (Action* p : parts)
+            if (p) add(p);
         return true;
     }
     bool done() const override { return finished_; }
     float left_over() const override { return left_; }
     void stop() override {
-        for (size_t i = 0; i < parts_.size(); ++i)
-            if (running_[i]) {
-                running_[i] = 0;
-                parts_[i]->stop();
+        for (Part& p : parts_)
+            if (p.running) {
+                p.running = false;
+                p.action->stop();
             }
         Action::stop();
     }
 
 protected:
+    struct Part {
+        Action* action;
+        bool running = false;  ///< started and not yet stopped
+        bool ended = false;    ///< spawn: finished in this run
+    };
+
+    void add(Action* a) {
+        a->retain();
+        parts_.push_back(Part{a});
+    }
     template <class T>
     Action* clone_as() const {
         auto* copy = make<T>(std::initializer_list<Action*>{});
-        for (const Action* p : parts_) {
-            Action* c = p->clone();
-            c->retain();
-            copy->parts_.push_back(c);
-        }
-        copy->running_.assign(copy->parts_.size(), 0);
+        for (const Part& p : parts_) copy->add(p.action->clone());
         return copy;
     }
     void reset(Node* target) {
         Action::start(target);
-        std::fill(running_.begin(), running_.end(), 0);
-        finished_ = false;
+        for (Part& p : parts_) p.running = p.ended = false;
+        finished_ = parts_.empty();
         left_ = 0;
     }
     /// Starts part i if it is not running yet, steps it and reports whether it finished. A part that
     /// finishes is stopped; `dt` becomes its left-over time.
     bool step_part(size_t i, float& dt) {
-        Action* p = parts_[i];
-        if (!running_[i]) {
-            running_[i] = 1;
-            p->start(target_);
+        Part& p = parts_[i];
+        if (!p.running) {
+            p.running = true;
+            p.action->start(target_);
         }
-        p->step(dt);
-        if (!target_ || !p->done()) return false;  // not finished, or the whole action was stopped
-        dt = p->left_over();
-        running_[i] = 0;
-        p->stop();
+        p.action->step(dt);
+        if (!target_ || !p.action->done()) return false;  // not finished, or the whole action was stopped
+        dt = p.action->left_over();
+        p.running = false;
+        p.action->stop();
         return true;
     }
 
-    std::vector<Action*> parts_;
-    std::vector<char> running_;
+    std::vector<Part> parts_;
     bool finished_ = false;
     float left_ = 0;
 };
@@ -276,7 +276,6 @@ public:
     void start(Node* target) override {
         reset(target);
         index_ = 0;
-        finished_ = parts_.empty();
     }
     void step(float dt) override {
         if (!target_ || finished_) return;
@@ -289,7 +288,7 @@ public:
     }
     float duration() const override {
         float sum = 0;
-        for (const Action* p : parts_) sum += p->duration();
+        for (const Part& p : parts_) sum += p.action->duration();
         return sum;
     }
     Action* clone() const override { return clone_as<Sequence>(); }
@@ -301,20 +300,16 @@ private:
 /// Parts at once; done when all are; the left-over time is what the longest part left over.
 class Spawn : public Composite {
 public:
-    void start(Node* target) override {
-        reset(target);
-        ended_.assign(parts_.size(), 0);
-        finished_ = parts_.empty();
-    }
+    void start(Node* target) override { reset(target); }
     void step(float dt) override {
         if (!target_ || finished_) return;
         bool all = true;
         float least = std::numeric_limits<float>::infinity();
         for (size_t i = 0; i < parts_.size(); ++i) {
-            if (ended_[i]) continue;
+            if (parts_[i].ended) continue;
             float left = dt;
             if (step_part(i, left)) {
-                ended_[i] = 1;
+                parts_[i].ended = true;
                 least = std::min(least, left);
             } else {
                 if (!target_) return;
@@ -327,13 +322,10 @@ public:
     }
     float duration() const override {
         float longest = 0;
-        for (const Action* p : parts_) longest = std::max(longest, p->duration());
+        for (const Part& p : parts_) longest = std::max(longest, p.action->duration());
         return longest;
     }
     Action* clone() const override { return clone_as<Spawn>(); }
-
-private:
-    std::vector<char> ended_;
 };
 
 class CallFunc : public Action {
