@@ -2,6 +2,8 @@
 // backend as one call, so a screen of sprites from a few images costs a handful of draw calls.
 #include "engine/core/render.h"
 
+#include <algorithm>
+
 namespace eng {
 
 namespace {
@@ -11,6 +13,19 @@ namespace {
 constexpr size_t kMaxBatchVertices = 6 * 8192;
 
 }  // namespace
+
+void flip_rows(Image& img) {
+    const size_t stride = size_t(img.width) * 4;
+    if (img.height < 2 || img.rgba.size() < stride * size_t(img.height)) return;
+    uint8_t* top = img.rgba.data();
+    uint8_t* bottom = top + stride * size_t(img.height - 1);
+    for (; top < bottom; top += stride, bottom -= stride) std::swap_ranges(top, top + stride, bottom);
+}
+
+void Renderer::end_target_into(Image& out, bool bottom_first) {
+    out = end_target();
+    if (bottom_first) flip_rows(out);
+}
 
 Blend blend_from_factors(int src, int dst) {
     constexpr int kOne = 1, kOneMinusSrcAlpha = 771;

@@ -37,11 +37,17 @@ public:
     virtual void begin_target(int width, int height, Color4B clear) = 0;
     /// Ends off-screen drawing; returns its pixels (top row first).
     virtual Image end_target() = 0;
+    /// Ends off-screen drawing into `out`, whose buffer is reused when it has the right size; rows
+    /// bottom first when `bottom_first`. The default goes through end_target().
+    virtual void end_target_into(Image& out, bool bottom_first);
     /// The pixels of the last finished frame (top row first).
     virtual Image read_frame() = 0;
     /// Size of the drawing surface in pixels.
     virtual Size surface_size() const = 0;
 };
+
+/// Swaps the rows of `img` top <-> bottom, in place.
+void flip_rows(Image& img);
 
 class RenderContext {
 public:

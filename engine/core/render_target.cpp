@@ -1,11 +1,11 @@
 // Off-screen pictures and their queued PNG saves. Drawing between begin() and end() goes straight to
-// the renderer's off-screen surface; a save copies the picture after the frame's drawing and hands it
-// to one worker thread, which encodes it and writes it atomically. The main thread never waits for
-// the encoding, except in wait_for_pending_saves(), which the headless driver calls by design.
+// the renderer's off-screen surface; a save hands the picture, after the frame's drawing, to one
+// worker thread, which copies, encodes and writes it atomically. The main thread neither copies nor
+// encodes; it waits only in wait_for_pending_saves() (the headless driver, by design) and when a
+// picture is drawn again while its previous save is still reading it.
 #include "engine/core/render_target.h"
 
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -21,19 +21,6 @@ namespace eng {
 namespace {
 
 constexpr int kMaxSide = 8192;
-
-/// Swaps rows top <-> bottom in place (the picture is kept bottom row first, files top row first).
-void flip_rows(Image& img) {
-    const size_t stride = size_t(img.width) * 4;
-    std::vector<uint8_t> row(stride);
-    for (int top = 0, bottom = img.height - 1; top < bottom; ++top, --bottom) {
-        uint8_t* a = &img.rgba[size_t(top) * stride];
-        uint8_t* b = &img.rgba[size_t(bottom) * stride];
-        std::memcpy(row.data(), a, stride);
-        std::memcpy(a, b, stride);
-        std::memcpy(b, row.data(), stride);
-    }
-}
 
 Image blank(int w, int h) {
     Image img;
@@ -51,10 +38,12 @@ public:
         return queue;
     }
 
-    void push(Image img, std::string path, std::string name) {
+    /// Main thread: `picture` (retained here, released in report()) is encoded from its own pixels.
+    void push(Texture* picture, std::string path, std::string name) {
+        picture->retain();
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            jobs_.push_back({std::move(img), std::move(path), std::move(name)});
+            jobs_.push_back({picture, std::move(path), std::move(name)});
             if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
         }
         wake_.notify_all();
@@ -65,7 +54,18 @@ public:
         idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
     }
 
-    /// Main thread: trace the finished files, log the failures.
+    /// Main thread, before `picture`'s pixels change: waits while a save still reads them.
+    void wait_for(const Texture* picture) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        idle_.wait(lock, [&] {
+            if (busy_ && reading_ == picture) return false;
+            for (const Job& j : jobs_)
+                if (j.picture == picture) return false;
+            return true;
+        });
+    }
+
+    /// Main thread: trace the finished files, log the failures, let the pictures go.
     void report() {
         std::deque<Result> done;
         {
@@ -77,6 +77,7 @@ public:
                 Trace::event("file").field("path", r.name).end();
             else
                 eng::log("cannot save the picture %s", r.path.c_str());
+            r.picture->release();
         }
     }
 
@@ -91,27 +92,36 @@ public:
 
 private:
     struct Job {
-        Image image;
+        Texture* picture;
         std::string path, name;
     };
     struct Result {
+        Texture* picture;
         std::string path, name;
         bool ok;
     };
 
     void run() {
         std::unique_lock<std::mutex> lock(mutex_);
+        Image upright;  // the worker's own buffer, reused from save to save
         for (;;) {
             wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
             if (jobs_.empty()) return;  // stopping, and nothing is left to write
             Job job = std::move(jobs_.front());
             jobs_.pop_front();
             busy_ = true;
+            reading_ = job.picture;
             lock.unlock();
-            flip_rows(job.image);
-            const bool ok = write_png_atomic(job.path, job.image);
+            // Only this thread reads the pixels now; end() waits for it before changing them.
+            upright = job.picture->image();
             lock.lock();
-            done_.push_back({std::move(job.path), std::move(job.name), ok});
+            reading_ = nullptr;
+            idle_.notify_all();
+            lock.unlock();
+            flip_rows(upright);  // the picture is kept bottom row first, files are top first
+            const bool ok = write_png_atomic(job.path, upright);
+            lock.lock();
+            done_.push_back({job.picture, std::move(job.path), std::move(job.name), ok});
             busy_ = false;
             // Window mode: reported at the start of the next frame. Headless: wait_idle() got there first.
             Director::instance().post_to_main([] { SaveQueue::instance().report(); });
@@ -124,6 +134,7 @@ private:
     std::deque<Job> jobs_;
     std::deque<Result> done_;
     bool busy_ = false, stopping_ = false;
+    const Texture* reading_ = nullptr;
     std::thread worker_;
 };
 
@@ -161,20 +172,20 @@ void RenderTarget::visit(Node* node) {
 }
 
 void RenderTarget::end() {
+    SaveQueue::instance().wait_for(picture_.get());
+    Image& img = picture_->edit_image();
     if (!context_) {
         // No renderer (a test without a platform): the picture stays transparent.
-        picture_->set_image(blank(width_, height_));
+        img = blank(width_, height_);
         return;
     }
     context_->flush();
-    Image img = context_->renderer()->end_target();
+    context_->renderer()->end_target_into(img, true);  // into the picture's own buffer
     context_.reset();
     if (img.width != width_ || img.height != height_ || img.rgba.size() != size_t(width_) * height_ * 4) {
         eng::log("render target: the renderer gave no picture");
         img = blank(width_, height_);
     }
-    flip_rows(img);
-    picture_->set_image(std::move(img));
 }
 
 void RenderTarget::save_png(const std::string& file) {
@@ -185,9 +196,7 @@ void RenderTarget::save_png(const std::string& file) {
     }
     // The texture, not this node, is held: the target may be gone by the time the frame is drawn.
     Ptr<Texture> picture = picture_;
-    Director::instance().after_draw([picture, path, file] {
-        SaveQueue::instance().push(picture->image(), path, file);
-    });
+    Director::instance().after_draw([picture, path, file] { SaveQueue::instance().push(picture.get(), path, file); });
 }
 
 void wait_for_pending_saves() {

@@ -35,6 +35,7 @@ public:
     void end_frame() override;
     void begin_target(int width, int height, Color4B clear) override;
     Image end_target() override;
+    void end_target_into(Image& out, bool bottom_first) override;
     Image read_frame() override;
     Size surface_size() const override { return {float(frame_w_), float(frame_h_)}; }
 
@@ -50,7 +51,8 @@ private:
     void use(const Surface& s, Color4B* clear);
     SDL_Texture* upload(Texture* t);
     void push_triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth);
-    Image read(SDL_Texture* from, int w, int h);
+    /// Reads a target's pixels into `out` (top row first), reusing its buffer; false on failure.
+    bool read(SDL_Texture* from, int w, int h, Image& out);
     static void forget(Texture* t);
 
     SDL_Renderer* r_;

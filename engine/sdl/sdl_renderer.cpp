@@ -101,26 +101,36 @@ void SdlRenderer::begin_target(int width, int height, Color4B clear) {
 }
 
 Image SdlRenderer::end_target() {
-    Image img = target_ ? read(target_, target_w_, target_h_) : Image{};
-    use(saved_, nullptr);
+    Image img;
+    end_target_into(img, false);
     return img;
 }
 
-Image SdlRenderer::read_frame() { return read(frame_, frame_w_, frame_h_); }
+void SdlRenderer::end_target_into(Image& out, bool bottom_first) {
+    if (!target_ || !read(target_, target_w_, target_h_, out)) out = Image{};
+    use(saved_, nullptr);
+    if (bottom_first) flip_rows(out);
+}
 
-Image SdlRenderer::read(SDL_Texture* from, int w, int h) {
+Image SdlRenderer::read_frame() {
     Image img;
-    if (!from) return img;
+    read(frame_, frame_w_, frame_h_, img);
+    return img;
+}
+
+bool SdlRenderer::read(SDL_Texture* from, int w, int h, Image& out) {
+    if (!from) return false;
     SDL_SetRenderTarget(r_, from);
-    img.width = w;
-    img.height = h;
-    img.rgba.resize(size_t(w) * h * 4);
-    if (SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), w * 4) != 0) {
+    out.width = w;
+    out.height = h;
+    out.rgba.resize(size_t(w) * h * 4);
+    const bool ok = SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) == 0;
+    if (!ok) {
         eng::log("cannot read the picture back: %s", SDL_GetError());
-        img = Image{};
+        out = Image{};
     }
     SDL_SetRenderTarget(r_, current_.texture);
-    return img;
+    return ok;
 }
 
 SDL_Texture* SdlRenderer::upload(Texture* t) {

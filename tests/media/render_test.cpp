@@ -201,6 +201,27 @@ TEST_F(Drawing, RenderTargetSavesAValidPngAfterTheFrame) {
         EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
+TEST_F(Drawing, RedrawingAPictureBeingSavedKeepsEachSaveWhole) {
+    eng::Ptr<eng::RenderTarget> target = eng::make<eng::RenderTarget>(512, 512);
+    const eng::Color4B colors[] = {kGreen, kRed, kBlue};
+    const char* files[] = {"a.png", "b.png", "c.png"};
+    for (int i = 0; i < 3; ++i) {
+        auto* fill = eng::make<eng::LayerColor>(colors[i], eng::Size{512, 512});
+        target->begin();
+        target->visit(fill);
+        target->end();  // waits while the previous save still reads the pixels
+        target->save_png(files[i]);
+        eng::Director::instance().frame(1.0f / 60);  // hands the picture to the worker; no waiting here
+    }
+    eng::wait_for_pending_saves();
+    for (int i = 0; i < 3; ++i) {
+        eng::Image saved;
+        ASSERT_TRUE(eng::decode_png_file(dir.file(files[i]), saved)) << files[i];
+        EXPECT_TRUE(near(pixel(saved, 0, 0), colors[i]) && near(pixel(saved, 511, 511), colors[i]))
+            << files[i] << ": " << pixel(saved, 0, 0) << " " << pixel(saved, 511, 511);
+    }
+}
+
 TEST_F(Drawing, FailedPictureSaveIsLoggedNotReportedAsWritten) {
     std::filesystem::create_directory(dir.file("pic.png"));  // a folder where the file should go
     TraceCapture trace;
