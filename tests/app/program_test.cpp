@@ -143,3 +143,27 @@ TEST(Scripts, TouchesLandOnTheScriptsWorldPointsWhateverTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The level screen asks for a full-screen advertisement twice as it opens; the desktop host answers
+// each request with one line naming it, and a method it is told to lack is not answered at all.
+TEST(DesktopHost, EachRequestIsOneLineOnStandardErrorAndALackedMethodNone) {
+    const headless::Run run = run_script("frames 2\n", {.start = "levels"});
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    const std::string line = "host: showFullAd: full-screen advertisement requested\n";
+    size_t lines = 0;
+    for (size_t at = run.stderr_text.find(line); at != std::string::npos; at = run.stderr_text.find(line, at + 1)) ++lines;
+    EXPECT_EQ(lines, 2u) << run.stderr_text;
+    EXPECT_EQ(run.count("host", {{"method", "showFullAd"}, {"signature", "()V"}, {"found", true}}), 2);
+
+    // The first screen is made at launch, before the script's first line: come to the levels from the menu.
+    const headless::Run lacking =
+        run_script("host lacks showFullAd\nframes 2\ntap-node play_button\nframes 2\n", {.start = "menu"});
+    ASSERT_TRUE(lacking.find("scene", {{"class", "level_screen"}}));
+    EXPECT_EQ(lacking.stderr_text.find("host: showFullAd"), std::string::npos) << lacking.stderr_text;
+    EXPECT_EQ(lacking.count("host", {{"method", "showFullAd"}, {"found", false}}), 2);
+    EXPECT_EQ(lacking.count("log", {{"text", "Android full screen called"}}), 2) << "logged found or not";
+}
+
+}  // namespace
