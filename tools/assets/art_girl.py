@@ -417,14 +417,19 @@ def necklace(ctx, f, n):
 
 # ------------------------------------------------------------------ poses: bodies
 
-def spa_shoulders(ctx):
+def bare_shoulders(ctx, w, bottom, y1, y2, y3):
+    """Skin from the neck (y3) out to shoulders w wide, down to `bottom`, in face units."""
     ctx.new_path()
-    ctx.move_to(-1.9, 3.2)
-    ctx.curve_to(-1.9, 2.2, -0.9, 1.95, -0.3, 1.85)
-    ctx.line_to(0.3, 1.85)
-    ctx.curve_to(0.9, 1.95, 1.9, 2.2, 1.9, 3.2)
+    ctx.move_to(-w, bottom)
+    ctx.curve_to(-w, y1, -0.9, y2, -0.3, y3)
+    ctx.line_to(0.3, y3)
+    ctx.curve_to(0.9, y2, w, y1, w, bottom)
     ctx.close_path()
     draw.fill_stroke(ctx, P["skin"], P["ink"], 4)
+
+
+def spa_shoulders(ctx):
+    bare_shoulders(ctx, 1.9, 3.2, 2.2, 1.95, 1.85)
     # spa robe
     ctx.new_path()
     ctx.move_to(-1.95, 3.3)
@@ -437,13 +442,7 @@ def spa_shoulders(ctx):
 
 
 def makeup_shoulders(ctx):
-    ctx.new_path()
-    ctx.move_to(-2.0, 3.6)
-    ctx.curve_to(-2.0, 2.4, -0.9, 2.0, -0.3, 1.92)
-    ctx.line_to(0.3, 1.92)
-    ctx.curve_to(0.9, 2.0, 2.0, 2.4, 2.0, 3.6)
-    ctx.close_path()
-    draw.fill_stroke(ctx, P["skin"], P["ink"], 4)
+    bare_shoulders(ctx, 2.0, 3.6, 2.4, 2.0, 1.92)
     # top with a wide neckline
     ctx.new_path()
     ctx.move_to(-2.05, 3.7)
