@@ -139,6 +139,7 @@ std::string_view after_words(std::string_view line, size_t n) {
 
 Script parse_script(std::string_view text, std::string_view file) {
     Script script;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark from an editor
     int line_no = 0;
     size_t start = 0;
     while (start <= text.size()) {

@@ -101,6 +101,12 @@ TEST(Scripts, AnUnknownOrMalformedLineStopsBeforeAnythingRunsWithItsLineNumber) 
     }
 }
 
+TEST(Scripts, WindowsLineEndsTabsAndAByteOrderMarkAreFine) {
+    const headless::Run run = run_script("\xEF\xBB\xBF# saved on another machine\r\nframes\t2\r\n  dump  \r\n");
+    EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
+    EXPECT_EQ(run.count("tree"), 1);
+}
+
 TEST(Scripts, AFailedTapNodeStopsTheRunWithItsLineNumber) {
     const headless::Run run = run_script("frames 2\ndump\n\ntap-node no_such_node\nframes 5\ndump\n");
     EXPECT_EQ(run.exit_code, 2);
