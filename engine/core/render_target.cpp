@@ -67,11 +67,12 @@ public:
 
     /// Main thread: trace the finished files, log the failures, let the pictures go.
     void report() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        // Nothing finished (headless runs ask after every frame): back before making a queue, which allocates.
+        if (done_.empty()) return;
         std::deque<Result> done;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            done.swap(done_);
-        }
+        done.swap(done_);
+        lock.unlock();
         for (const Result& r : done) {
             if (r.ok)
                 Trace::event("file").field("path", r.name).end();

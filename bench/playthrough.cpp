@@ -1,0 +1,774 @@
+// Frame-time run of a whole game: the headless driver plays a scripted session from the loading screen
+// through the menus, the whole spa treatment, a makeup of every category, a dressing of every category and
+// ten photos, drawing every frame on the off-screen renderer. Afterwards the makeup is visited again and
+// items are put on the girl many times over, each praise burst left to finish, to show that finished
+// effects cost nothing.
+//
+//     bench_playthrough [--quick] [--praises N] [--why N [--why-from FRAME]]
+//
+// Per screen (the class of the running scene's layer): frame time median, 99th percentile and maximum
+// (Director::frame with its drawing, until the rasteriser is done: a one-pixel read-back), the frame in
+// which the screen's scene was built and the one in which it became the running scene, heap allocations
+// per steady frame (no input delivered, no scene built or switched to) and the peak resident memory, and
+// the time from process start to the first drawn frame. Targets are checked and printed; the exit code is
+// 1 when one fails (2 when the session lost its way: a node to tap was missing, a screen never came).
+// --quick accumulates fewer praises (for CI); --why N prints the call stacks of the first N allocations
+// made in steady frames (from the FRAME-th frame of the session on).
+#include <SDL2/SDL.h>
+#include <execinfo.h>
+#include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/screens.h"
+#include "engine/core/director.h"
+#include "engine/core/files.h"
+#include "engine/core/layer.h"
+#include "engine/core/log.h"
+#include "engine/core/particles.h"
+#include "engine/core/random.h"
+#include "engine/core/store.h"
+#include "engine/sdl/backends.h"
+#include "engine/sdl/platform.h"
+#include "host/program.h"
+#include "host/script.h"
+
+// ---- Heap allocations, counted on the thread that runs the frames ------------------------------------
+
+namespace {
+
+thread_local uint64_t t_allocations = 0;
+thread_local int t_why_left = 0;      // call stacks still to print
+thread_local bool t_in_why = false;   // printing one: its own allocations are not counted
+thread_local bool t_counting = false;  // inside a steady frame, for --why
+
+void note_allocation() {
+    ++t_allocations;
+    if (t_counting && t_why_left > 0 && !t_in_why) {
+        t_in_why = true;
+        --t_why_left;
+        void* frames[32];
+        const int n = backtrace(frames, 32);
+        std::fprintf(stderr, "---- allocation in a steady frame:\n");
+        backtrace_symbols_fd(frames, n, STDERR_FILENO);
+        t_in_why = false;
+    }
+}
+
+void* allocate(std::size_t size) {
+    note_allocation();
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+
+void* allocate_aligned(std::size_t size, std::align_val_t align) {
+    note_allocation();
+    const std::size_t a = std::max(static_cast<std::size_t>(align), sizeof(void*));
+    if (void* p = std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a)) return p;
+    throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    note_allocation();
+    return std::malloc(size ? size : 1);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    note_allocation();
+    return std::malloc(size ? size : 1);
+}
+void* operator new(std::size_t size, std::align_val_t a) { return allocate_aligned(size, a); }
+void* operator new[](std::size_t size, std::align_val_t a) { return allocate_aligned(size, a); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kBudgetMs = 1000.0 / 60;  // one frame at 60 Hz
+constexpr double kFrameTargetMs = kBudgetMs / 2;
+constexpr double kFirstFrameTargetMs = 200;
+constexpr double kFlatRatio = 1.1;
+constexpr int kPraises = 500;
+constexpr int kQuickPraises = 40;
+constexpr double kIdleSeconds = 3;  // the window in which the makeup's steady frames are compared
+
+// ---- The session, as script text --------------------------------------------------------------------
+
+struct P {
+    double x, y;
+};
+
+class Script {
+public:
+    Script& raw(const std::string& s) {
+        text_ += s;
+        text_ += '\n';
+        return *this;
+    }
+    Script& point(const char* op, P p) {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%s %.3f %.3f", op, p.x, p.y);
+        return raw(buf);
+    }
+    Script& down(P p) { return point("down", p); }
+    Script& move(P p) { return point("move", p); }
+    Script& up(P p) { return point("up", p); }
+    Script& tap(P p) { return point("tap", p); }
+    Script& tap(const std::string& node) { return raw("tap-node " + node); }
+    Script& wait(double s) { return raw("wait " + std::to_string(s)); }
+    /// `events` moves, alternating between p and a point one unit beside it: a finger rubbing.
+    Script& rub(P p, int events) {
+        for (int i = 0; i < events; ++i) move(i % 2 ? P{p.x + 1, p.y + 1} : p);
+        return *this;
+    }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
+// The spa strip: where each tool's icon shows while it is due (x on the whole strip, y, its page).
+struct Icon {
+    double x, y;
+    int page;
+};
+constexpr Icon kIcons[18] = {
+    {},
+    {140.377, 220.417, 0},    {414.949, 240.497, 0},    {665.537, 195.520, 0},    {768 + 154, 187.549, 1},
+    {768 + 414, 240.549, 1},  {768 + 665, 195.549, 1},  {1646, 230.417, 2},       {1721, 230.417, 2},
+    {1936, 240.549, 2},       {2191, 185.549, 2},       {2458, 177.549, 3},       {2718, 177.549, 3},
+    {2969, 177.549, 3},       {3222, 220.417, 4},       {3642, 250.417, 4},       {4040, 258.417, 5},
+    {4505, 195.520, 5},
+};
+P icon(int tool) { return {kIcons[tool].x - 768.0 * kIcons[tool].page, kIcons[tool].y + 10}; }
+
+constexpr P kDrops[10] = {{318.108, 808.513}, {384.000, 805.518}, {454.883, 814.503}, {505.800, 604.848},
+                          {463.868, 536.959}, {330.088, 509.005}, {270.187, 564.913}, {299.139, 632.802},
+                          {381.004, 630.805}, {377.011, 726.647}};
+constexpr P kPimples[6] = {{253.214, 650.715}, {296.144, 585.831}, {496.814, 650.729},
+                           {436.913, 545.905}, {392.985, 685.674}, {407.960, 840.415}};
+constexpr P kAside{600, 420};    // a touch end away from the strip, the face and the buttons
+constexpr P kOffFace{680, 380};  // a held tool touching none of the face's targets
+
+P offset(P p, double dx, double dy) { return {p.x + dx, p.y + dy}; }
+
+// After a step completed in the drag, a later touch anywhere advances the due tool when it ends.
+void advance(Script& s) { s.wait(1.1).tap(kAside).wait(0.9); }
+
+void cream(Script& s, int tool, P mask) { s.down(icon(tool)).rub(mask, 130).up(mask); }
+void shower_on_mask(Script& s, int tool, P mask) {
+    const P hand = offset(mask, 65, -15);
+    s.down(icon(tool)).rub(hand, 110).up(hand);
+}
+void over_drops(Script& s, int tool, int rubs) {
+    s.down(icon(tool));
+    for (P d : kDrops) s.move(d);
+    s.rub(kOffFace, rubs).up(kOffFace);
+}
+void remover(Script& s, int tool, P marker) {
+    s.down(icon(tool));
+    for (P p : kPimples) s.move(offset(p, -marker.x, -marker.y));
+    s.wait(1.05).move(kOffFace).up(kOffFace);
+}
+
+/// Every tool of the treatment in turn, from the first cream to the last towel.
+void spa_treatment(Script& s) {
+    s.wait(0.5);
+    for (int tool = 1; tool <= 17; ++tool) {
+        switch (tool) {
+            case 1:
+            case 4: cream(s, tool, tool == 1 ? P{381, 660} : P{379, 657}); break;
+            case 2:
+            case 5: shower_on_mask(s, tool, tool == 2 ? P{381, 660} : P{379, 657}); break;
+            case 3:
+            case 6:
+            case 10:
+            case 17: over_drops(s, tool, 40); break;
+            case 9: over_drops(s, tool, 20); break;
+            case 7: s.down(icon(7)).move({276.177, 705.682}).up({276.177, 705.682}).wait(1.1); continue;
+            case 8: s.down(icon(8)).move({471.855, 697.695}).up({471.855, 697.695}).wait(3); continue;
+            case 11: remover(s, 11, {-110, 15}); break;
+            case 12: remover(s, 12, {-70, 5}); break;
+            case 13: s.down(icon(13)).move({355, 780}).move({562, 780}).up({562, 780}); break;
+            case 14:
+                s.down(icon(14)).move({270.187 + 45, 690.720 - 80}).move({472.854 + 45, 690.718 - 80});
+                s.wait(0.85).move(kOffFace).up(kOffFace);
+                break;
+            case 15: s.wait(0.2).tap(icon(15)).wait(6.8); continue;
+            case 16: s.down(icon(16)).rub({384, 600}, 360).up({384, 600}).wait(4); continue;
+        }
+        advance(s);
+    }
+    s.wait(1.5);
+}
+
+struct Pick {
+    const char* category;
+    int item;
+    bool second_side_page;
+    bool next_bottom_page;  // the category's button is on the next bottom page
+};
+
+// Makeup: every category, on its three bottom pages.
+constexpr Pick kMakeupPicks[] = {
+    {"lens", 3, false, false},    {"eyelash", 7, true, false}, {"eyeshadow", 5, false, false},
+    {"hair", 2, false, true},     {"lips", 4, false, false},   {"blusher", 3, false, false},
+    {"earring", 2, false, true},  {"necklace", 5, false, false},
+};
+// Dress-up: every category.
+constexpr Pick kDressPicks[] = {
+    {"dress", 2, false, false},   {"hair", 8, true, false},    {"necklace", 5, false, false},
+    {"earring", 2, false, false}, {"shoes", 6, true, false},   {"bracelet", 4, false, false},
+};
+
+void pick_items(Script& s, const Pick* picks, size_t n, double open_wait, double item_wait) {
+    for (size_t i = 0; i < n; ++i) {
+        const Pick& p = picks[i];
+        const std::string c = p.category;
+        if (p.next_bottom_page) s.tap("bottom_next_button");
+        s.tap(c + "_tab").wait(open_wait);
+        if (p.second_side_page) s.tap("side_next_button").wait(1);
+        s.tap(c + "_thumbs[" + std::to_string(p.item) + "]").wait(item_wait);
+    }
+}
+
+const std::string kTile = "tap 400 600";
+void next_page(Script& s) { s.tap("next_item").wait(0.6); }
+
+/// The whole first run, from the launch to the level selection after the last photo.
+std::string playthrough_script() {
+    Script s;
+    // Loading screen, then the main menu with its settings panel and the description.
+    s.wait(10.1);
+    s.tap("toggle_item").wait(1.5).tap("toggle_item").wait(1.5);
+    s.tap("description_item").wait(1).tap("home_item").wait(1);
+    s.tap("play_button").wait(1);
+    // Level 1: the spa.
+    s.raw(kTile).wait(0.1);
+    spa_treatment(s);
+    s.raw("key back").wait(1);
+    // Level 2: the makeup, every category, then the idle window compared after the praises.
+    next_page(s);
+    s.raw(kTile).wait(1);
+    pick_items(s, kMakeupPicks, std::size(kMakeupPicks), 1, 0.8);
+    s.wait(kIdleSeconds);
+    return s.text();
+}
+
+std::string after_makeup_script() {
+    Script s;
+    s.raw("key back").wait(1);
+    // Level 3: locked; the rate-us popup opens it. Then the dress-up, every category.
+    next_page(s);
+    next_page(s);
+    s.raw(kTile).raw("frames 2").tap("rate_item").raw("frames 2").raw(kTile).wait(1.5);
+    pick_items(s, kDressPicks, std::size(kDressPicks), 1.2, 1.2);
+    // The photo view: another background, then ten photos.
+    s.tap("finish_button").wait(1);
+    s.tap("bg_change_button").wait(0.9);
+    for (int i = 0; i < 10; ++i) s.tap("camera_button").wait(1).tap("close_button").raw("frames 1").wait(1);
+    s.raw("key back").wait(1);
+    return s.text();
+}
+
+/// The second run: into the makeup again, every category as in the first run, its idle window.
+std::string second_visit_script() {
+    Script s;
+    next_page(s);
+    s.raw(kTile).wait(1);
+    pick_items(s, kMakeupPicks, std::size(kMakeupPicks), 1, 0.8);
+    s.wait(kIdleSeconds);
+    return s.text();
+}
+
+// ---- Measurements -----------------------------------------------------------------------------------
+
+struct Sample {
+    std::string screen;
+    double ms;
+    uint64_t allocations;
+    bool steady;
+};
+
+/// One screen's figures (or one phase's).
+struct ScreenFigures {
+    std::string screen;
+    std::vector<double> all, steady;
+    uint64_t steady_allocations = 0, allocating_frames = 0, max_allocations = 0;
+    double build_ms = -1, switch_ms = -1;
+    long peak_kb = 0;
+};
+
+double percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t i = static_cast<size_t>(std::ceil(q * static_cast<double>(v.size()))) - 1;
+    return v[std::min(i, v.size() - 1)];
+}
+
+long peak_kb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+/// Milliseconds since the process was started by the system (its start time in /proc, 10 ms steps).
+double since_process_start_ms() {
+    std::ifstream in("/proc/self/stat");
+    std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    // Field 22 (starttime) counted after the command name, which ends with the last ')'.
+    const char* p = stat.c_str() + close + 2;
+    for (int field = 3; field < 22 && *p; ++field) p = std::strchr(p, ' ') ? std::strchr(p, ' ') + 1 : "";
+    const double start_s = std::strtod(p, nullptr) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return (static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - start_s) * 1000;
+}
+
+const Clock::time_point g_main_start = Clock::now();  // dynamic initialisation: just before main
+
+double ms_between(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+/// Waits for the rasteriser to finish the frame: the GL renderer queues its commands.
+void finish_gpu() {
+    SDL_Renderer* r = eng::platform_sdl_renderer();
+    if (!r) return;
+    SDL_Rect one{0, 0, 1, 1};
+    uint32_t px = 0;
+    SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_RGBA32, &px, 4);
+}
+
+const char* screen_of(const eng::Scene* scene) {
+    if (!scene || scene->children().empty()) return "(none)";
+    return scene->children().front()->class_name();
+}
+
+const eng::Node* find_named(const eng::Node* node, const std::string& name) {
+    if (!node) return nullptr;
+    if (node->name() == name) return node;
+    for (const eng::Node* child : node->children())
+        if (const eng::Node* hit = find_named(child, name)) return hit;
+    return nullptr;
+}
+
+/// The praise bursts in the running scene: how many, and how many still emitting or alive.
+void count_praises(const eng::Node* node, int& total, int& active) {
+    if (!node) return;
+    if (auto* ps = dynamic_cast<const eng::ParticleSystem*>(node); ps && node->name() == "praise_particle") {
+        ++total;
+        if (ps->active()) ++active;
+    }
+    for (const eng::Node* child : node->children()) count_praises(child, total, active);
+}
+
+/// Runs the session one frame at a time through the headless runner and times every frame.
+class Driver {
+public:
+    Driver(host::Session& s, size_t why_from) : session_(s), why_from_(why_from) { one_.commands.resize(1); }
+
+    /// False (with a message) when the session lost its way.
+    bool run(const std::string& text, const char* name) {
+        const host::Script script = host::parse_script(text, name);
+        if (!script.error.empty()) return lost(script.error);
+        for (const host::Command& c : script.commands)
+            if (!execute(c)) return false;
+        return true;
+    }
+
+    /// Frames until `done` holds (at most `limit` frames); false when it never did.
+    template <class Done>
+    bool frames_until(Done done, int limit) {
+        for (int i = 0; i < limit; ++i) {
+            if (done()) return true;
+            frame(host::Op::frames, 0, 0);
+        }
+        return done();
+    }
+
+    std::vector<Sample>& samples() { return samples_; }
+    std::vector<ScreenFigures>& switches() { return switches_; }
+    double first_frame_ms() const { return first_frame_ms_; }
+    double first_frame_since_main_ms() const { return first_frame_main_ms_; }
+    const std::string& error() const { return error_; }
+
+private:
+    bool lost(const std::string& what) {
+        error_ = what;
+        return false;
+    }
+
+    bool execute(const host::Command& c) {
+        using host::Op;
+        switch (c.op) {
+            case Op::wait:
+                for (long i = std::lround(c.num[0] * 60.0); i > 0; --i) frame(Op::frames, 0, 0);
+                return true;
+            case Op::frames:
+                for (uint64_t i = 0; i < c.count; ++i) frame(Op::frames, 0, 0);
+                return true;
+            case Op::down:
+            case Op::move:
+            case Op::up: frame(c.op, c.num[0], c.num[1]); return true;
+            case Op::key_back: frame(Op::key_back, 0, 0); return true;
+            case Op::tap: tap(c.num[0], c.num[1]); return true;
+            case Op::tap_node: {
+                const eng::Node* node = find_named(eng::Director::instance().running_scene(), c.text);
+                if (!node)
+                    return lost("line " + std::to_string(c.line) + ": no node named \"" + c.text + "\" in " +
+                                screen_of(eng::Director::instance().running_scene()));
+                const eng::Rect box = node->world_box();
+                tap(box.mid_x(), box.mid_y());
+                return true;
+            }
+            case Op::drag: {
+                frame(Op::down, c.num[0], c.num[1]);
+                const long steps = std::lround(c.num[4] * 60.0);
+                for (long k = 1; k <= steps; ++k) {
+                    const float f = static_cast<float>(k) / static_cast<float>(steps);
+                    frame(Op::move, c.num[0] + (c.num[2] - c.num[0]) * f, c.num[1] + (c.num[3] - c.num[1]) * f);
+                }
+                frame(Op::up, c.num[2], c.num[3]);
+                return true;
+            }
+            case Op::dump:
+            case Op::screenshot: return true;  // nothing to look at here
+            default: {
+                // Commands that run no frame (host answers, random values, background): as they are.
+                one_.commands[0] = c;
+                return host::run_headless(session_, one_, "playthrough") == 0 || lost("a command failed");
+            }
+        }
+    }
+
+    void tap(float x, float y) {
+        frame(host::Op::down, x, y);
+        frame(host::Op::up, x, y);
+    }
+
+    /// One frame through the runner: a `frames 1`, or one touch or back key delivered in it.
+    void frame(host::Op op, float x, float y) {
+        host::Command& c = one_.commands[0];
+        c.op = op;
+        c.count = 1;
+        c.num[0] = x;
+        c.num[1] = y;
+        const bool input = op != host::Op::frames;
+        eng::Director& d = eng::Director::instance();
+        const eng::Scene* running = d.running_scene();
+        const eng::Scene* pending = d.pending_scene();
+
+        t_counting = !input && samples_.size() >= why_from_;
+        const uint64_t allocations = t_allocations;
+        const Clock::time_point start = Clock::now();
+        host::run_headless(session_, one_, "playthrough");
+        finish_gpu();
+        const Clock::time_point end = Clock::now();
+        const uint64_t allocated = t_allocations - allocations;
+        t_counting = false;
+
+        const double ms = ms_between(start, end);
+        if (first_frame_ms_ < 0) {
+            first_frame_ms_ = since_process_start_ms();
+            first_frame_main_ms_ = ms_between(g_main_start, end);
+        }
+        const bool switched = d.running_scene() != running;
+        const bool built = d.pending_scene() && d.pending_scene() != pending;
+        const std::string screen = screen_of(d.running_scene());
+        if (built) {
+            pending_build_ms_ = ms;
+            pending_class_ = screen_of(d.pending_scene());
+        }
+        if (switched) {
+            ScreenFigures f;
+            f.screen = screen;
+            f.switch_ms = ms;
+            f.build_ms = pending_class_ == screen ? pending_build_ms_ : -1;
+            switches_.push_back(f);
+        }
+        samples_.push_back({screen, ms, allocated, !input && !switched && !built});
+    }
+
+    host::Session& session_;
+    size_t why_from_;
+    host::Script one_;
+    std::vector<Sample> samples_;
+    std::vector<ScreenFigures> switches_;
+    double pending_build_ms_ = -1;
+    std::string pending_class_;
+    double first_frame_ms_ = -1, first_frame_main_ms_ = -1;
+    std::string error_;
+};
+
+/// Figures per screen, in the order the screens were first met.
+std::vector<ScreenFigures> per_screen(const std::vector<Sample>& samples, size_t from, size_t to,
+                                      const std::vector<ScreenFigures>& switches) {
+    std::vector<ScreenFigures> out;
+    auto entry = [&](const std::string& screen) -> ScreenFigures& {
+        for (ScreenFigures& f : out)
+            if (f.screen == screen) return f;
+        out.push_back({});
+        out.back().screen = screen;
+        return out.back();
+    };
+    for (size_t i = from; i < to; ++i) {
+        const Sample& s = samples[i];
+        ScreenFigures& f = entry(s.screen);
+        f.all.push_back(s.ms);
+        if (!s.steady) continue;
+        f.steady.push_back(s.ms);
+        f.steady_allocations += s.allocations;
+        f.allocating_frames += s.allocations > 0;
+        f.max_allocations = std::max(f.max_allocations, s.allocations);
+    }
+    for (const ScreenFigures& sw : switches) {
+        ScreenFigures& f = entry(sw.screen);
+        f.switch_ms = std::max(f.switch_ms, sw.switch_ms);
+        f.build_ms = std::max(f.build_ms, sw.build_ms);
+    }
+    return out;
+}
+
+void print_table(const char* title, const std::vector<ScreenFigures>& screens) {
+    std::printf("\n%s\n", title);
+    std::printf("%-24s %7s %7s %8s %8s %8s %8s %8s %10s %9s\n", "screen", "frames", "steady", "median", "p99",
+                "max", "build", "switch", "alloc/st", "alloc-fr");
+    std::printf("%-24s %7s %7s %8s %8s %8s %8s %8s %10s %9s\n", "", "", "", "ms", "ms", "ms", "ms", "ms",
+                "frame", "(max)");
+    for (const ScreenFigures& f : screens) {
+        auto ms = [](double v) {
+            char buf[16];
+            if (v < 0) return std::string("-");
+            std::snprintf(buf, sizeof buf, "%.3f", v);
+            return std::string(buf);
+        };
+        const double per = f.steady.empty() ? 0 : double(f.steady_allocations) / double(f.steady.size());
+        char allocating[32];
+        std::snprintf(allocating, sizeof allocating, "%llu(%llu)", (unsigned long long)f.allocating_frames,
+                      (unsigned long long)f.max_allocations);
+        std::printf("%-24s %7zu %7zu %8s %8s %8s %8s %8s %10.3f %9s\n", f.screen.c_str(), f.all.size(),
+                    f.steady.size(), ms(percentile(f.all, 0.5)).c_str(), ms(percentile(f.all, 0.99)).c_str(),
+                    ms(percentile(f.all, 1.0)).c_str(), ms(f.build_ms).c_str(), ms(f.switch_ms).c_str(), per,
+                    allocating);
+    }
+}
+
+int g_failures = 0;
+
+void check(bool ok, const std::string& what) {
+    std::printf("  %s  %s\n", ok ? "PASS" : "FAIL", what.c_str());
+    if (!ok) ++g_failures;
+}
+
+std::string fmt(const char* f, double a, double b = 0) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, f, a, b);
+    return buf;
+}
+
+struct Args {
+    bool quick = false;
+    int praises = kPraises;
+    int why = 0;
+    size_t why_from = 0;
+};
+
+bool parse_args(int argc, char** argv, Args& a) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--quick") {
+            a.quick = true;
+            a.praises = kQuickPraises;
+        } else if (arg == "--praises" && i + 1 < argc) {
+            a.praises = std::max(0, std::atoi(argv[++i]));
+        } else if (arg == "--why" && i + 1 < argc) {
+            a.why = std::max(0, std::atoi(argv[++i]));
+        } else if (arg == "--why-from" && i + 1 < argc) {
+            a.why_from = static_cast<size_t>(std::max(0, std::atoi(argv[++i])));
+        } else {
+            std::fprintf(stderr, "usage: bench_playthrough [--quick] [--praises N] [--why N [--why-from FRAME]]\n");
+            return false;
+        }
+    }
+    return true;
+}
+
+/// A fresh data folder for the run's store and pictures.
+std::string make_data_dir() {
+    std::string dir = (std::filesystem::temp_directory_path() / "vantaris-bench-XXXXXX").string();
+    if (!mkdtemp(dir.data())) return {};
+    return dir;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args args;
+    if (!parse_args(argc, argv, args)) return 2;
+    t_why_left = args.why;
+
+    const std::string data = make_data_dir();
+    if (data.empty()) {
+        std::fprintf(stderr, "bench_playthrough: no temporary folder\n");
+        return 2;
+    }
+    eng::set_log_to_stderr(false);
+    set_first_screen(find_screen("loading"));
+    eng::Files::instance().set_resource_root(VANTARIS_RESOURCES);
+    eng::Files::instance().set_writable_dir(data);
+    eng::Store::instance().open(eng::Files::instance().writable_path("vantaris.store"));
+    eng::Random::instance().seed(1);
+
+    host::Options options;
+    options.headless = true;
+    options.draw_every_frame = true;
+    options.data_dir = data;
+    host::Session session(options);
+    if (!host::launch_game(session)) {
+        std::fprintf(stderr, "bench_playthrough: no display could be opened\n");
+        return 2;
+    }
+
+    Driver driver(session, args.why_from);
+    std::vector<Sample>& samples = driver.samples();
+    bool ok = driver.run(playthrough_script(), "playthrough");
+    const size_t makeup_idle_from = samples.size() - static_cast<size_t>(kIdleSeconds * 60);
+    const size_t first_run_end_makeup = samples.size();
+    ok = ok && driver.run(after_makeup_script(), "after the makeup");
+    const size_t first_run_end = samples.size();
+    const size_t first_switches = driver.switches().size();
+    const long first_run_peak = peak_kb();
+    ok = ok && driver.run(second_visit_script(), "second visit");
+    const size_t second_idle_from = samples.size() - static_cast<size_t>(kIdleSeconds * 60);
+    const size_t second_idle_to = samples.size();
+
+    // The praise run: items put on the girl over and over, each burst left to finish.
+    eng::Director& director = eng::Director::instance();
+    const char* necklace[5] = {"necklace_thumbs[1]", "necklace_thumbs[2]", "necklace_thumbs[3]",
+                               "necklace_thumbs[4]", "necklace_thumbs[5]"};
+    int praises = 0, active = 0;
+    const auto start_praises = Clock::now();
+    for (int i = 0; ok && i < args.praises; ++i) {
+        ok = driver.run(std::string("tap-node ") + necklace[i % 5], "praise");
+        ok = ok && driver.frames_until(
+                       [&] {
+                           int total = 0;
+                           active = 0;
+                           count_praises(director.running_scene(), total, active);
+                           praises = total;
+                           return active == 0 && director.dispatcher().enabled();
+                       },
+                       600);
+        if (!ok && driver.error().empty()) std::fprintf(stderr, "bench_playthrough: a praise never finished\n");
+    }
+    const double praise_seconds = ms_between(start_praises, Clock::now()) / 1000;
+    const size_t idle_from = samples.size();
+    ok = ok && driver.run("wait " + std::to_string(kIdleSeconds), "idle");
+    const size_t idle_to = samples.size();
+    eng::platform_close();
+
+    if (!ok) {
+        std::fprintf(stderr, "bench_playthrough: the session lost its way: %s\n", driver.error().c_str());
+        return 2;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(data, ec);
+
+    // ---- Report ---------------------------------------------------------------------------------------
+    std::vector<ScreenFigures> switches(driver.switches().begin(), driver.switches().begin() + long(first_switches));
+    std::vector<ScreenFigures> screens = per_screen(samples, 0, first_run_end, switches);
+    std::printf("Vantaris playthrough, headless, drawing every frame on the %s renderer (%s)\n",
+                eng::platform_renderer_name().c_str(), args.quick ? "quick" : "full");
+    std::printf("frame = Director::frame with its drawing, until the rasteriser is done; steady = no input, "
+                "no scene built or switched to\n");
+    print_table("First run: loading screen, menus, spa, makeup, dress-up, ten photos", screens);
+
+    std::vector<double> all, steady;
+    uint64_t allocating = 0, steady_count = 0;
+    double worst_switch = 0, worst_build = 0;
+    for (const ScreenFigures& f : screens) {
+        all.insert(all.end(), f.all.begin(), f.all.end());
+        steady_count += f.steady.size();
+        allocating += f.allocating_frames;
+        worst_switch = std::max(worst_switch, f.switch_ms);
+        worst_build = std::max(worst_build, f.build_ms);
+    }
+    std::printf("%-24s %7zu %7llu %8.3f %8.3f %8.3f %8.3f %8.3f\n", "whole run", all.size(),
+                (unsigned long long)steady_count, percentile(all, 0.5), percentile(all, 0.99),
+                percentile(all, 1.0), worst_build, worst_switch);
+
+    // The makeup's idle window after every category, the first visit against the visit with the praises.
+    std::vector<double> first_idle, praised_idle;
+    uint64_t praised_allocating = 0;
+    std::vector<double> second_idle;
+    for (size_t i = makeup_idle_from; i < first_run_end_makeup; ++i)
+        if (samples[i].steady) first_idle.push_back(samples[i].ms);
+    for (size_t i = second_idle_from; i < second_idle_to; ++i)
+        if (samples[i].steady) second_idle.push_back(samples[i].ms);
+    for (size_t i = idle_from; i < idle_to; ++i) {
+        if (!samples[i].steady) continue;
+        praised_idle.push_back(samples[i].ms);
+        praised_allocating += samples[i].allocations > 0;
+    }
+    std::vector<ScreenFigures> praise_figures = per_screen(samples, first_run_end, samples.size(), {});
+    print_table("Second run: the makeup again, with the praise bursts", praise_figures);
+    const double first_median = percentile(first_idle, 0.5), praised_median = percentile(praised_idle, 0.5);
+    const double ratio = first_median > 0 ? praised_median / first_median : 0;
+    std::printf("praise bursts in the makeup: %d (%d still alive), put on in %.1f s\n", praises, active,
+                praise_seconds);
+    std::printf("makeup idle window (%.0f s after every category): median %.3f ms first visit, %.3f ms second "
+                "visit before the bursts, %.3f ms with %d finished bursts: ratio %.3f\n",
+                kIdleSeconds, first_median, percentile(second_idle, 0.5), praised_median, praises, ratio);
+
+    std::printf("start: %.1f ms from process start to the first drawn frame (%.1f ms of it from main)\n",
+                driver.first_frame_ms(), driver.first_frame_since_main_ms());
+    std::printf("peak memory (maxrss): %.1f MB after the first run, %.1f MB at the end\n",
+                double(first_run_peak) / 1024, double(peak_kb()) / 1024);
+
+    std::printf("\nTargets\n");
+    check(percentile(all, 0.99) < kFrameTargetMs,
+          fmt("every frame below %.2f ms at the 99th percentile: %.3f ms", kFrameTargetMs, percentile(all, 0.99)));
+    bool screens_ok = true;
+    for (const ScreenFigures& f : screens) screens_ok = screens_ok && percentile(f.all, 0.99) < kFrameTargetMs;
+    check(screens_ok, "every screen below the same at its own 99th percentile");
+    check(allocating == 0, fmt("no steady frame allocating: %.0f of %.0f did", double(allocating),
+                               double(steady_count)));
+    check(worst_switch <= kBudgetMs && worst_build <= kBudgetMs,
+          fmt("scene switches within one frame (16.7 ms): worst build %.3f ms, worst switch %.3f ms", worst_build,
+              worst_switch));
+    check(driver.first_frame_ms() >= 0 && driver.first_frame_ms() <= kFirstFrameTargetMs,
+          fmt("first frame within 200 ms of the process start: %.1f ms", driver.first_frame_ms()));
+    check(praises >= args.praises && ratio > 0 && ratio <= kFlatRatio,
+          fmt("frame cost flat with the finished bursts: ratio %.3f (at most 1.1) over %.0f bursts", ratio,
+              praises));
+    check(praised_allocating == 0, fmt("no steady frame allocating with the bursts: %.0f did",
+                                       double(praised_allocating)));
+    std::printf("%s\n", g_failures ? "FAIL" : "PASS");
+    return g_failures ? 1 : 0;
+}
