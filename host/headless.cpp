@@ -10,7 +10,6 @@
 #include "engine/core/application.h"
 #include "engine/core/director.h"
 #include "engine/core/layer.h"
-#include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/render_target.h"
 #include "engine/core/trace.h"
