@@ -57,14 +57,16 @@ def dirt(ctx):
     ctx.clip()
     spots = [(-0.7, 0.5, 0.26), (0.65, 0.45, 0.3), (0.1, -0.6, 0.32), (-0.3, 0.95, 0.2),
              (0.4, 1.0, 0.18), (-0.85, -0.2, 0.2), (0.9, -0.15, 0.18), (0.0, 0.35, 0.14)]
-    for x, y, r in spots:
-        draw.ellipse(ctx, x, y, r * 1.2, r, 0.4 * x)
-        ctx.set_source_rgba(*draw.with_alpha(P["brown_light"], 0.55))
+    for x, y, r in spots:  # soft smudges of grime, a darker core in each
+        draw.ellipse(ctx, x, y, r * 1.1, r * 0.8, 0.4 * x)
+        ctx.set_source(draw.radial(ctx, x, y, r * 1.1, [(0, draw.with_alpha(P["brown"], 0.45)),
+                                                         (0.6, draw.with_alpha(P["brown_light"], 0.35)),
+                                                         (1, draw.with_alpha(P["brown_light"], 0.0))]))
         ctx.fill()
-        for k in range(4):
-            a = k * 1.7 + x * 3
-            draw.circle(ctx, x + math.cos(a) * r * 0.7, y + math.sin(a) * r * 0.6, r * 0.18)
-            ctx.set_source_rgba(*draw.with_alpha(P["brown"], 0.6))
+        for k in range(2):
+            a = k * 2.4 + x * 3
+            draw.circle(ctx, x + math.cos(a) * r * 0.5, y + math.sin(a) * r * 0.4, r * 0.1)
+            ctx.set_source_rgba(*draw.with_alpha(P["brown"], 0.5))
             ctx.fill()
     ctx.restore()
     ctx.restore()
