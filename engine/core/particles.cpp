@@ -309,7 +309,8 @@ bool ParticleSystem::init(const std::string& file) {
     config_ = load_list(file);
     if (!config_) return true;  // an empty, inactive system: the game goes on without the effect
     particles_ = new std::vector<Particle>(size_t(config_->max_particles));
-    emitting_ = config_->max_particles > 0;
+    // Nothing to emit (no particles, or a lifespan of 0, which gives no emission rate): finished at once.
+    emitting_ = config_->max_particles > 0 && config_->lifespan > 0;
     // Each system gets its own seed from a process-wide sequence, so runs repeat exactly.
     static uint32_t seeds = 0x9e3779b9u;
     seeds = seeds * 1664525u + 1013904223u;

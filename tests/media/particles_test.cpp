@@ -222,6 +222,19 @@ TEST_F(Particles, FinishedSystemStaysButCostsNothing) {
     EXPECT_EQ(fx->parent(), stage.scene) << "it stays in the tree until removed";
 }
 
+TEST_F(Particles, SystemsWithNothingToEmitAreFinishedAtOnce) {
+    write_file(dir.file("none.plist"), plist({{"maxParticles", "<integer>0</integer>"}}));
+    write_file(dir.file("instant.plist"), plist({{"particleLifespan", "<real>0</real>"}}));
+    Stage stage;
+    for (const char* file : {"none.plist", "instant.plist"}) {
+        auto* fx = eng::make<eng::ParticleSystem>(std::string(file));
+        stage.scene->add_child(fx);
+        stage.frames(2);
+        EXPECT_FALSE(fx->active()) << file;
+        EXPECT_EQ(fx->timer_count(), 0u) << file;
+    }
+}
+
 TEST_F(Particles, BadOrMissingFileGivesAnEmptySystemAndOneLogLine) {
     write_file(dir.file("broken.plist"), plist().substr(0, 100));
     TraceCapture trace;
