@@ -182,6 +182,23 @@ TEST_F(Particles, TextureIsFoundNextToTheList) {
     EXPECT_EQ(c.texture->width(), 4);
 }
 
+TEST_F(Particles, EveryListTheGameShipsIsRead) {
+    eng::Files::instance().set_resource_root(VANTARIS_RESOURCES);
+    int lists = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(VANTARIS_RESOURCES)) {
+        if (entry.path().extension() != ".plist") continue;
+        ++lists;
+        const std::string rel = std::filesystem::relative(entry.path(), VANTARIS_RESOURCES).string();
+        const size_t slash = rel.rfind('/');
+        eng::ParticleConfig c;
+        std::string error;
+        EXPECT_TRUE(eng::parse_particle_list(read_file(entry.path()), slash == std::string::npos ? "" : rel.substr(0, slash),
+                                             c, error))
+            << rel << ": " << error;
+    }
+    EXPECT_GT(lists, 0);
+}
+
 /// A running scene with one system in it, stepped frame by frame.
 struct Stage {
     eng::Scene* scene = eng::make<eng::Scene>();
