@@ -174,12 +174,27 @@ TEST_F(JavaHost, AHostMethodThatThrowsDoesNotPoisonTheNextCall) {
     EXPECT_EQ(take_calls(), (std::vector<std::string>{"shareApp()V", "moreGames()V"}));
 }
 
-TEST_F(JavaHost, AThreadTheVmDoesNotKnowIsAttachedForItsCall) {
-    std::thread([] {
+/// How many Java threads are alive (a native thread counts while it is attached).
+int java_threads() {
+    JNIEnv* env = main_env();
+    jclass thread = env->FindClass("java/lang/Thread");
+    const jint n = env->CallStaticIntMethod(thread, env->GetStaticMethodID(thread, "activeCount", "()I"));
+    if (env->ExceptionCheck()) env->ExceptionDescribe();
+    env->DeleteLocalRef(thread);
+    return n;
+}
+
+TEST_F(JavaHost, AThreadTheVmDoesNotKnowIsAttachedForItsCallsAndDetachedWhenItEnds) {
+    const int before = java_threads();
+    int during = 0;
+    std::thread([&during] {
         AdmobHelper::AppLovin_FullAd();
         AdmobHelper::submitScore(-7);
+        during = java_threads();
     }).join();
     EXPECT_EQ(take_calls(), (std::vector<std::string>{"AppLovin_FullAd()V", "Submit_Score(J)V -7"}));
+    EXPECT_EQ(during, before + 1) << "attached once for both calls";
+    EXPECT_EQ(java_threads(), before) << "a thread that ends is detached";
 }
 
 // Each call lets go of its class reference. The host calls every frame, from a native frame that never
