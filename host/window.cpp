@@ -62,10 +62,7 @@ int run_window(Session& session) {
         const double interval = director.animation_interval();
         director.frame(static_cast<float>(interval));
         eng::platform_present();
-        if (session.desktop.exit_requested()) {
-            trace_exit();
-            break;
-        }
+        if (session.desktop.exit_requested()) break;
         next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(interval));
         const clock::time_point now = clock::now();
         if (next > now)
@@ -73,6 +70,8 @@ int run_window(Session& session) {
         else if (now - next > std::chrono::milliseconds(250))
             next = now;  // after a stall (a dialog, a drag of the window) do not race to catch up
     }
+    // The exit dialog answered yes, or the window was closed: either way the host ends the process.
+    trace_exit();
     SDL_DelEventWatch(watch_background, nullptr);
     eng::wait_for_pending_saves();  // a picture being written is finished before the process ends
     return 0;
