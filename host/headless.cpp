@@ -36,15 +36,6 @@ void flush_drawing() {
 
 uint64_t frames_for(float seconds) { return static_cast<uint64_t>(std::llround(seconds * 60.0)); }
 
-/// The first node named `name` in drawing order (parents before their children), or nullptr.
-const eng::Node* find_named(const eng::Node* node, const std::string& name) {
-    if (!node) return nullptr;
-    if (node->name() == name) return node;
-    for (const eng::Node* child : node->children())
-        if (const eng::Node* hit = find_named(child, name)) return hit;
-    return nullptr;
-}
-
 void dump_tree() {
     eng::TraceEvent event = eng::Trace::event("tree");
     if (eng::JsonWriter* w = event.writer()) {
@@ -182,6 +173,14 @@ private:
 };
 
 }  // namespace
+
+const eng::Node* find_named(const eng::Node* node, const std::string& name) {
+    if (!node) return nullptr;
+    if (node->name() == name) return node;
+    for (const eng::Node* child : node->children())
+        if (const eng::Node* hit = find_named(child, name)) return hit;
+    return nullptr;
+}
 
 int run_headless(Session& session, const Script& script, const std::string& file) {
     Runner runner(session, file);

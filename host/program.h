@@ -4,10 +4,15 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "host/desktop_host.h"
 #include "host/options.h"
 #include "host/script.h"
+
+namespace eng {
+class Node;
+}
 
 namespace host {
 
@@ -36,5 +41,9 @@ bool ask_exit_dialog();
 
 /// Writes the trace's "exit" event: the host ends the process.
 void trace_exit();
+
+/// The first node named `name` under `root` in drawing order (parents before their children), as
+/// `tap-node` finds it; nullptr when there is none.
+const eng::Node* find_named(const eng::Node* root, const std::string& name);
 
 }  // namespace host
