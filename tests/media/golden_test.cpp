@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "engine/core/files.h"
+#include "engine/core/label.h"
 #include "engine/core/layer.h"
 #include "engine/core/render_target.h"
 #include "engine/core/sprite.h"
@@ -126,6 +128,34 @@ TEST_F(Golden, TransformsZOrderOpacityAndFlips) {
     for (int y = 0; y < picture.height; ++y)
         std::memcpy(&upright.rgba[size_t(y) * stride], &picture.rgba[size_t(picture.height - 1 - y) * stride], stride);
     expect_matches_golden(upright, "transforms");
+}
+
+TEST_F(Golden, ExactFitFrameWithALabel) {
+    // The frame as the window shows it: a design space of 768 x 512 stretched to 768 x 1024.
+    eng::Files::instance().set_resource_root(VANTARIS_RESOURCES);
+    auto* view = new eng::RenderView("golden", {768, 1024});
+    view->set_design_resolution(768, 512, eng::ResolutionPolicy::exact_fit);
+    eng::Director::instance().set_view(view);
+    const eng::Ptr<eng::Texture> tex = stripes();
+    eng::Scene* scene = eng::make<eng::Scene>();
+    eng::Director::instance().run_with_scene(scene);
+    scene->add_child(eng::make<eng::LayerColor>(eng::Color4B{240, 230, 250, 255}, eng::Size{768, 512}));
+    auto* title = eng::make<eng::Label>("Vantaris", "fonts/Marker Felt.ttf", 48.0f);
+    ASSERT_TRUE(title);
+    title->set_position(384, 400);
+    title->set_text_color({200, 40, 120});
+    scene->add_child(title);
+    auto* s = eng::make<eng::Sprite>(tex.get());
+    s->set_position(384, 200);
+    s->set_scale(6, 4);
+    s->set_rotation(-20);
+    scene->add_child(s);
+    eng::Director::instance().frame(1.0f / 60);
+    headless::TempDir dir;
+    ASSERT_TRUE(eng::platform_screenshot(dir.file("frame.png")));
+    eng::Image frame;
+    ASSERT_TRUE(eng::decode_png_file(dir.file("frame.png"), frame));
+    expect_matches_golden(frame, "exact_fit_label");
 }
 
 }  // namespace
