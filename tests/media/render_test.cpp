@@ -164,6 +164,40 @@ TEST_F(Drawing, LabelsRasteriseTheirText) {
     EXPECT_EQ(trace.logs().size(), 1u);
 }
 
+TEST_F(Drawing, LabelTextIsAlignedInItsBox) {
+    // A 300 x 150 box with its bottom-left corner at (200, 300); where do the text's pixels fall?
+    const struct {
+        eng::TextAlign h;
+        eng::TextVAlign v;
+        bool left, bottom;  // which edges the text hugs
+    } cases[] = {
+        {eng::TextAlign::left, eng::TextVAlign::top, true, false},
+        {eng::TextAlign::right, eng::TextVAlign::bottom, false, true},
+    };
+    for (const auto& c : cases) {
+        scene->remove_all_children();
+        auto* label = eng::make<eng::Label>("Ab\nAb", "fonts/Marker Felt.ttf", 30.0f, eng::Size{300, 150}, c.h, c.v);
+        label->set_anchor({0, 0});
+        label->set_position(200, 300);
+        scene->add_child(label);
+        EXPECT_EQ(label->content_size(), eng::Size(300, 150));
+        const eng::Image img = shot();
+        int min_x = 9999, max_x = -1, min_y = 9999, max_y = -1;
+        for (int y = 300; y < 450; ++y)
+            for (int x = 200; x < 500; ++x)
+                if (at(img, x, y).r > 128) {
+                    min_x = std::min(min_x, x), max_x = std::max(max_x, x);
+                    min_y = std::min(min_y, y), max_y = std::max(max_y, y);
+                }
+        ASSERT_GE(max_x, 0) << "no text drawn";
+        EXPECT_EQ(min_x < 230, c.left) << "text spans x " << min_x << ".." << max_x;
+        EXPECT_EQ(max_x > 470, !c.left) << "text spans x " << min_x << ".." << max_x;
+        EXPECT_EQ(min_y < 320, c.bottom) << "text spans y " << min_y << ".." << max_y;
+        EXPECT_EQ(max_y > 430, !c.bottom) << "text spans y " << min_y << ".." << max_y;
+        EXPECT_GT(max_y - min_y, 45) << "two lines";
+    }
+}
+
 TEST_F(Drawing, RenderTargetSavesAValidPngAfterTheFrame) {
     TraceCapture trace;
     // Held: the frame below drains the pool, and nothing else keeps the target.
