@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
-# Builds everything with warnings as errors and runs every test in parallel (the ci preset).
-#   VANTARIS_JOBS=N   at most N jobs at once (default: one per processor)
-#   VANTARIS_ASAN=1   then the whole suite again under the address and undefined-behaviour sanitizers
+# Builds everything with warnings as errors and runs every test in parallel (the ci preset), then the
+# whole suite again under the address and undefined-behaviour sanitizers (with the soak test's million
+# monkey events), then each fuzz target for a short while.
+#   VANTARIS_JOBS=N        at most N jobs at once (default: one per processor)
+#   VANTARIS_ASAN=0        skip the sanitizer run
+#   VANTARIS_FUZZ=SECONDS  seconds per fuzz target (default 15; 0 skips fuzzing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --test
 jobs=${VANTARIS_JOBS:-$(nproc)}
+start=$SECONDS
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j"$jobs"
 ctest --preset ci -j"$jobs"
-if [ "${VANTARIS_ASAN:-0}" = "1" ]; then
+echo "== ci build and tests: $((SECONDS - start)) s"
+if [ "${VANTARIS_ASAN:-1}" != "0" ]; then
   cmake --preset asan >/dev/null
   cmake --build --preset asan -j"$jobs"
   ctest --preset asan -j"$jobs"
+  echo "== sanitizer build and tests: $((SECONDS - start)) s"
+fi
+if [ "${VANTARIS_FUZZ:-15}" != "0" ]; then
+  scripts/fuzz.sh "${VANTARIS_FUZZ:-15}"
+  echo "== fuzzing: $((SECONDS - start)) s"
 fi
