@@ -39,6 +39,7 @@ SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
 
 SdlRenderer::SdlRenderer(SDL_Renderer* r, int frame_width, int frame_height)
     : r_(r), frame_w_(frame_width), frame_h_(frame_height) {
+    verts_.reserve(kMaxBatchVertices);  // a whole batch; only the software path's splits can go beyond
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(r_, &info);
     software_ = info.name && std::string(info.name) == "software";
@@ -134,7 +135,9 @@ bool SdlRenderer::read(SDL_Texture* from, int w, int h, Image& out) {
 }
 
 SDL_Texture* SdlRenderer::upload(Texture* t) {
-    if (t->width() <= 0 || t->height() <= 0) return nullptr;
+    // An image whose pixels do not fill its size is never read past its end: it draws nothing.
+    if (t->width() <= 0 || t->height() <= 0 || t->image().rgba.size() < size_t(t->width()) * t->height() * 4)
+        return nullptr;
     auto* tex = static_cast<SDL_Texture*>(t->backend);
     if (tex && t->backend_generation == t->generation()) return tex;
     if (tex) {
