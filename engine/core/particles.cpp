@@ -124,8 +124,8 @@ bool inflate_bounded(const std::vector<uint8_t>& in, size_t limit, std::vector<u
             break;
         }
         out.insert(out.end(), chunk, chunk + produced);
-        if (rc == Z_BUF_ERROR && z.avail_in == 0) break;  // truncated input
     }
+    // Anything but the stream's proper end (a cut-off stream stops with Z_BUF_ERROR) is refused.
     inflateEnd(&z);
     return rc == Z_STREAM_END;
 }
