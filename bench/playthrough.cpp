@@ -12,7 +12,7 @@
 // per steady frame (no input delivered, no scene built or switched to) and the peak resident memory, and
 // the time from process start to the first drawn frame. Targets are checked and printed; the exit code is
 // 1 when one fails (2 when the session lost its way: a node to tap was missing, a screen never came).
-// --quick accumulates fewer praises (for CI); --why N prints the call stacks of the first N allocations
+// --quick (for CI) plays every screen with less in each and fewer praises; --why N prints the call stacks of the first N allocations
 // made in steady frames (from the FRAME-th frame of the session on).
 #include <SDL2/SDL.h>
 #include <execinfo.h>
@@ -39,6 +39,7 @@
 #include "engine/core/log.h"
 #include "engine/core/particles.h"
 #include "engine/core/random.h"
+#include "engine/core/sprite.h"
 #include "engine/core/store.h"
 #include "engine/sdl/backends.h"
 #include "engine/sdl/platform.h"
@@ -50,21 +51,38 @@
 namespace {
 
 thread_local uint64_t t_allocations = 0;
-thread_local int t_why_left = 0;      // call stacks still to print
-thread_local bool t_in_why = false;   // printing one: its own allocations are not counted
-thread_local bool t_counting = false;  // inside a steady frame, for --why
+
+/// --why: the call stacks of a frame's allocations, kept until the frame turns out to be steady.
+constexpr int kStackDepth = 24, kStacksPerFrame = 16;
+struct Stacks {
+    bool on = false;  // capturing (a frame without input, while call stacks are still wanted)
+    bool busy = false;  // inside backtrace(), whose own allocations are not captured
+    int count = 0;
+    void* frames[kStacksPerFrame][kStackDepth];
+    int depth[kStacksPerFrame];
+};
+thread_local Stacks t_stacks;
 
 void note_allocation() {
     ++t_allocations;
-    if (t_counting && t_why_left > 0 && !t_in_why) {
-        t_in_why = true;
-        --t_why_left;
-        void* frames[32];
-        const int n = backtrace(frames, 32);
-        std::fprintf(stderr, "---- allocation in a steady frame:\n");
-        backtrace_symbols_fd(frames, n, STDERR_FILENO);
-        t_in_why = false;
+    Stacks& s = t_stacks;
+    if (s.on && !s.busy && s.count < kStacksPerFrame) {
+        s.busy = true;
+        s.depth[s.count] = backtrace(s.frames[s.count], kStackDepth);
+        ++s.count;
+        s.busy = false;
     }
+}
+
+/// Prints the captured stacks (at most `left`); returns how many were printed.
+int print_stacks(int left, size_t frame, const char* screen) {
+    Stacks& s = t_stacks;
+    int printed = 0;
+    for (int i = 0; i < s.count && printed < left; ++i, ++printed) {
+        std::fprintf(stderr, "---- allocation in steady frame %zu of the session (%s):\n", frame, screen);
+        backtrace_symbols_fd(s.frames[i], s.depth[i], STDERR_FILENO);
+    }
+    return printed;
 }
 
 void* allocate(std::size_t size) {
@@ -111,8 +129,16 @@ constexpr double kBudgetMs = 1000.0 / 60;  // one frame at 60 Hz
 constexpr double kFrameTargetMs = kBudgetMs / 2;
 constexpr double kFirstFrameTargetMs = 200;
 constexpr double kFlatRatio = 1.1;
-constexpr int kPraises = 500;
-constexpr int kQuickPraises = 40;
+
+/// How much of the game a run plays: all of it, or (--quick, for CI) every screen with less in each.
+struct Plan {
+    int spa_tools;        ///< the spa's tools used, from the first
+    bool all_categories;  ///< else every third category of the makeup and the dress-up
+    int photos;
+    int praises;  ///< extra praise bursts put on in the second run
+};
+constexpr Plan kFull{17, true, 10, 500};
+constexpr Plan kQuick{3, false, 3, 10};
 constexpr double kIdleSeconds = 3;  // the window in which the makeup's steady frames are compared
 
 // ---- The session, as script text --------------------------------------------------------------------
@@ -194,10 +220,10 @@ void remover(Script& s, int tool, P marker) {
     s.wait(1.05).move(kOffFace).up(kOffFace);
 }
 
-/// Every tool of the treatment in turn, from the first cream to the last towel.
-void spa_treatment(Script& s) {
+/// Every tool of the treatment in turn, from the first cream to the last towel (or the first `tools`).
+void spa_treatment(Script& s, int tools) {
     s.wait(0.5);
-    for (int tool = 1; tool <= 17; ++tool) {
+    for (int tool = 1; tool <= tools; ++tool) {
         switch (tool) {
             case 1:
             case 4: cream(s, tool, tool == 1 ? P{381, 660} : P{379, 657}); break;
@@ -244,8 +270,8 @@ constexpr Pick kDressPicks[] = {
     {"earring", 2, false, false}, {"shoes", 6, true, false},   {"bracelet", 4, false, false},
 };
 
-void pick_items(Script& s, const Pick* picks, size_t n, double open_wait, double item_wait) {
-    for (size_t i = 0; i < n; ++i) {
+void pick_items(Script& s, const Pick* picks, size_t n, bool all, double open_wait, double item_wait) {
+    for (size_t i = 0; i < n; i += all ? 1 : 3) {
         const Pick& p = picks[i];
         const std::string c = p.category;
         if (p.next_bottom_page) s.tap("bottom_next_button");
@@ -259,7 +285,7 @@ const std::string kTile = "tap 400 600";
 void next_page(Script& s) { s.tap("next_item").wait(0.6); }
 
 /// The whole first run, from the launch to the level selection after the last photo.
-std::string playthrough_script() {
+std::string playthrough_script(const Plan& plan) {
     Script s;
     // Loading screen, then the main menu with its settings panel and the description.
     s.wait(10.1);
@@ -268,39 +294,39 @@ std::string playthrough_script() {
     s.tap("play_button").wait(1);
     // Level 1: the spa.
     s.raw(kTile).wait(0.1);
-    spa_treatment(s);
+    spa_treatment(s, plan.spa_tools);
     s.raw("key back").wait(1);
     // Level 2: the makeup, every category, then the idle window compared after the praises.
     next_page(s);
     s.raw(kTile).wait(1);
-    pick_items(s, kMakeupPicks, std::size(kMakeupPicks), 1, 0.8);
-    s.wait(kIdleSeconds);
+    pick_items(s, kMakeupPicks, std::size(kMakeupPicks), plan.all_categories, 1, 0.8);
+    s.wait(3).wait(kIdleSeconds);
     return s.text();
 }
 
-std::string after_makeup_script() {
+std::string after_makeup_script(const Plan& plan) {
     Script s;
     s.raw("key back").wait(1);
     // Level 3: locked; the rate-us popup opens it. Then the dress-up, every category.
     next_page(s);
     next_page(s);
     s.raw(kTile).raw("frames 2").tap("rate_item").raw("frames 2").raw(kTile).wait(1.5);
-    pick_items(s, kDressPicks, std::size(kDressPicks), 1.2, 1.2);
+    pick_items(s, kDressPicks, std::size(kDressPicks), plan.all_categories, 1.2, 1.2);
     // The photo view: another background, then ten photos.
     s.tap("finish_button").wait(1);
     s.tap("bg_change_button").wait(0.9);
-    for (int i = 0; i < 10; ++i) s.tap("camera_button").wait(1).tap("close_button").raw("frames 1").wait(1);
+    for (int i = 0; i < plan.photos; ++i) s.tap("camera_button").wait(1).tap("close_button").raw("frames 1").wait(1);
     s.raw("key back").wait(1);
     return s.text();
 }
 
 /// The second run: into the makeup again, every category as in the first run, its idle window.
-std::string second_visit_script() {
+std::string second_visit_script(const Plan& plan) {
     Script s;
     next_page(s);
     s.raw(kTile).wait(1);
-    pick_items(s, kMakeupPicks, std::size(kMakeupPicks), 1, 0.8);
-    s.wait(kIdleSeconds);
+    pick_items(s, kMakeupPicks, std::size(kMakeupPicks), plan.all_categories, 1, 0.8);
+    s.wait(3).wait(kIdleSeconds);
     return s.text();
 }
 
@@ -308,7 +334,8 @@ std::string second_visit_script() {
 
 struct Sample {
     std::string screen;
-    double ms;
+    double ms;         ///< the whole frame, until the rasteriser is done
+    double engine_ms;  ///< Director::frame alone (the GL renderer has only queued its commands)
     uint64_t allocations;
     bool steady;
 };
@@ -316,10 +343,11 @@ struct Sample {
 /// One screen's figures (or one phase's).
 struct ScreenFigures {
     std::string screen;
-    std::vector<double> all, steady;
+    std::vector<double> all, engine, steady;
     uint64_t steady_allocations = 0, allocating_frames = 0, max_allocations = 0;
     double build_ms = -1, switch_ms = -1;
-    long peak_kb = 0;
+    int new_images = 0;  ///< images first drawn by this screen when it starts (decoded while it was built)
+    double new_mpx = 0;
 };
 
 double percentile(std::vector<double> v, double q) {
@@ -391,7 +419,9 @@ void count_praises(const eng::Node* node, int& total, int& active) {
 /// Runs the session one frame at a time through the headless runner and times every frame.
 class Driver {
 public:
-    Driver(host::Session& s, size_t why_from) : session_(s), why_from_(why_from) { one_.commands.resize(1); }
+    Driver(host::Session& s, int why, size_t why_from) : session_(s), why_left_(why), why_from_(why_from) {
+        one_.commands.resize(1);
+    }
 
     /// False (with a message) when the session lost its way.
     bool run(const std::string& text, const char* name) {
@@ -484,14 +514,16 @@ private:
         const eng::Scene* running = d.running_scene();
         const eng::Scene* pending = d.pending_scene();
 
-        t_counting = !input && samples_.size() >= why_from_;
+        t_stacks.count = 0;
+        t_stacks.on = why_left_ > 0 && !input && samples_.size() >= why_from_;
         const uint64_t allocations = t_allocations;
         const Clock::time_point start = Clock::now();
         host::run_headless(session_, one_, "playthrough");
+        const Clock::time_point queued = Clock::now();
         finish_gpu();
         const Clock::time_point end = Clock::now();
         const uint64_t allocated = t_allocations - allocations;
-        t_counting = false;
+        t_stacks.on = false;
 
         const double ms = ms_between(start, end);
         if (first_frame_ms_ < 0) {
@@ -510,12 +542,30 @@ private:
             f.screen = screen;
             f.switch_ms = ms;
             f.build_ms = pending_class_ == screen ? pending_build_ms_ : -1;
+            count_new_images(d.running_scene(), f);
             switches_.push_back(f);
         }
-        samples_.push_back({screen, ms, allocated, !input && !switched && !built});
+        const bool steady = !input && !switched && !built;
+        if (steady && allocated) why_left_ -= print_stacks(why_left_, samples_.size(), screen.c_str());
+        samples_.push_back({screen, ms, ms_between(start, queued), allocated, steady});
+    }
+
+    /// The images of `node`'s tree not drawn before.
+    void count_new_images(const eng::Node* node, ScreenFigures& f) {
+        if (auto* sprite = dynamic_cast<const eng::Sprite*>(node); sprite && sprite->texture()) {
+            const eng::Texture* t = sprite->texture();
+            if (std::find(seen_.begin(), seen_.end(), t) == seen_.end()) {
+                seen_.push_back(t);
+                ++f.new_images;
+                f.new_mpx += double(t->width()) * double(t->height()) / 1e6;
+            }
+        }
+        for (const eng::Node* child : node->children()) count_new_images(child, f);
     }
 
     host::Session& session_;
+    std::vector<const eng::Texture*> seen_;
+    int why_left_;
     size_t why_from_;
     host::Script one_;
     std::vector<Sample> samples_;
@@ -541,6 +591,7 @@ std::vector<ScreenFigures> per_screen(const std::vector<Sample>& samples, size_t
         const Sample& s = samples[i];
         ScreenFigures& f = entry(s.screen);
         f.all.push_back(s.ms);
+        f.engine.push_back(s.engine_ms);
         if (!s.steady) continue;
         f.steady.push_back(s.ms);
         f.steady_allocations += s.allocations;
@@ -551,16 +602,18 @@ std::vector<ScreenFigures> per_screen(const std::vector<Sample>& samples, size_t
         ScreenFigures& f = entry(sw.screen);
         f.switch_ms = std::max(f.switch_ms, sw.switch_ms);
         f.build_ms = std::max(f.build_ms, sw.build_ms);
+        f.new_images += sw.new_images;
+        f.new_mpx += sw.new_mpx;
     }
     return out;
 }
 
 void print_table(const char* title, const std::vector<ScreenFigures>& screens) {
     std::printf("\n%s\n", title);
-    std::printf("%-24s %7s %7s %8s %8s %8s %8s %8s %10s %9s\n", "screen", "frames", "steady", "median", "p99",
-                "max", "build", "switch", "alloc/st", "alloc-fr");
-    std::printf("%-24s %7s %7s %8s %8s %8s %8s %8s %10s %9s\n", "", "", "", "ms", "ms", "ms", "ms", "ms",
-                "frame", "(max)");
+    std::printf("%-22s %6s %6s %7s %7s %7s %7s %7s %7s %12s %8s %9s\n", "screen", "frames", "steady", "median",
+                "p99", "max", "engine", "build", "switch", "new images", "alloc/", "allocating");
+    std::printf("%-22s %6s %6s %7s %7s %7s %7s %7s %7s %12s %8s %9s\n", "", "", "", "ms", "ms", "ms", "p99 ms",
+                "ms", "ms", "(Mpx)", "steady", "(most)");
     for (const ScreenFigures& f : screens) {
         auto ms = [](double v) {
             char buf[16];
@@ -569,13 +622,14 @@ void print_table(const char* title, const std::vector<ScreenFigures>& screens) {
             return std::string(buf);
         };
         const double per = f.steady.empty() ? 0 : double(f.steady_allocations) / double(f.steady.size());
-        char allocating[32];
+        char allocating[32], images[32];
         std::snprintf(allocating, sizeof allocating, "%llu(%llu)", (unsigned long long)f.allocating_frames,
                       (unsigned long long)f.max_allocations);
-        std::printf("%-24s %7zu %7zu %8s %8s %8s %8s %8s %10.3f %9s\n", f.screen.c_str(), f.all.size(),
+        std::snprintf(images, sizeof images, "%d(%.1f)", f.new_images, f.new_mpx);
+        std::printf("%-22s %6zu %6zu %7s %7s %7s %7s %7s %7s %12s %8.3f %9s\n", f.screen.c_str(), f.all.size(),
                     f.steady.size(), ms(percentile(f.all, 0.5)).c_str(), ms(percentile(f.all, 0.99)).c_str(),
-                    ms(percentile(f.all, 1.0)).c_str(), ms(f.build_ms).c_str(), ms(f.switch_ms).c_str(), per,
-                    allocating);
+                    ms(percentile(f.all, 1.0)).c_str(), ms(percentile(f.engine, 0.99)).c_str(),
+                    ms(f.build_ms).c_str(), ms(f.switch_ms).c_str(), images, per, allocating);
     }
 }
 
@@ -594,19 +648,20 @@ std::string fmt(const char* f, double a, double b = 0) {
 
 struct Args {
     bool quick = false;
-    int praises = kPraises;
+    Plan plan = kFull;
     int why = 0;
     size_t why_from = 0;
 };
 
 bool parse_args(int argc, char** argv, Args& a) {
+    int praises = -1;  // --praises, whichever plan
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--quick") {
             a.quick = true;
-            a.praises = kQuickPraises;
+            a.plan = kQuick;
         } else if (arg == "--praises" && i + 1 < argc) {
-            a.praises = std::max(0, std::atoi(argv[++i]));
+            praises = std::max(0, std::atoi(argv[++i]));
         } else if (arg == "--why" && i + 1 < argc) {
             a.why = std::max(0, std::atoi(argv[++i]));
         } else if (arg == "--why-from" && i + 1 < argc) {
@@ -616,6 +671,7 @@ bool parse_args(int argc, char** argv, Args& a) {
             return false;
         }
     }
+    if (praises >= 0) a.plan.praises = praises;
     return true;
 }
 
@@ -631,7 +687,6 @@ std::string make_data_dir() {
 int main(int argc, char** argv) {
     Args args;
     if (!parse_args(argc, argv, args)) return 2;
-    t_why_left = args.why;
 
     const std::string data = make_data_dir();
     if (data.empty()) {
@@ -655,42 +710,53 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    Driver driver(session, args.why_from);
+    Driver driver(session, args.why, args.why_from);
     std::vector<Sample>& samples = driver.samples();
-    bool ok = driver.run(playthrough_script(), "playthrough");
+    bool ok = driver.run(playthrough_script(args.plan), "playthrough");
     const size_t makeup_idle_from = samples.size() - static_cast<size_t>(kIdleSeconds * 60);
     const size_t first_run_end_makeup = samples.size();
-    ok = ok && driver.run(after_makeup_script(), "after the makeup");
+    ok = ok && driver.run(after_makeup_script(args.plan), "after the makeup");
     const size_t first_run_end = samples.size();
     const size_t first_switches = driver.switches().size();
     const long first_run_peak = peak_kb();
-    ok = ok && driver.run(second_visit_script(), "second visit");
+    ok = ok && driver.run(second_visit_script(args.plan), "second visit");
     const size_t second_idle_from = samples.size() - static_cast<size_t>(kIdleSeconds * 60);
     const size_t second_idle_to = samples.size();
 
     // The praise run: items put on the girl over and over, each burst left to finish.
     eng::Director& director = eng::Director::instance();
-    const char* necklace[5] = {"necklace_thumbs[1]", "necklace_thumbs[2]", "necklace_thumbs[3]",
-                               "necklace_thumbs[4]", "necklace_thumbs[5]"};
+    // The thumbnails of the category the walk left open, items 1 to 5 in turn.
+    const std::string open = kMakeupPicks[args.plan.all_categories ? std::size(kMakeupPicks) - 1
+                                                                   : (std::size(kMakeupPicks) - 1) / 3 * 3]
+                                 .category;
+    auto count = [&director](int& total, int& alive) {
+        total = alive = 0;
+        count_praises(director.running_scene(), total, alive);
+    };
     int praises = 0, active = 0;
+    count(praises, active);
+    const int before = praises;
     const auto start_praises = Clock::now();
-    for (int i = 0; ok && i < args.praises; ++i) {
-        ok = driver.run(std::string("tap-node ") + necklace[i % 5], "praise");
-        ok = ok && driver.frames_until(
-                       [&] {
-                           int total = 0;
-                           active = 0;
-                           count_praises(director.running_scene(), total, active);
-                           praises = total;
-                           return active == 0 && director.dispatcher().enabled();
-                       },
-                       600);
+    for (int i = 0; ok && i < args.plan.praises; ++i) {
+        const int had = praises;
+        ok = driver.run("tap-node " + open + "_thumbs[" + std::to_string(i % 5 + 1) + "]", "praise") &&
+             driver.frames_until(
+                 [&] {
+                     count(praises, active);
+                     return active == 0 && director.dispatcher().enabled();
+                 },
+                 600);
+        if (ok && praises != had + 1) {
+            std::fprintf(stderr, "bench_playthrough: a tap on an item gave %d praise bursts\n", praises - had);
+            ok = false;
+        }
         if (!ok && driver.error().empty()) std::fprintf(stderr, "bench_playthrough: a praise never finished\n");
     }
     const double praise_seconds = ms_between(start_praises, Clock::now()) / 1000;
     const size_t idle_from = samples.size();
     ok = ok && driver.run("wait " + std::to_string(kIdleSeconds), "idle");
     const size_t idle_to = samples.size();
+    const std::string renderer = eng::platform_renderer_name();
     eng::platform_close();
 
     if (!ok) {
@@ -704,7 +770,7 @@ int main(int argc, char** argv) {
     std::vector<ScreenFigures> switches(driver.switches().begin(), driver.switches().begin() + long(first_switches));
     std::vector<ScreenFigures> screens = per_screen(samples, 0, first_run_end, switches);
     std::printf("Vantaris playthrough, headless, drawing every frame on the %s renderer (%s)\n",
-                eng::platform_renderer_name().c_str(), args.quick ? "quick" : "full");
+                renderer.c_str(), args.quick ? "quick" : "full");
     std::printf("frame = Director::frame with its drawing, until the rasteriser is done; steady = no input, "
                 "no scene built or switched to\n");
     print_table("First run: loading screen, menus, spa, makeup, dress-up, ten photos", screens);
@@ -719,9 +785,9 @@ int main(int argc, char** argv) {
         worst_switch = std::max(worst_switch, f.switch_ms);
         worst_build = std::max(worst_build, f.build_ms);
     }
-    std::printf("%-24s %7zu %7llu %8.3f %8.3f %8.3f %8.3f %8.3f\n", "whole run", all.size(),
+    std::printf("%-22s %6zu %6llu %7.3f %7.3f %7.3f %7s %7.3f %7.3f\n", "whole run", all.size(),
                 (unsigned long long)steady_count, percentile(all, 0.5), percentile(all, 0.99),
-                percentile(all, 1.0), worst_build, worst_switch);
+                percentile(all, 1.0), "", worst_build, worst_switch);
 
     // The makeup's idle window after every category, the first visit against the visit with the praises.
     std::vector<double> first_idle, praised_idle;
@@ -736,12 +802,14 @@ int main(int argc, char** argv) {
         praised_idle.push_back(samples[i].ms);
         praised_allocating += samples[i].allocations > 0;
     }
-    std::vector<ScreenFigures> praise_figures = per_screen(samples, first_run_end, samples.size(), {});
+    const std::vector<ScreenFigures> second_switches(driver.switches().begin() + long(first_switches),
+                                                     driver.switches().end());
+    std::vector<ScreenFigures> praise_figures = per_screen(samples, first_run_end, samples.size(), second_switches);
     print_table("Second run: the makeup again, with the praise bursts", praise_figures);
     const double first_median = percentile(first_idle, 0.5), praised_median = percentile(praised_idle, 0.5);
     const double ratio = first_median > 0 ? praised_median / first_median : 0;
-    std::printf("praise bursts in the makeup: %d (%d still alive), put on in %.1f s\n", praises, active,
-                praise_seconds);
+    std::printf("praise bursts in the makeup: %d (%d put on in %.1f s in the second run, %d still alive)\n",
+                praises, praises - before, praise_seconds, active);
     std::printf("makeup idle window (%.0f s after every category): median %.3f ms first visit, %.3f ms second "
                 "visit before the bursts, %.3f ms with %d finished bursts: ratio %.3f\n",
                 kIdleSeconds, first_median, percentile(second_idle, 0.5), praised_median, praises, ratio);
@@ -764,7 +832,7 @@ int main(int argc, char** argv) {
               worst_switch));
     check(driver.first_frame_ms() >= 0 && driver.first_frame_ms() <= kFirstFrameTargetMs,
           fmt("first frame within 200 ms of the process start: %.1f ms", driver.first_frame_ms()));
-    check(praises >= args.praises && ratio > 0 && ratio <= kFlatRatio,
+    check(praises - before >= args.plan.praises && ratio > 0 && ratio <= kFlatRatio,
           fmt("frame cost flat with the finished bursts: ratio %.3f (at most 1.1) over %.0f bursts", ratio,
               praises));
     check(praised_allocating == 0, fmt("no steady frame allocating with the bursts: %.0f did",

@@ -9,6 +9,7 @@
 
 #include "engine/core/node.h"
 #include "engine/core/sprite.h"
+#include "engine/core/texture.h"
 
 namespace eng {
 
@@ -177,6 +178,9 @@ public:
         per_frame_ = std::isfinite(per_frame) ? std::max(0.0f, per_frame) : 0.0f;
         IntervalAction::init(per_frame_ * static_cast<float>(frames.size()));
         frames_ = std::move(frames);
+        // Every frame's image is loaded now, so showing one later is a cache hit: a running animation
+        // reads no file and allocates nothing. Quietly: a missing file is logged when it is shown.
+        for (const std::string& f : frames_) TextureCache::instance().get_quiet(f);
         return true;
     }
     void start(Node* target) override {

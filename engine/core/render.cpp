@@ -6,13 +6,8 @@
 
 namespace eng {
 
-namespace {
-
-// Keeps one batch within what a backend takes comfortably in one call; the buffer keeps its capacity,
-// so steady frames do not allocate.
-constexpr size_t kMaxBatchVertices = 6 * 8192;
-
-}  // namespace
+// The batch buffer is made as large as a batch can be once, so no frame ever grows it.
+RenderContext::RenderContext(Renderer* r) : renderer_(r) { batch_.reserve(kMaxBatchVertices); }
 
 void flip_rows(Image& img) {
     const size_t stride = size_t(img.width) * 4;

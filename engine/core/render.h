@@ -49,9 +49,12 @@ public:
 /// Swaps the rows of `img` top <-> bottom, in place.
 void flip_rows(Image& img);
 
+/// Keeps one batch within what a backend takes comfortably in one call.
+constexpr size_t kMaxBatchVertices = 6 * 8192;
+
 class RenderContext {
 public:
-    explicit RenderContext(Renderer* r) : renderer_(r) {}
+    explicit RenderContext(Renderer* r);
     /// Adds a quad: corners in world space in the order bottom-left, bottom-right, top-right, top-left,
     /// with texture coordinates (u0, v0) top-left and (u1, v1) bottom-right of the image.
     void quad(Texture* tex, Blend blend, const Vec2 corners[4], float u0, float v0, float u1, float v1, Color4B c);
