@@ -5,6 +5,10 @@
 // picture is drawn again while its previous save is still reading it.
 #include "engine/core/render_target.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -21,6 +25,7 @@ namespace eng {
 namespace {
 
 constexpr int kMaxSide = 8192;
+constexpr int kWorkerNice = 10;
 
 Image blank(int w, int h) {
     Image img;
@@ -103,6 +108,8 @@ private:
     };
 
     void run() {
+        // Below the frame loop's priority: encoding is background work and must not slow frames down.
+        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kWorkerNice);
         std::unique_lock<std::mutex> lock(mutex_);
         Image upright;  // the worker's own buffer, reused from save to save
         for (;;) {
