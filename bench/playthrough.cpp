@@ -7,15 +7,18 @@
 //     bench_playthrough [--quick] [--praises N] [--why N [--why-from FRAME]]
 //
 // Per screen (the class of the running scene's layer): frame time median, 99th percentile and maximum
-// (Director::frame with its drawing, until the rasteriser is done: a one-pixel read-back), the frame in
-// which the screen's scene was built and the one in which it became the running scene, heap allocations
-// per steady frame (no input delivered, no scene built or switched to) and the peak resident memory, and
-// the time from process start to the first drawn frame. Targets are checked and printed; the exit code is
-// 1 when one fails (2 when the session lost its way: a node to tap was missing, a screen never came).
-// --quick (for CI) plays every screen with less in each and fewer praises; --why N prints the call stacks of the first N allocations
-// made in steady frames (from the FRAME-th frame of the session on).
+// (Director::frame with its drawing, until the rasteriser is done: a one-pixel read-back), the same
+// before that wait ("engine": the frame and the hand-over of its drawing to the GL driver), the frame in
+// which the screen's scene was built and the one in which it became the running scene with the images it
+// showed for the first time, heap allocations per steady frame (no input delivered, no scene built or
+// switched to; counted by the operator new of this program, on the frame thread), the peak resident
+// memory and the time from process start to the first drawn frame. Targets are checked and printed; the
+// exit code is 1 when one fails (2 when the session lost its way: a node to tap was missing).
+// --quick (for CI) plays every screen with less in each and fewer praises; --why N prints the call
+// stacks of the first N allocations made in steady frames (from the FRAME-th frame of the session on).
 #include <SDL2/SDL.h>
 #include <execinfo.h>
+#include <link.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -30,6 +33,7 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/screens.h"
@@ -47,19 +51,59 @@
 #include "host/script.h"
 
 // ---- Heap allocations, counted on the thread that runs the frames ------------------------------------
+//
+// A frame's allocations are those of this program's code (game, engine, host). The GL driver's own (the
+// software rasteriser compiles a shader the first time a drawing state appears) are told apart by their
+// call stacks, taken for the first allocations of every frame without input.
 
 namespace {
 
 thread_local uint64_t t_allocations = 0;
 
-/// --why: the call stacks of a frame's allocations, kept until the frame turns out to be steady.
-constexpr int kStackDepth = 24, kStacksPerFrame = 16;
+/// Address ranges of the GL driver's code (Mesa, its LLVM), known once the display is open.
+struct CodeRange {
+    uintptr_t lo, hi;
+};
+CodeRange g_driver[32];
+int g_driver_count = 0;
+
+void find_driver_code() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* n = info->dlpi_name;
+            const bool driver = n && (std::strstr(n, "/dri/") || std::strstr(n, "LLVM") || std::strstr(n, "libGL") ||
+                                      std::strstr(n, "glapi") || std::strstr(n, "gallium") || std::strstr(n, "mesa"));
+            for (int i = 0; driver && i < info->dlpi_phnum && g_driver_count < 32; ++i) {
+                const ElfW(Phdr)& ph = info->dlpi_phdr[i];
+                if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_X)) continue;
+                const uintptr_t lo = info->dlpi_addr + ph.p_vaddr;
+                g_driver[g_driver_count++] = {lo, lo + ph.p_memsz};
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+bool in_driver(const void* address) {
+    const auto a = reinterpret_cast<uintptr_t>(address);
+    for (int i = 0; i < g_driver_count; ++i)
+        if (a >= g_driver[i].lo && a < g_driver[i].hi) return true;
+    return false;
+}
+
+/// The call stacks of a frame's first allocations, kept until the frame turns out to be steady.
+constexpr int kStackDepth = 32, kStacksPerFrame = 16;
 struct Stacks {
-    bool on = false;  // capturing (a frame without input, while call stacks are still wanted)
+    bool on = false;    // capturing (a frame without input)
     bool busy = false;  // inside backtrace(), whose own allocations are not captured
     int count = 0;
     void* frames[kStacksPerFrame][kStackDepth];
     int depth[kStacksPerFrame];
+    bool driver(int i) const {
+        for (int k = 0; k < depth[i]; ++k)
+            if (in_driver(frames[i][k])) return true;
+        return false;
+    }
 };
 thread_local Stacks t_stacks;
 
@@ -74,13 +118,22 @@ void note_allocation() {
     }
 }
 
-/// Prints the captured stacks (at most `left`); returns how many were printed.
-int print_stacks(int left, size_t frame, const char* screen) {
+/// How many of the captured stacks pass through the GL driver.
+uint64_t driver_stacks() {
+    uint64_t n = 0;
+    for (int i = 0; i < t_stacks.count; ++i) n += t_stacks.driver(i);
+    return n;
+}
+
+/// Prints the captured stacks of our own code (at most `left`); returns how many were printed.
+int print_stacks(int left, size_t frame, const char* screen, const char* why) {
     Stacks& s = t_stacks;
     int printed = 0;
-    for (int i = 0; i < s.count && printed < left; ++i, ++printed) {
-        std::fprintf(stderr, "---- allocation in steady frame %zu of the session (%s):\n", frame, screen);
+    for (int i = 0; i < s.count && printed < left; ++i) {
+        if (s.driver(i)) continue;
+        std::fprintf(stderr, "---- allocation in steady frame %zu of the session (%s%s):\n", frame, screen, why);
         backtrace_symbols_fd(s.frames[i], s.depth[i], STDERR_FILENO);
+        ++printed;
     }
     return printed;
 }
@@ -335,16 +388,23 @@ std::string second_visit_script(const Plan& plan) {
 struct Sample {
     std::string screen;
     double ms;         ///< the whole frame, until the rasteriser is done
-    double engine_ms;  ///< Director::frame alone (the GL renderer has only queued its commands)
+    double engine_ms;  ///< before waiting for the rasteriser: the frame and the hand-over to the driver
     uint64_t allocations;
+    uint64_t driver_allocations;  ///< made by the GL driver, not counted in `allocations`
     bool steady;
+    bool scene_change;  ///< the next scene was built in this frame, or became the running one
+    bool adds_nodes;   ///< the scene has more nodes after the frame than before
+    bool first_image;  ///< an image is shown (so drawn, and uploaded) for the first time
 };
 
 /// One screen's figures (or one phase's).
 struct ScreenFigures {
     std::string screen;
     std::vector<double> all, engine, steady;
+    std::vector<double> own;  ///< the frames without a scene change (those have their own target)
     uint64_t steady_allocations = 0, allocating_frames = 0, max_allocations = 0;
+    uint64_t allocating_adding = 0, allocating_first_image = 0;  ///< of allocating_frames: why, where known
+    uint64_t driver_allocating = 0;  ///< steady frames in which the GL driver allocated
     double build_ms = -1, switch_ms = -1;
     int new_images = 0;  ///< images first drawn by this screen when it starts (decoded while it was built)
     double new_mpx = 0;
@@ -396,14 +456,6 @@ void finish_gpu() {
 const char* screen_of(const eng::Scene* scene) {
     if (!scene || scene->children().empty()) return "(none)";
     return scene->children().front()->class_name();
-}
-
-const eng::Node* find_named(const eng::Node* node, const std::string& name) {
-    if (!node) return nullptr;
-    if (node->name() == name) return node;
-    for (const eng::Node* child : node->children())
-        if (const eng::Node* hit = find_named(child, name)) return hit;
-    return nullptr;
 }
 
 /// The praise bursts in the running scene: how many, and how many still emitting or alive.
@@ -469,7 +521,7 @@ private:
             case Op::key_back: frame(Op::key_back, 0, 0); return true;
             case Op::tap: tap(c.num[0], c.num[1]); return true;
             case Op::tap_node: {
-                const eng::Node* node = find_named(eng::Director::instance().running_scene(), c.text);
+                const eng::Node* node = host::find_named(eng::Director::instance().running_scene(), c.text);
                 if (!node)
                     return lost("line " + std::to_string(c.line) + ": no node named \"" + c.text + "\" in " +
                                 screen_of(eng::Director::instance().running_scene()));
@@ -513,16 +565,17 @@ private:
         eng::Director& d = eng::Director::instance();
         const eng::Scene* running = d.running_scene();
         const eng::Scene* pending = d.pending_scene();
+        const Walk before = walk(d.running_scene(), false);
 
         t_stacks.count = 0;
-        t_stacks.on = why_left_ > 0 && !input && samples_.size() >= why_from_;
+        t_stacks.on = !input;
         const uint64_t allocations = t_allocations;
         const Clock::time_point start = Clock::now();
         host::run_headless(session_, one_, "playthrough");
         const Clock::time_point queued = Clock::now();
         finish_gpu();
         const Clock::time_point end = Clock::now();
-        const uint64_t allocated = t_allocations - allocations;
+        const uint64_t all_allocated = t_allocations - allocations;
         t_stacks.on = false;
 
         const double ms = ms_between(start, end);
@@ -542,29 +595,52 @@ private:
             f.screen = screen;
             f.switch_ms = ms;
             f.build_ms = pending_class_ == screen ? pending_build_ms_ : -1;
-            count_new_images(d.running_scene(), f);
             switches_.push_back(f);
         }
+        const Walk after = walk(d.running_scene(), true);
+        if (switched) {
+            switches_.back().new_images = after.new_images;
+            switches_.back().new_mpx = after.new_mpx;
+        }
         const bool steady = !input && !switched && !built;
-        if (steady && allocated) why_left_ -= print_stacks(why_left_, samples_.size(), screen.c_str());
-        samples_.push_back({screen, ms, ms_between(start, queued), allocated, steady});
+        const uint64_t driver_allocated = steady ? std::min(all_allocated, driver_stacks()) : 0;
+        const uint64_t allocated = all_allocated - driver_allocated;
+        const bool adds = !switched && after.nodes > before.nodes;
+        if (steady && allocated && why_left_ > 0 && samples_.size() >= why_from_)
+            why_left_ -= print_stacks(why_left_, samples_.size(), screen.c_str(),
+                                      adds ? ", adds nodes" : after.new_images ? ", shows a new image" : "");
+        samples_.push_back({screen, ms, ms_between(start, queued), allocated, driver_allocated, steady,
+                            switched || built, adds,
+                            after.new_images > 0});
     }
 
-    /// The images of `node`'s tree not drawn before.
-    void count_new_images(const eng::Node* node, ScreenFigures& f) {
-        if (auto* sprite = dynamic_cast<const eng::Sprite*>(node); sprite && sprite->texture()) {
+    struct Walk {
+        size_t nodes = 0;
+        int new_images = 0;  ///< shown for the first time
+        double new_mpx = 0;
+    };
+    /// Counts the nodes of `root`'s tree and (with `mark`) the images its visible sprites show for the
+    /// first time. Outside the timed part of a frame.
+    Walk walk(const eng::Node* root, bool mark) {
+        Walk w;
+        if (root) walk(root, mark, true, w);
+        return w;
+    }
+    void walk(const eng::Node* node, bool mark, bool shown, Walk& w) {
+        ++w.nodes;
+        shown = shown && node->visible();
+        if (auto* sprite = dynamic_cast<const eng::Sprite*>(node); mark && shown && sprite && sprite->texture()) {
             const eng::Texture* t = sprite->texture();
-            if (std::find(seen_.begin(), seen_.end(), t) == seen_.end()) {
-                seen_.push_back(t);
-                ++f.new_images;
-                f.new_mpx += double(t->width()) * double(t->height()) / 1e6;
+            if (seen_.insert(t).second) {
+                ++w.new_images;
+                w.new_mpx += double(t->width()) * double(t->height()) / 1e6;
             }
         }
-        for (const eng::Node* child : node->children()) count_new_images(child, f);
+        for (const eng::Node* child : node->children()) walk(child, mark, shown, w);
     }
 
     host::Session& session_;
-    std::vector<const eng::Texture*> seen_;
+    std::unordered_set<const eng::Texture*> seen_;
     int why_left_;
     size_t why_from_;
     host::Script one_;
@@ -592,10 +668,14 @@ std::vector<ScreenFigures> per_screen(const std::vector<Sample>& samples, size_t
         ScreenFigures& f = entry(s.screen);
         f.all.push_back(s.ms);
         f.engine.push_back(s.engine_ms);
+        if (!s.scene_change) f.own.push_back(s.ms);
         if (!s.steady) continue;
         f.steady.push_back(s.ms);
         f.steady_allocations += s.allocations;
         f.allocating_frames += s.allocations > 0;
+        f.allocating_adding += s.allocations > 0 && s.adds_nodes;
+        f.driver_allocating += s.driver_allocations > 0;
+        f.allocating_first_image += s.allocations > 0 && !s.adds_nodes && s.first_image;
         f.max_allocations = std::max(f.max_allocations, s.allocations);
     }
     for (const ScreenFigures& sw : switches) {
@@ -627,8 +707,8 @@ void print_table(const char* title, const std::vector<ScreenFigures>& screens) {
                       (unsigned long long)f.max_allocations);
         std::snprintf(images, sizeof images, "%d(%.1f)", f.new_images, f.new_mpx);
         std::printf("%-22s %6zu %6zu %7s %7s %7s %7s %7s %7s %12s %8.3f %9s\n", f.screen.c_str(), f.all.size(),
-                    f.steady.size(), ms(percentile(f.all, 0.5)).c_str(), ms(percentile(f.all, 0.99)).c_str(),
-                    ms(percentile(f.all, 1.0)).c_str(), ms(percentile(f.engine, 0.99)).c_str(),
+                    f.steady.size(), ms(percentile(f.own, 0.5)).c_str(), ms(percentile(f.own, 0.99)).c_str(),
+                    ms(percentile(f.own, 1.0)).c_str(), ms(percentile(f.engine, 0.99)).c_str(),
                     ms(f.build_ms).c_str(), ms(f.switch_ms).c_str(), images, per, allocating);
     }
 }
@@ -688,6 +768,7 @@ int main(int argc, char** argv) {
     Args args;
     if (!parse_args(argc, argv, args)) return 2;
 
+
     const std::string data = make_data_dir();
     if (data.empty()) {
         std::fprintf(stderr, "bench_playthrough: no temporary folder\n");
@@ -709,6 +790,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_playthrough: no display could be opened\n");
         return 2;
     }
+    const double launch_ms = ms_between(g_main_start, Clock::now());  // display open, first scene made
+    find_driver_code();
 
     Driver driver(session, args.why, args.why_from);
     std::vector<Sample>& samples = driver.samples();
@@ -771,17 +854,23 @@ int main(int argc, char** argv) {
     std::vector<ScreenFigures> screens = per_screen(samples, 0, first_run_end, switches);
     std::printf("Vantaris playthrough, headless, drawing every frame on the %s renderer (%s)\n",
                 renderer.c_str(), args.quick ? "quick" : "full");
-    std::printf("frame = Director::frame with its drawing, until the rasteriser is done; steady = no input, "
-                "no scene built or switched to\n");
+    std::printf("frame = Director::frame with its drawing, until the rasteriser is done (engine: before that "
+                "wait); steady = no input, no scene built or switched to.\nPer screen, median, p99 and max leave "
+                "out the frames of scene changes: the frame that builds the next scene (build, counted in the "
+                "screen left)\nand the one that first runs and draws it (switch); the whole run has every "
+                "frame.\n");
     print_table("First run: loading screen, menus, spa, makeup, dress-up, ten photos", screens);
 
     std::vector<double> all, steady;
-    uint64_t allocating = 0, steady_count = 0;
+    uint64_t allocating = 0, steady_count = 0, adding = 0, first_image = 0, driver_allocating = 0;
     double worst_switch = 0, worst_build = 0;
     for (const ScreenFigures& f : screens) {
         all.insert(all.end(), f.all.begin(), f.all.end());
         steady_count += f.steady.size();
         allocating += f.allocating_frames;
+        adding += f.allocating_adding;
+        first_image += f.allocating_first_image;
+        driver_allocating += f.driver_allocating;
         worst_switch = std::max(worst_switch, f.switch_ms);
         worst_build = std::max(worst_build, f.build_ms);
     }
@@ -814,8 +903,9 @@ int main(int argc, char** argv) {
                 "visit before the bursts, %.3f ms with %d finished bursts: ratio %.3f\n",
                 kIdleSeconds, first_median, percentile(second_idle, 0.5), praised_median, praises, ratio);
 
-    std::printf("start: %.1f ms from process start to the first drawn frame (%.1f ms of it from main)\n",
-                driver.first_frame_ms(), driver.first_frame_since_main_ms());
+    std::printf("start: %.1f ms from process start to the first drawn frame; from main %.1f ms, of which %.1f ms "
+                "to open the display and launch the game (the first scene made)\n",
+                driver.first_frame_ms(), driver.first_frame_since_main_ms(), launch_ms);
     std::printf("peak memory (maxrss): %.1f MB after the first run, %.1f MB at the end\n",
                 double(first_run_peak) / 1024, double(peak_kb()) / 1024);
 
@@ -823,10 +913,27 @@ int main(int argc, char** argv) {
     check(percentile(all, 0.99) < kFrameTargetMs,
           fmt("every frame below %.2f ms at the 99th percentile: %.3f ms", kFrameTargetMs, percentile(all, 0.99)));
     bool screens_ok = true;
-    for (const ScreenFigures& f : screens) screens_ok = screens_ok && percentile(f.all, 0.99) < kFrameTargetMs;
-    check(screens_ok, "every screen below the same at its own 99th percentile");
+    std::string worst_screen;
+    double worst_p99 = 0;
+    for (const ScreenFigures& f : screens) {
+        const double p99 = percentile(f.own, 0.99);
+        screens_ok = screens_ok && p99 < kFrameTargetMs;
+        if (p99 > worst_p99) {
+            worst_p99 = p99;
+            worst_screen = f.screen;
+        }
+    }
+    check(screens_ok, fmt("every screen below the same at its own 99th percentile (scene changes apart): worst "
+                          "%.3f ms, ", worst_p99) + worst_screen);
     check(allocating == 0, fmt("no steady frame allocating: %.0f of %.0f did", double(allocating),
                                double(steady_count)));
+    std::printf("        of them %llu added nodes to the scene (effects a timer makes), %llu showed an image for the "
+                "first time (its upload), %llu other (see --why)\n",
+                (unsigned long long)adding, (unsigned long long)first_image,
+                (unsigned long long)(allocating - adding - first_image));
+    std::printf("        (apart from these, the GL driver allocated in %llu steady frames: shaders it compiles for "
+                "a drawing state first met)\n",
+                (unsigned long long)driver_allocating);
     check(worst_switch <= kBudgetMs && worst_build <= kBudgetMs,
           fmt("scene switches within one frame (16.7 ms): worst build %.3f ms, worst switch %.3f ms", worst_build,
               worst_switch));
