@@ -192,7 +192,8 @@ struct Plan {
 };
 constexpr Plan kFull{17, true, 10, 500};
 constexpr Plan kQuick{3, false, 3, 10};
-constexpr double kIdleSeconds = 3;  // the window in which the makeup's steady frames are compared
+constexpr double kIdleSeconds = 3;
+constexpr int kTurns = 4;  // seconds with the finished bursts, and as many without  // the window in which the makeup's steady frames are compared
 
 // ---- The session, as script text --------------------------------------------------------------------
 
@@ -792,6 +793,8 @@ int main(int argc, char** argv) {
     }
     const double launch_ms = ms_between(g_main_start, Clock::now());  // display open, first scene made
     find_driver_code();
+    double load_start[1] = {-1};
+    getloadavg(load_start, 1);
 
     Driver driver(session, args.why, args.why_from);
     std::vector<Sample>& samples = driver.samples();
@@ -839,6 +842,41 @@ int main(int argc, char** argv) {
     const size_t idle_from = samples.size();
     ok = ok && driver.run("wait " + std::to_string(kIdleSeconds), "idle");
     const size_t idle_to = samples.size();
+
+    // The same cost measured in turns, so a machine whose load drifts over the minutes cannot hide it:
+    // the finished bursts are taken out of the scene for a second, put back for a second, and so on.
+    struct Burst {
+        eng::Node* node;
+        eng::Node* parent;
+        int z;
+    };
+    std::vector<Burst> bursts;
+    auto collect = [&bursts](auto& self, eng::Node* node) -> void {
+        if (node->name() == "praise_particle") {
+            node->retain();
+            bursts.push_back({node, node->parent(), node->local_z()});
+        }
+        for (eng::Node* child : node->children()) self(self, child);
+    };
+    if (ok && director.running_scene()) collect(collect, director.running_scene());
+    std::vector<double> with_bursts, without_bursts;
+    for (int turn = 0; ok && !bursts.empty() && turn < 2 * kTurns; ++turn) {
+        const bool with = turn % 2 == 1;
+        for (const Burst& b : bursts) {
+            if (with)
+                b.parent->add_child(b.node, b.z);
+            else
+                b.node->remove_from_parent();
+        }
+        const size_t from = samples.size();
+        ok = driver.run("wait 1", "turns");
+        for (size_t i = from; i < samples.size(); ++i)
+            if (samples[i].steady) (with ? with_bursts : without_bursts).push_back(samples[i].ms);
+    }
+    for (const Burst& b : bursts) b.node->release();
+    const double turns_ratio = percentile(without_bursts, 0.5) > 0
+                                   ? percentile(with_bursts, 0.5) / percentile(without_bursts, 0.5)
+                                   : 0;
     const std::string renderer = eng::platform_renderer_name();
     eng::platform_close();
 
@@ -854,6 +892,11 @@ int main(int argc, char** argv) {
     std::vector<ScreenFigures> screens = per_screen(samples, 0, first_run_end, switches);
     std::printf("Vantaris playthrough, headless, drawing every frame on the %s renderer (%s)\n",
                 renderer.c_str(), args.quick ? "quick" : "full");
+    double load_end[1] = {-1};
+    getloadavg(load_end, 1);
+    std::printf("machine: %ld processors, load average %.1f at the start and %.1f at the end (times grow with "
+                "the load: the rasteriser runs on every processor)\n",
+                sysconf(_SC_NPROCESSORS_ONLN), load_start[0], load_end[0]);
     std::printf("frame = Director::frame with its drawing, until the rasteriser is done (engine: before that "
                 "wait); steady = no input, no scene built or switched to.\nPer screen, median, p99 and max leave "
                 "out the frames of scene changes: the frame that builds the next scene (build, counted in the "
@@ -902,6 +945,9 @@ int main(int argc, char** argv) {
     std::printf("makeup idle window (%.0f s after every category): median %.3f ms first visit, %.3f ms second "
                 "visit before the bursts, %.3f ms with %d finished bursts: ratio %.3f\n",
                 kIdleSeconds, first_median, percentile(second_idle, 0.5), praised_median, praises, ratio);
+    std::printf("in turns of a second: median %.3f ms with the %zu finished bursts in the scene, %.3f ms without: "
+                "ratio %.3f\n",
+                percentile(with_bursts, 0.5), bursts.size(), percentile(without_bursts, 0.5), turns_ratio);
 
     std::printf("start: %.1f ms from process start to the first drawn frame; from main %.1f ms, of which %.1f ms "
                 "to open the display and launch the game (the first scene made)\n",
@@ -942,6 +988,8 @@ int main(int argc, char** argv) {
     check(praises - before >= args.plan.praises && ratio > 0 && ratio <= kFlatRatio,
           fmt("frame cost flat with the finished bursts: ratio %.3f (at most 1.1) over %.0f bursts", ratio,
               praises));
+    check(turns_ratio > 0 && turns_ratio <= kFlatRatio,
+          fmt("the same in turns with and without them: ratio %.3f (at most 1.1)", turns_ratio));
     check(praised_allocating == 0, fmt("no steady frame allocating with the bursts: %.0f did",
                                        double(praised_allocating)));
     std::printf("%s\n", g_failures ? "FAIL" : "PASS");
