@@ -64,7 +64,8 @@ private:
     int target_w_ = 0, target_h_ = 0;
     Surface current_, saved_;
     std::vector<SDL_Vertex> verts_;  ///< reused: steady frames do not allocate
-    std::unordered_set<Texture*> uploaded_;
+    /// Every texture with an upload here. A list with room kept, so a first upload allocates nothing.
+    std::vector<Texture*> uploaded_;
 };
 
 /// TrueType text through SDL_ttf; fonts stay open per (file, size).

@@ -17,6 +17,17 @@ SdlRenderer* g_active = nullptr;
 /// renderer, whose rasteriser fails on very large rotated textured triangles.
 constexpr float kSoftwareMaxSpan = 256;
 constexpr int kMaxSplitDepth = 6;
+/// Room for the uploaded images of the whole game (it has fewer); beyond it the list just grows.
+constexpr size_t kUploadRoom = 1024;
+
+/// Takes `t` out of `list`; false when it was not there.
+bool drop(std::vector<Texture*>& list, Texture* t) {
+    auto it = std::find(list.begin(), list.end(), t);
+    if (it == list.end()) return false;
+    *it = list.back();
+    list.pop_back();
+    return true;
+}
 
 SDL_BlendMode sdl_blend(Blend b, SDL_BlendMode premultiplied) {
     switch (b) {
@@ -40,6 +51,7 @@ SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
 SdlRenderer::SdlRenderer(SDL_Renderer* r, int frame_width, int frame_height)
     : r_(r), frame_w_(frame_width), frame_h_(frame_height) {
     verts_.reserve(kMaxBatchVertices);  // a whole batch; only the software path's splits can go beyond
+    uploaded_.reserve(kUploadRoom);
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(r_, &info);
     software_ = info.name && std::string(info.name) == "software";
@@ -67,7 +79,7 @@ SdlRenderer::~SdlRenderer() {
 }
 
 void SdlRenderer::forget(Texture* t) {
-    if (!g_active || !g_active->uploaded_.erase(t)) return;
+    if (!g_active || !drop(g_active->uploaded_, t)) return;
     SDL_DestroyTexture(static_cast<SDL_Texture*>(t->backend));
     t->backend = nullptr;
 }
@@ -145,7 +157,7 @@ SDL_Texture* SdlRenderer::upload(Texture* t) {
         SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
         if (w != t->width() || h != t->height()) {
             SDL_DestroyTexture(tex);
-            uploaded_.erase(t);
+            drop(uploaded_, t);
             tex = nullptr;
         }
     }
@@ -157,7 +169,7 @@ SDL_Texture* SdlRenderer::upload(Texture* t) {
             return nullptr;
         }
         SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
-        uploaded_.insert(t);
+        uploaded_.push_back(t);
     }
     SDL_UpdateTexture(tex, nullptr, t->image().rgba.data(), t->width() * 4);
     t->backend = tex;
