@@ -4,7 +4,7 @@
 // items are put on the girl many times over, each praise burst left to finish, to show that finished
 // effects cost nothing.
 //
-//     bench_playthrough [--quick] [--praises N] [--why N [--why-from FRAME]]
+//     bench_playthrough [--quick] [--praises N] [--why N [--why-from FRAME]] [--print-script]
 //
 // Per screen (the class of the running scene's layer): frame time median, 99th percentile and maximum
 // (Director::frame with its drawing, until the rasteriser is done: a one-pixel read-back), the same
@@ -15,7 +15,8 @@
 // memory and the time from process start to the first drawn frame. Targets are checked and printed; the
 // exit code is 1 when one fails (2 when the session lost its way: a node to tap was missing).
 // --quick (for CI) plays every screen with less in each and fewer praises; --why N prints the call
-// stacks of the first N allocations made in steady frames (from the FRAME-th frame of the session on).
+// stacks of the first N allocations made in steady frames (from the FRAME-th frame of the session on);
+// --print-script writes the first run as a script for the vantaris program and stops.
 #include <SDL2/SDL.h>
 #include <execinfo.h>
 #include <link.h>
@@ -347,7 +348,7 @@ std::string playthrough_script(const Plan& plan) {
     s.tap("description_item").wait(1).tap("home_item").wait(1);
     s.tap("play_button").wait(1);
     // Level 1: the spa.
-    s.raw(kTile).wait(0.1);
+    s.raw(kTile).wait(1.5);  // the tile's burst, then the spa
     spa_treatment(s, plan.spa_tools);
     s.raw("key back").wait(1);
     // Level 2: the makeup, every category, then the idle window compared after the praises.
@@ -732,6 +733,7 @@ struct Args {
     Plan plan = kFull;
     int why = 0;
     size_t why_from = 0;
+    bool print_script = false;
 };
 
 bool parse_args(int argc, char** argv, Args& a) {
@@ -743,12 +745,14 @@ bool parse_args(int argc, char** argv, Args& a) {
             a.plan = kQuick;
         } else if (arg == "--praises" && i + 1 < argc) {
             praises = std::max(0, std::atoi(argv[++i]));
+        } else if (arg == "--print-script") {
+            a.print_script = true;
         } else if (arg == "--why" && i + 1 < argc) {
             a.why = std::max(0, std::atoi(argv[++i]));
         } else if (arg == "--why-from" && i + 1 < argc) {
             a.why_from = static_cast<size_t>(std::max(0, std::atoi(argv[++i])));
         } else {
-            std::fprintf(stderr, "usage: bench_playthrough [--quick] [--praises N] [--why N [--why-from FRAME]]\n");
+            std::fprintf(stderr, "usage: bench_playthrough [--quick] [--praises N] [--why N [--why-from FRAME]] [--print-script]\n");
             return false;
         }
     }
@@ -768,7 +772,12 @@ std::string make_data_dir() {
 int main(int argc, char** argv) {
     Args args;
     if (!parse_args(argc, argv, args)) return 2;
-
+    if (args.print_script) {
+        // The first run as a script for the vantaris program (vantaris --headless --script FILE).
+        std::fputs(playthrough_script(args.plan).c_str(), stdout);
+        std::fputs(after_makeup_script(args.plan).c_str(), stdout);
+        return 0;
+    }
 
     const std::string data = make_data_dir();
     if (data.empty()) {
@@ -902,7 +911,9 @@ int main(int argc, char** argv) {
                 "out the frames of scene changes: the frame that builds the next scene (build, counted in the "
                 "screen left)\nand the one that first runs and draws it (switch); the whole run has every "
                 "frame.\n");
-    print_table("First run: loading screen, menus, spa, makeup, dress-up, ten photos", screens);
+    print_table(args.quick ? "First run: every screen, a part of each (quick)"
+                           : "First run: loading screen, menus, spa, makeup, dress-up, ten photos",
+                screens);
 
     std::vector<double> all, steady;
     uint64_t allocating = 0, steady_count = 0, adding = 0, first_image = 0, driver_allocating = 0;
