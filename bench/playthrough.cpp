@@ -985,7 +985,7 @@ int main(int argc, char** argv) {
     check(allocating == 0, fmt("no steady frame allocating: %.0f of %.0f did", double(allocating),
                                double(steady_count)));
     std::printf("        of them %llu added nodes to the scene (effects a timer makes), %llu showed an image for the "
-                "first time (its upload), %llu other (see --why)\n",
+                "first time (its upload), %llu other (--why shows them)\n",
                 (unsigned long long)adding, (unsigned long long)first_image,
                 (unsigned long long)(allocating - adding - first_image));
     std::printf("        (apart from these, the GL driver allocated in %llu steady frames: shaders it compiles for "
