@@ -7,6 +7,7 @@ packages=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libpng-dev zlib1g-dev libpugixml-dev
   libegl1 libegl-mesa0 libgl1-mesa-dri
+  xfonts-base  # the X11 exit dialog ("Exit the game?") draws its text with the X server's core fonts
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev googletest libgmock-dev libbenchmark-dev default-jdk-headless python3 clang libclang-rt-14-dev)
