@@ -227,6 +227,19 @@ def red_star(_n):
 
 # ------------------------------------------------------------------ tools
 
+def tilted(degrees):
+    """The tool is drawn about the image centre, turned so its working end points up and left."""
+    def wrap(paint):
+        def tilted_paint(ctx, w, h, *args):
+            ctx.save()
+            ctx.translate(w / 2, h / 2)
+            ctx.rotate(math.radians(degrees))
+            paint(ctx, w, h, *args)
+            ctx.restore()
+        return tilted_paint
+    return wrap
+
+
 def jar(colour, label):
     def paint(ctx, w, h):
         draw.rounded_rect(ctx, w * 0.14, h * 0.3, w * 0.72, h * 0.62, 16)
@@ -311,11 +324,9 @@ def slice_icon(ctx, w, h):
     cucumber_slice(ctx, w / 2, h / 2, w / 2 - 4, 3)
 
 
+@tilted(-40)
 def presser(ctx, w, h, tip):
     """A pen-like remover with a loop or a cup at its working end."""
-    ctx.save()
-    ctx.translate(w / 2, h / 2)
-    ctx.rotate(math.radians(-40))
     draw.rounded_rect(ctx, -9, -h * 0.28, 18, h * 0.7, 8)
     draw.fill_stroke(ctx, P["silver"], P["ink"], 4)
     draw.rounded_rect(ctx, -11, h * 0.05, 22, h * 0.3, 8)
@@ -329,13 +340,10 @@ def presser(ctx, w, h, tip):
     else:
         draw.ellipse(ctx, 0, y, 14, 8)
         draw.fill_stroke(ctx, P["blue_light"], P["ink"], 3)
-    ctx.restore()
 
 
+@tilted(-40)
 def tweezers(ctx, w, h):
-    ctx.save()
-    ctx.translate(w / 2, h / 2)
-    ctx.rotate(math.radians(-40))
     for side in (-1, 1):
         ctx.new_path()
         ctx.move_to(side * 3, -h * 0.42)
@@ -346,19 +354,15 @@ def tweezers(ctx, w, h):
         draw.fill_stroke(ctx, P["silver"], P["ink"], 3)
     draw.rounded_rect(ctx, -8, h * 0.34, 16, h * 0.1, 4)
     draw.fill_stroke(ctx, P["pink"], P["ink"], 3)
-    ctx.restore()
 
 
+@tilted(-40)
 def roller(ctx, w, h):
-    ctx.save()
-    ctx.translate(w / 2, h / 2)
-    ctx.rotate(math.radians(-40))
     draw.rounded_rect(ctx, -10, -h * 0.1, 20, h * 0.52, 8)
     draw.fill_stroke(ctx, P["purple"], P["ink"], 4)
     draw.rounded_rect(ctx, -26, -h * 0.34, 52, 30, 14)
     draw.fill_stroke(ctx, P["purple_light"], P["ink"], 4)
     draw.shine(ctx, -10, -h * 0.3, 12, 4, 0.8)
-    ctx.restore()
 
 
 def bottle(ctx, w, h):
@@ -373,10 +377,8 @@ def bottle(ctx, w, h):
     draw.shine(ctx, w * 0.32, h * 0.45, w * 0.04, h * 0.1)
 
 
+@tilted(-40)
 def brush(ctx, w, h):
-    ctx.save()
-    ctx.translate(w / 2, h / 2)
-    ctx.rotate(math.radians(-40))
     draw.rounded_rect(ctx, -8, -h * 0.05, 16, h * 0.48, 8)
     draw.fill_stroke(ctx, P["wood"], P["ink"], 4)
     draw.rounded_rect(ctx, -12, -h * 0.14, 24, 20, 4)
@@ -387,7 +389,6 @@ def brush(ctx, w, h):
     ctx.curve_to(4, -h * 0.42, 16, -h * 0.3, 12, -h * 0.14)
     ctx.close_path()
     draw.fill_stroke(ctx, P["yellow"], P["ink"], 3)
-    ctx.restore()
 
 
 def steamer(ctx, w, h):
