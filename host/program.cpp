@@ -20,6 +20,7 @@
 #include "engine/core/log.h"
 #include "engine/core/random.h"
 #include "engine/core/store.h"
+#include "engine/core/texture.h"
 #include "engine/core/trace.h"
 #include "engine/sdl/platform.h"
 
@@ -116,6 +117,9 @@ bool launch_game(Session& s) {
     if (!eng::platform_open(platform)) return false;
     director.set_draw_every_frame(!o.headless || o.draw_every_frame);
 
+    // The loading screen has ten seconds to spare: every image is decoded in the background meanwhile,
+    // so that the frame that builds a screen does not wait for the screen's images.
+    eng::TextureCache::instance().prefetch(eng::TextureCache::resource_images());
     app->on_launch();
     return true;
 }

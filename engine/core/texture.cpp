@@ -5,7 +5,14 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -113,9 +120,89 @@ Texture::~Texture() {
     if (backend && on_destroy) on_destroy(this);
 }
 
+// The background decoder: a queue of (name, path), decoded images waiting for their first get(),
+// and the names get() has decoded itself meanwhile (the worker skips those). clear() starts a new
+// generation; what the worker finishes for an older one is dropped.
+struct TextureCache::Prefetch {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::pair<std::string, std::string>> queue;
+    std::unordered_map<std::string, Image> ready;
+    std::unordered_set<std::string> taken;
+    uint64_t generation = 0;
+    bool stopping = false;
+    std::thread worker;
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || !queue.empty(); });
+            if (stopping) return;
+            auto [name, path] = std::move(queue.front());
+            queue.pop_front();
+            if (taken.count(name) || ready.count(name)) continue;
+            const uint64_t started = generation;
+            lock.unlock();
+            Image img;
+            const bool ok = decode_png_file(path, img);
+            lock.lock();
+            if (ok && started == generation && !taken.count(name)) ready.emplace(std::move(name), std::move(img));
+        }
+    }
+
+    /// The decoded image of `name` if the worker has it; otherwise the worker will not decode it.
+    bool take(const std::string& name, Image& out) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (auto it = ready.find(name); it != ready.end()) {
+            out = std::move(it->second);
+            ready.erase(it);
+            return true;
+        }
+        taken.insert(name);
+        return false;
+    }
+
+    ~Prefetch() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        if (worker.joinable()) worker.join();
+    }
+};
+
 TextureCache& TextureCache::instance() {
     static TextureCache cache;
     return cache;
+}
+
+TextureCache::~TextureCache() = default;
+
+void TextureCache::prefetch(const std::vector<std::string>& names) {
+    if (!prefetch_) prefetch_ = std::make_unique<Prefetch>();
+    Prefetch& p = *prefetch_;
+    {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        for (const std::string& name : names) {
+            if (loaded_.count(name) || failed_.count(name)) continue;
+            std::string path = Files::instance().resource_path(name);
+            if (!path.empty()) p.queue.emplace_back(name, std::move(path));
+        }
+        if (!p.worker.joinable()) p.worker = std::thread([&p] { p.run(); });
+    }
+    p.wake.notify_all();
+}
+
+std::vector<std::string> TextureCache::resource_images() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(Files::instance().resource_root(), ec)) {
+        const std::filesystem::path& file = entry.path();
+        if (file.extension() == ".png" && entry.is_regular_file(ec)) names.push_back(file.filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 Texture* TextureCache::get(const std::string& name) { return load(name, true); }
@@ -137,7 +224,8 @@ Texture* TextureCache::load(const std::string& name, bool report) {
     };
     if (auto it = failed_.find(name); it != failed_.end()) return missing(it->second);
     Image img;
-    if (path.empty() || !decode_png_file(path, img)) return missing(failed_[name]);
+    const bool prefetched = prefetch_ && prefetch_->take(name, img);
+    if (!prefetched && (path.empty() || !decode_png_file(path, img))) return missing(failed_[name]);
     auto* tex = new Texture(std::move(img), name);
     Ptr<Texture> held(tex);
     tex->release();  // `held` keeps the only reference
@@ -148,6 +236,13 @@ Texture* TextureCache::load(const std::string& name, bool report) {
 void TextureCache::clear() {
     loaded_.clear();
     failed_.clear();
+    if (prefetch_) {
+        std::lock_guard<std::mutex> lock(prefetch_->mutex);
+        prefetch_->queue.clear();
+        prefetch_->ready.clear();
+        prefetch_->taken.clear();
+        ++prefetch_->generation;
+    }
 }
 
 }  // namespace eng

@@ -57,16 +57,25 @@ private:
 class TextureCache {
 public:
     static TextureCache& instance();
+    ~TextureCache();
     /// `name` as the game names it; resolved through Files. Returns a texture owned by the cache.
     Texture* get(const std::string& name);
     /// Like get() but logs nothing on failure (callers that have a fallback of their own).
     Texture* get_quiet(const std::string& name);
+    /// Decodes these images on a background thread, so that a later get() finds them decoded and a
+    /// scene that shows many new images is built without decoding them in its frame. Silent: what
+    /// cannot be decoded is left for get() to report. Names are resolved through Files now.
+    void prefetch(const std::vector<std::string>& names);
+    /// The PNG files directly in the resource folder, by name (what prefetch() is usually given).
+    static std::vector<std::string> resource_images();
     void clear();
 
 private:
+    struct Prefetch;
     Texture* load(const std::string& name, bool report);
     std::unordered_map<std::string, Ptr<Texture>> loaded_;
     std::unordered_map<std::string, bool> failed_;
+    std::unique_ptr<Prefetch> prefetch_;
 };
 
 }  // namespace eng
