@@ -49,6 +49,7 @@
 #include "engine/sdl/backends.h"
 #include "engine/sdl/platform.h"
 #include "host/program.h"
+#include "tests/support/spa_session.h"
 #include "host/script.h"
 
 // ---- Heap allocations, counted on the thread that runs the frames ------------------------------------
@@ -198,111 +199,13 @@ constexpr int kTurns = 4;  // seconds with the finished bursts, and as many with
 
 // ---- The session, as script text --------------------------------------------------------------------
 
-struct P {
-    double x, y;
-};
-
-class Script {
-public:
-    Script& raw(const std::string& s) {
-        text_ += s;
-        text_ += '\n';
-        return *this;
-    }
-    Script& point(const char* op, P p) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%s %.3f %.3f", op, p.x, p.y);
-        return raw(buf);
-    }
-    Script& down(P p) { return point("down", p); }
-    Script& move(P p) { return point("move", p); }
-    Script& up(P p) { return point("up", p); }
-    Script& tap(P p) { return point("tap", p); }
-    Script& tap(const std::string& node) { return raw("tap-node " + node); }
-    Script& wait(double s) { return raw("wait " + std::to_string(s)); }
-    /// `events` moves, alternating between p and a point one unit beside it: a finger rubbing.
-    Script& rub(P p, int events) {
-        for (int i = 0; i < events; ++i) move(i % 2 ? P{p.x + 1, p.y + 1} : p);
-        return *this;
-    }
-    const std::string& text() const { return text_; }
-
-private:
-    std::string text_;
-};
-
-// The spa strip: where each tool's icon shows while it is due (x on the whole strip, y, its page).
-struct Icon {
-    double x, y;
-    int page;
-};
-constexpr Icon kIcons[18] = {
-    {},
-    {140.377, 220.417, 0},    {414.949, 240.497, 0},    {665.537, 195.520, 0},    {768 + 154, 187.549, 1},
-    {768 + 414, 240.549, 1},  {768 + 665, 195.549, 1},  {1646, 230.417, 2},       {1721, 230.417, 2},
-    {1936, 240.549, 2},       {2191, 185.549, 2},       {2458, 177.549, 3},       {2718, 177.549, 3},
-    {2969, 177.549, 3},       {3222, 220.417, 4},       {3642, 250.417, 4},       {4040, 258.417, 5},
-    {4505, 195.520, 5},
-};
-P icon(int tool) { return {kIcons[tool].x - 768.0 * kIcons[tool].page, kIcons[tool].y + 10}; }
-
-constexpr P kDrops[10] = {{318.108, 808.513}, {384.000, 805.518}, {454.883, 814.503}, {505.800, 604.848},
-                          {463.868, 536.959}, {330.088, 509.005}, {270.187, 564.913}, {299.139, 632.802},
-                          {381.004, 630.805}, {377.011, 726.647}};
-constexpr P kPimples[6] = {{253.214, 650.715}, {296.144, 585.831}, {496.814, 650.729},
-                           {436.913, 545.905}, {392.985, 685.674}, {407.960, 840.415}};
-constexpr P kAside{600, 420};    // a touch end away from the strip, the face and the buttons
-constexpr P kOffFace{680, 380};  // a held tool touching none of the face's targets
-
-P offset(P p, double dx, double dy) { return {p.x + dx, p.y + dy}; }
-
-// After a step completed in the drag, a later touch anywhere advances the due tool when it ends.
-void advance(Script& s) { s.wait(1.1).tap(kAside).wait(0.9); }
-
-void cream(Script& s, int tool, P mask) { s.down(icon(tool)).rub(mask, 130).up(mask); }
-void shower_on_mask(Script& s, int tool, P mask) {
-    const P hand = offset(mask, 65, -15);
-    s.down(icon(tool)).rub(hand, 110).up(hand);
-}
-void over_drops(Script& s, int tool, int rubs) {
-    s.down(icon(tool));
-    for (P d : kDrops) s.move(d);
-    s.rub(kOffFace, rubs).up(kOffFace);
-}
-void remover(Script& s, int tool, P marker) {
-    s.down(icon(tool));
-    for (P p : kPimples) s.move(offset(p, -marker.x, -marker.y));
-    s.wait(1.05).move(kOffFace).up(kOffFace);
-}
+using play::P;
+using play::Script;
 
 /// Every tool of the treatment in turn, from the first cream to the last towel (or the first `tools`).
 void spa_treatment(Script& s, int tools) {
     s.wait(0.5);
-    for (int tool = 1; tool <= tools; ++tool) {
-        switch (tool) {
-            case 1:
-            case 4: cream(s, tool, tool == 1 ? P{381, 660} : P{379, 657}); break;
-            case 2:
-            case 5: shower_on_mask(s, tool, tool == 2 ? P{381, 660} : P{379, 657}); break;
-            case 3:
-            case 6:
-            case 10:
-            case 17: over_drops(s, tool, 40); break;
-            case 9: over_drops(s, tool, 20); break;
-            case 7: s.down(icon(7)).move({276.177, 705.682}).up({276.177, 705.682}).wait(1.1); continue;
-            case 8: s.down(icon(8)).move({471.855, 697.695}).up({471.855, 697.695}).wait(3); continue;
-            case 11: remover(s, 11, {-110, 15}); break;
-            case 12: remover(s, 12, {-70, 5}); break;
-            case 13: s.down(icon(13)).move({355, 780}).move({562, 780}).up({562, 780}); break;
-            case 14:
-                s.down(icon(14)).move({270.187 + 45, 690.720 - 80}).move({472.854 + 45, 690.718 - 80});
-                s.wait(0.85).move(kOffFace).up(kOffFace);
-                break;
-            case 15: s.wait(0.2).tap(icon(15)).wait(6.8); continue;
-            case 16: s.down(icon(16)).rub({384, 600}, 360).up({384, 600}).wait(4); continue;
-        }
-        advance(s);
-    }
+    for (int tool = 1; tool <= tools; ++tool) play::spa_tool(s, tool);
     s.wait(1.5);
 }
 
@@ -329,24 +232,24 @@ void pick_items(Script& s, const Pick* picks, size_t n, bool all, double open_wa
     for (size_t i = 0; i < n; i += all ? 1 : 3) {
         const Pick& p = picks[i];
         const std::string c = p.category;
-        if (p.next_bottom_page) s.tap("bottom_next_button");
-        s.tap(c + "_tab").wait(open_wait);
-        if (p.second_side_page) s.tap("side_next_button").wait(1);
-        s.tap(c + "_thumbs[" + std::to_string(p.item) + "]").wait(item_wait);
+        if (p.next_bottom_page) s.tap_node("bottom_next_button");
+        s.tap_node(c + "_tab").wait(open_wait);
+        if (p.second_side_page) s.tap_node("side_next_button").wait(1);
+        s.tap_node(c + "_thumbs[" + std::to_string(p.item) + "]").wait(item_wait);
     }
 }
 
 const std::string kTile = "tap 400 600";
-void next_page(Script& s) { s.tap("next_item").wait(0.6); }
+void next_page(Script& s) { s.tap_node("next_item").wait(0.6); }
 
 /// The whole first run, from the launch to the level selection after the last photo.
 std::string playthrough_script(const Plan& plan) {
     Script s;
     // Loading screen, then the main menu with its settings panel and the description.
     s.wait(10.1);
-    s.tap("toggle_item").wait(1.5).tap("toggle_item").wait(1.5);
-    s.tap("description_item").wait(1).tap("home_item").wait(1);
-    s.tap("play_button").wait(1);
+    s.tap_node("toggle_item").wait(1.5).tap_node("toggle_item").wait(1.5);
+    s.tap_node("description_item").wait(1).tap_node("home_item").wait(1);
+    s.tap_node("play_button").wait(1);
     // Level 1: the spa.
     s.raw(kTile).wait(1.5);  // the tile's burst, then the spa
     spa_treatment(s, plan.spa_tools);
@@ -365,12 +268,12 @@ std::string after_makeup_script(const Plan& plan) {
     // Level 3: locked; the rate-us popup opens it. Then the dress-up, every category.
     next_page(s);
     next_page(s);
-    s.raw(kTile).raw("frames 2").tap("rate_item").raw("frames 2").raw(kTile).wait(1.5);
+    s.raw(kTile).raw("frames 2").tap_node("rate_item").raw("frames 2").raw(kTile).wait(1.5);
     pick_items(s, kDressPicks, std::size(kDressPicks), plan.all_categories, 1.2, 1.2);
     // The photo view: another background, then ten photos.
-    s.tap("finish_button").wait(1);
-    s.tap("bg_change_button").wait(0.9);
-    for (int i = 0; i < plan.photos; ++i) s.tap("camera_button").wait(1).tap("close_button").raw("frames 1").wait(1);
+    s.tap_node("finish_button").wait(1);
+    s.tap_node("bg_change_button").wait(0.9);
+    for (int i = 0; i < plan.photos; ++i) s.tap_node("camera_button").wait(1).tap_node("close_button").raw("frames 1").wait(1);
     s.raw("key back").wait(1);
     return s.text();
 }
