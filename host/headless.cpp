@@ -1,8 +1,5 @@
 // The headless script runner: every command is queued as the window would queue it, and frames run
 // with exactly 1/60 s each. The trace records what happens.
-#include <SDL.h>
-#include <SDL_opengl.h>
-
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -21,18 +18,6 @@ namespace host {
 namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60;
-
-// In a window the present hands each frame's drawing to the GL driver. Headless nothing is presented,
-// and a software GL driver then keeps every drawn frame's work queued (a minute of --draw-every-frame
-// grew past a gigabyte); pushing it through after each frame keeps the memory flat.
-void flush_drawing() {
-    using GlFlush = void(APIENTRY*)(void);
-    SDL_Window* window = SDL_GL_GetCurrentWindow();
-    if (!window) return;  // no GL context: the software renderer draws at once
-    if (SDL_Renderer* renderer = SDL_GetRenderer(window)) SDL_RenderFlush(renderer);
-    static const auto gl_flush = reinterpret_cast<GlFlush>(SDL_GL_GetProcAddress("glFlush"));
-    if (gl_flush) gl_flush();
-}
 
 uint64_t frames_for(float seconds) { return static_cast<uint64_t>(std::llround(seconds * 60.0)); }
 
@@ -67,7 +52,6 @@ private:
     /// One frame; false once the host has ended the process in it.
     bool frame() {
         eng::Director::instance().frame(kFrameSeconds);
-        if (session_.options.draw_every_frame) flush_drawing();
         // A picture saved in this frame is complete (and traced) before the next command runs.
         eng::wait_for_pending_saves();
         if (session_.desktop.exit_requested()) {

@@ -41,6 +41,9 @@ public:
 
     SDL_Renderer* sdl() const { return r_; }
     SDL_Texture* frame_texture() const { return frame_; }
+    /// Headless: nothing is presented, and a software GL driver then keeps every drawn frame's work
+    /// queued (a minute of drawing every frame grew past a gigabyte); end_frame() pushes it through.
+    void set_flush_each_frame(bool on) { flush_each_frame_ = on; }
 
 private:
     struct Surface {  ///< where drawing goes now: a target texture and its world-to-pixel mapping
@@ -54,6 +57,7 @@ private:
     /// Reads a target's pixels into `out` (top row first), reusing its buffer; false on failure.
     bool read(SDL_Texture* from, int w, int h, Image& out);
     static void forget(Texture* t);
+    bool flush_each_frame_ = false;
 
     SDL_Renderer* r_;
     bool software_ = false;

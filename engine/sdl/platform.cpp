@@ -198,6 +198,7 @@ bool platform_open(const PlatformOptions& options) {
         return false;
     }
     g.renderer = std::make_unique<SdlRenderer>(g.sdl_renderer, g.frame_w, g.frame_h);
+    g.renderer->set_flush_each_frame(options.headless);
     if (!g.renderer->ok()) {
         platform_close();
         return false;

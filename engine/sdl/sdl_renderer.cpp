@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <SDL_opengl.h>
+
 #include "engine/core/log.h"
 #include "engine/sdl/backends.h"
 
@@ -98,7 +100,14 @@ void SdlRenderer::begin_frame(const Affine& world_to_pixels, Color4B clear) {
     use(Surface{frame_, world_to_pixels, float(frame_h_)}, &clear);
 }
 
-void SdlRenderer::end_frame() {}
+void SdlRenderer::end_frame() {
+    if (!flush_each_frame_) return;  // a window's present hands the frame to the driver
+    using GlFlush = void(APIENTRY*)(void);
+    SDL_RenderFlush(r_);
+    if (!SDL_GL_GetCurrentWindow()) return;  // no GL context: the software renderer drew at once
+    static const auto gl_flush = reinterpret_cast<GlFlush>(SDL_GL_GetProcAddress("glFlush"));
+    if (gl_flush) gl_flush();
+}
 
 void SdlRenderer::begin_target(int width, int height, Color4B clear) {
     if (!target_ || target_w_ != width || target_h_ != height) {
