@@ -212,17 +212,18 @@ Texture* TextureCache::get_quiet(const std::string& name) { return load(name, fa
 Texture* TextureCache::load(const std::string& name, bool report) {
     if (name.empty()) return nullptr;
     if (auto it = loaded_.find(name); it != loaded_.end()) return it->second.get();
-    const std::string path = Files::instance().resource_path(name);
     // failed_ remembers whether the miss was logged: a quiet miss must not use up the one line that a
-    // later, ordinary lookup owes the log.
+    // later, ordinary lookup owes the log. A known miss costs a lookup only (animations ask every frame).
     auto missing = [&](bool& logged) -> Texture* {
         if (report && !logged) {
             logged = true;
-            eng::log("cannot load image \"%s\" (tried %s)", name.c_str(), path.empty() ? "nothing" : path.c_str());
+            const std::string tried = Files::instance().resource_path(name);
+            eng::log("cannot load image \"%s\" (tried %s)", name.c_str(), tried.empty() ? "nothing" : tried.c_str());
         }
         return nullptr;
     };
     if (auto it = failed_.find(name); it != failed_.end()) return missing(it->second);
+    const std::string path = Files::instance().resource_path(name);
     Image img;
     const bool prefetched = prefetch_ && prefetch_->take(name, img);
     if (!prefetched && (path.empty() || !decode_png_file(path, img))) return missing(failed_[name]);
