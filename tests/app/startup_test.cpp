@@ -15,17 +15,6 @@ using namespace headless;
 
 constexpr const char* kStoreFile = "vantaris.store";
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-void write_file(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 /// The size of the running screen's layer: the window size every screen reads.
 Json screen_size(const headless::Run& run) {
     const Json* tree = run.last("tree");

@@ -66,17 +66,6 @@ RunOptions at(const std::string& start, const std::string& data, const std::stri
     return o;
 }
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void write_file(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 /// The store file's entries, or nullopt when it is not a whole store file.
 std::optional<std::map<std::string, int>> read_store(const std::string& path) {
     std::istringstream in(read_file(path));

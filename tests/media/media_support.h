@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/core/texture.h"
 #include "engine/core/trace.h"
+#include "tests/support/headless.h"
 #include "engine/sdl/platform.h"
 #include "tests/support/headless.h"
 
@@ -92,16 +93,8 @@ inline eng::Color4B pixel(const eng::Image& img, int x, int y_from_top) {
     return {img.rgba[i], img.rgba[i + 1], img.rgba[i + 2], img.rgba[i + 3]};
 }
 
-inline std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-inline void write_file(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
+using headless::read_file;
+using headless::write_file;
 
 }  // namespace media_test
 

@@ -446,11 +446,15 @@ std::vector<std::string> Run::logs() const {
 
 bool Run::logged(std::string_view text) const { return find("log", {{"text", Json(text)}}) != nullptr; }
 
-static std::string read_file(const std::string& path) {
+std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+void write_file(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
 }
 
 static void parse_trace(const std::string& text, Run& run) {

@@ -100,6 +100,11 @@ void PrintTo(const Json& j, std::ostream* os);
 using Fields = std::initializer_list<std::pair<std::string_view, Json>>;
 bool matches(const Json& event, Fields fields);
 
+/// The whole file as bytes ("" when it cannot be read).
+std::string read_file(const std::string& path);
+/// Writes `text` as the whole file.
+void write_file(const std::string& path, const std::string& text);
+
 /// A fresh, empty temporary directory, removed with everything in it when this goes.
 class TempDir {
 public:
