@@ -337,7 +337,7 @@ void Dressup_playarea::finel_particle(float) {
     const PraiseRow& praise = kPraise[eng::Random::instance().next() % 3];
     eng::log("%s", praise.log_line);
     play(praise.sound);
-    praise_particle = eng::make<eng::ParticleSystem>(std::string(praise.particle));
+    praise_particle = eng::make<eng::ParticleSystem>(praise.particle);
     if (!praise_particle) return;
     praise_particle->set_name("praise_particle");
     // effect_x / effect_y are already in the layer's own units.

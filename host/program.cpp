@@ -18,6 +18,7 @@
 #include "engine/core/director.h"
 #include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/core/particles.h"
 #include "engine/core/random.h"
 #include "engine/core/store.h"
 #include "engine/core/texture.h"
@@ -120,6 +121,8 @@ bool launch_game(Session& s) {
     // The loading screen has ten seconds to spare: every image is decoded in the background meanwhile,
     // so that the frame that builds a screen does not wait for the screen's images.
     eng::TextureCache::instance().prefetch(eng::TextureCache::resource_images());
+    // The particle lists are few and small: read now, the first burst of each costs nothing to read.
+    eng::preload_particle_lists(eng::Files::instance().resource_files(".plist"));
     app->on_launch();
     return true;
 }

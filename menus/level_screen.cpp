@@ -194,7 +194,7 @@ void level_screen::touch_ended(eng::Touch& touch) {
 
 void level_screen::particle(float) {
     if (chosen_level < 1 || chosen_level > kLevels) return;
-    level_particle = eng::make<eng::ParticleSystem>(std::string(kTiles[chosen_level - 1].particle));
+    level_particle = eng::make<eng::ParticleSystem>(kTiles[chosen_level - 1].particle);
     level_particle->set_name("level_particle");
     level_particle->set_position(design_ratio_x * touch_location.x, design_ratio_y * touch_location.y);
     level_particle->set_scale(design_ratio_x, design_ratio_y);

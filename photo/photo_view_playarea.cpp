@@ -158,7 +158,7 @@ void photo_view_playarea::change_background() {
     ++bg_index;
     background->set_image(wardrobe::item_file(kBackgroundImage, bg_index));
 
-    bg_particle = eng::make<eng::ParticleSystem>(std::string("Complete_Star_Blue_Particle.plist"));
+    bg_particle = eng::make<eng::ParticleSystem>("Complete_Star_Blue_Particle.plist");
     if (bg_particle) {
         bg_particle->set_name("bg_particle");
         bg_particle->set_position(design_point(384, 512));

@@ -16,7 +16,7 @@ eng::ParticleSystem* start_praise(ScreenBase& screen, float lock_seconds) {
     const PraiseCase& praise = kPraiseCases[eng::Random::instance().next() % 3];
     eng::log("%s", praise.log_line);
     eng::Audio::instance().play_effect(praise.sound);
-    eng::ParticleSystem* burst = eng::make<eng::ParticleSystem>(std::string(praise.particle));
+    eng::ParticleSystem* burst = eng::make<eng::ParticleSystem>(praise.particle);
     if (burst) burst->set_name("praise_particle");
     return burst;
 }

@@ -106,8 +106,13 @@ public:
     /// Zero-filled allocation, construction, creation; nullptr when the engine layer fails to initialise.
     static T* create() {
         // Every field of a screen starts at zero, also those its class leaves without an initialiser.
-        void* memory = ::operator new(sizeof(T), std::nothrow);
-        if (!memory) return nullptr;
+        // The class's own allocation (its delete gives the memory back there).
+        void* memory = nullptr;
+        try {
+            memory = T::operator new(sizeof(T));
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
         std::memset(memory, 0, sizeof(T));
         T* screen = ::new (memory) T();
         if (!screen->init()) {

@@ -538,7 +538,7 @@ void spa_screen_playarea::build_children() {
 
     for (const ChildRow& row : kChildren) {
         if (row.slot == Slot::effect) {
-            eng::ParticleSystem* fx = eng::make<eng::ParticleSystem>(std::string(row.file));
+            eng::ParticleSystem* fx = eng::make<eng::ParticleSystem>(row.file);
             fx->set_name(menus::indexed("tool_effects", row.tool));
             tool_effects[row.tool] = fx;
             finish(fx, row, {nullptr, row.x, row.y});
@@ -911,7 +911,7 @@ bool spa_screen_playarea::drag_tweezers(const SpaTool& tool) {
         stop_all_sounds();
         hair->set_scale(0);
         // Every event on a hair, plucked or not, leaves another burst in the scene.
-        eng::ParticleSystem* fx = eng::make<eng::ParticleSystem>(std::string("eyebrow.plist"));
+        eng::ParticleSystem* fx = eng::make<eng::ParticleSystem>("eyebrow.plist");
         fx->set_name("eyebrow_particle");
         fx->set_position(probe->position());
         fx->set_scale(design_ratio_x, design_ratio_y);
@@ -1001,7 +1001,7 @@ void spa_screen_playarea::put_back(int n) {
 
 void spa_screen_playarea::complition_particle() {
     play("Particle_sound.mp3");
-    eng::ParticleSystem* fx = eng::make<eng::ParticleSystem>(std::string("attrection_star.plist"));
+    eng::ParticleSystem* fx = eng::make<eng::ParticleSystem>("attrection_star.plist");
     fx->set_name("complition_particle");
     fx->set_position(design_point(384, 600));
     fx->set_scale(design_ratio_x, design_ratio_y);

@@ -269,7 +269,7 @@ protected:
         return true;
     }
 
-    std::vector<Part> parts_;
+    PoolVector<Part> parts_;
     bool finished_ = false;
     float left_ = 0;
 };

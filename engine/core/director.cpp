@@ -133,7 +133,7 @@ namespace {
 
 /// The class the trace names a scene by: its first layer (the screen), else its first child.
 const char* scene_class(Scene* s) {
-    const std::vector<Node*>& kids = s->children();
+    const NodeList& kids = s->children();
     for (Node* child : kids)
         if (dynamic_cast<Layer*>(child)) return child->class_name();
     return kids.empty() ? s->class_name() : kids.front()->class_name();

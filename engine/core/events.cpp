@@ -58,7 +58,7 @@ void EventDispatcher::collect_listeners(Node* node, const Affine& parent_world) 
     const Affine world = parent_world * node->node_to_parent();
     // A singular transform stays singular for the whole subtree: none of it can be hit.
     if (world.singular()) return;
-    const std::vector<Node*>& kids = node->children();
+    const NodeList& kids = node->children();
     size_t i = kids.size();
     while (i > 0 && kids[i - 1]->local_z() >= 0) collect_listeners(kids[--i], world);
     if (node->has_touch_listener()) order_.push_back(node);
@@ -66,7 +66,7 @@ void EventDispatcher::collect_listeners(Node* node, const Affine& parent_world) 
 }
 
 void EventDispatcher::collect_keyboard(Node* node) {
-    const std::vector<Node*>& kids = node->children();
+    const NodeList& kids = node->children();
     size_t i = kids.size();
     while (i > 0 && kids[i - 1]->local_z() >= 0) collect_keyboard(kids[--i]);
     if (node->keyboard_enabled()) order_.push_back(node);

@@ -2,6 +2,7 @@
 // name that could reach outside the resource root.
 #include "engine/core/files.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -53,6 +54,17 @@ std::string Files::resource_path(const std::string& name) const {
 std::string Files::writable_path(const std::string& name) const {
     if (!stays_inside(name)) return {};
     return join(writable_, name);
+}
+
+std::vector<std::string> Files::resource_files(std::string_view extension) const {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(resources_, ec)) {
+        const std::filesystem::path& file = entry.path();
+        if (file.extension() == extension && entry.is_regular_file(ec)) names.push_back(file.filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace eng

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace eng {
 
@@ -17,6 +19,8 @@ public:
     /// taken relative to the resource root and may not climb out of it (empty result then).
     std::string resource_path(const std::string& name) const;
     std::string writable_path(const std::string& name) const;
+    /// The regular files directly in the resource folder ending in `extension` (".png"), by name.
+    std::vector<std::string> resource_files(std::string_view extension) const;
 
 private:
     std::string resources_ = "resources";

@@ -117,7 +117,7 @@ void Menu::set_opacity(uint8_t o) {
 }
 
 MenuItemImage* Menu::item_at(Vec2 world) const {
-    const std::vector<Node*>& kids = children();
+    const NodeList& kids = children();
     for (size_t i = kids.size(); i-- > 0;) {
         auto* item = dynamic_cast<MenuItemImage*>(kids[i]);
         if (item && item->visible() && item->enabled() && hits(item, world)) return item;

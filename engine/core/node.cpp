@@ -7,6 +7,7 @@
 #include "engine/core/node.h"
 
 #include <algorithm>
+#include <span>
 
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
@@ -69,11 +70,11 @@ void prefetch_node(const Node* n) {
     __builtin_prefetch(reinterpret_cast<const char*>(n) + 128);
 }
 
-void prefetch_start(const std::vector<Node*>& nodes) {
+void prefetch_start(std::span<Node* const> nodes) {
     for (size_t i = 0; i < nodes.size() && i < kPrefetchAhead; ++i) prefetch_node(nodes[i]);
 }
 
-void prefetch_ahead(const std::vector<Node*>& nodes, size_t i) {
+void prefetch_ahead(std::span<Node* const> nodes, size_t i) {
     if (i + kPrefetchAhead < nodes.size()) prefetch_node(nodes[i + kPrefetchAhead]);
 }
 
@@ -87,7 +88,7 @@ Node::~Node() {
         a->stop();
         a->release();
     }
-    delete timers_;
+    pool_delete(timers_);
     delete touch_;
     delete retired_touch_;
     for (Node* c : children_) {
@@ -163,7 +164,7 @@ void Node::sort_children() const {
     children_dirty_ = false;
 }
 
-const std::vector<Node*>& Node::children() const {
+const NodeList& Node::children() const {
     sort_children();
     return children_;
 }
@@ -174,9 +175,9 @@ Node* Node::child_by_tag(int tag) const {
     return nullptr;
 }
 
-Node* Node::child_by_name(const std::string& name) const {
+Node* Node::child_by_name(std::string_view name) const {
     for (Node* c : children())
-        if (c->name_ == name) return c;
+        if (std::string_view(c->name_) == name) return c;
     return nullptr;
 }
 
@@ -284,7 +285,7 @@ void Node::run_own_actions(float dt, uint64_t frame) {
 // ---- Timers ----------------------------------------------------------------------------------------
 
 void Node::arm_timer(Timer t, float interval, unsigned repeat, float delay) {
-    if (!timers_) timers_ = new std::vector<Timer>();
+    if (!timers_) timers_ = pool_new<PoolVector<Timer>>();
     t.interval = std::max(0.0f, interval);  // NaN and negative values arm an every-frame / undelayed timer
     t.delay = std::max(0.0f, delay);
     t.delayed = t.delay > 0;
@@ -399,7 +400,7 @@ void Node::collect_stepping(std::vector<Node*>& with_actions, std::vector<Node*>
         retain();
         with_timers.push_back(this);
     }
-    const std::vector<Node*>& kids = children();
+    const NodeList& kids = children();
     prefetch_start(kids);
     for (size_t i = 0; i < kids.size(); ++i) {
         prefetch_ahead(kids, i);
@@ -466,7 +467,7 @@ void Node::draw(RenderContext&, const Affine&) {}
 void Node::visit(RenderContext& ctx, const Affine& parent_world) {
     if (!visible_) return;
     const Affine world = parent_world * node_to_parent();
-    const std::vector<Node*>& kids = children();
+    const NodeList& kids = children();
     prefetch_start(kids);
     size_t i = 0;
     for (; i < kids.size() && kids[i]->z_ < 0; ++i) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/core/pool.h"
 #include "engine/core/ref.h"
 
 namespace eng {
@@ -34,6 +35,9 @@ struct TouchHandlers {
     std::function<void()> cancelled;
 };
 
+/// Children in drawing order.
+using NodeList = PoolVector<class Node*>;
+
 class Node : public Ref {
 public:
     using Method = void (Node::*)(float);
@@ -44,8 +48,8 @@ public:
     virtual bool init() { return true; }
 
     // Identity.
-    const std::string& name() const { return name_; }
-    void set_name(std::string name) { name_ = std::move(name); }
+    std::string_view name() const { return name_; }
+    void set_name(std::string_view name) { name_.assign(name.data(), name.size()); }
     int tag() const { return tag_; }
     void set_tag(int tag) { tag_ = tag; }
     /// Class name shown in dumps and in the trace's "scene" event; screens override it.
@@ -91,9 +95,9 @@ public:
     void remove_all_children();
     Node* parent() const { return parent_; }
     /// Children in drawing order (z, then order of arrival). Do not keep the reference across changes.
-    const std::vector<Node*>& children() const;
+    const NodeList& children() const;
     Node* child_by_tag(int tag) const;
-    Node* child_by_name(const std::string& name) const;
+    Node* child_by_name(std::string_view name) const;
     /// The scene this node belongs to, or nullptr when detached.
     Scene* scene() const;
     /// True while the node is in the running scene (its timers, actions and listeners are live).
@@ -206,13 +210,13 @@ private:
     uint64_t arrival_ = 0;
 
     Node* parent_ = nullptr;
-    mutable std::vector<Node*> children_;
-    std::vector<Action*> actions_;
-    std::vector<Timer>* timers_ = nullptr;
+    mutable NodeList children_;
+    PoolVector<Action*> actions_;
+    PoolVector<Timer>* timers_ = nullptr;
     TouchHandlers* touch_ = nullptr;
     /// The handlers replaced last, kept until the next replacement: a handler may replace its own set.
     TouchHandlers* retired_touch_ = nullptr;
-    std::string name_;
+    PoolString name_;
 };
 
 }  // namespace eng

@@ -274,11 +274,20 @@ struct LoadedList {
     std::unique_ptr<ParticleConfig> config;  ///< nullptr: the file was refused (and logged once)
 };
 
-const ParticleConfig* load_list(const std::string& file) {
-    static std::unordered_map<std::string, LoadedList> lists;
-    if (auto it = lists.find(file); it != lists.end()) return it->second.config.get();
-    LoadedList& entry = lists[file];
-    std::string error;
+/// Looked up by the name as the game hands it over, without making a string of it.
+struct NameHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+};
+using ListCache = std::unordered_map<std::string, LoadedList, NameHash, std::equal_to<>>;
+
+ListCache& lists() {
+    static ListCache cache;
+    return cache;
+}
+
+/// Reads and checks one list; nullptr (and `error` set) when it cannot be used.
+std::unique_ptr<ParticleConfig> read_list(const std::string& file, std::string& error) {
     const std::string path = Files::instance().resource_path(file);
     std::string text;
     if (std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb")) {
@@ -293,22 +302,39 @@ const ParticleConfig* load_list(const std::string& file) {
     const size_t slash = file.rfind('/');
     const std::string dir = slash == std::string::npos ? std::string() : file.substr(0, slash);
     auto config = std::make_unique<ParticleConfig>();
-    if (error.empty() && parse_particle_list(text, dir, *config, error)) {
-        entry.config = std::move(config);
-    } else {
-        eng::log("cannot use particle list \"%s\": %s", file.c_str(), error.c_str());
-    }
-    return entry.config.get();
+    if (!error.empty() || !parse_particle_list(text, dir, *config, error)) return nullptr;
+    return config;
+}
+
+/// The cache's entry for `file`, read on first use (a refused list is logged then, once).
+ListCache::value_type& load_list(std::string_view file) {
+    ListCache& cache = lists();
+    if (auto it = cache.find(file); it != cache.end()) return *it;
+    auto& entry = *cache.try_emplace(std::string(file)).first;
+    std::string error;
+    entry.second.config = read_list(entry.first, error);
+    if (!entry.second.config) eng::log("cannot use particle list \"%s\": %s", entry.first.c_str(), error.c_str());
+    return entry;
 }
 
 }  // namespace
 
-bool ParticleSystem::init(const std::string& file) {
-    file_ = file;
+void preload_particle_lists(const std::vector<std::string>& files) {
+    ListCache& cache = lists();
+    for (const std::string& file : files) {
+        if (cache.contains(file)) continue;
+        std::string error;
+        if (auto config = read_list(file, error)) cache[file].config = std::move(config);
+    }
+}
+
+bool ParticleSystem::init(std::string_view file) {
+    auto& [name, list] = load_list(file);
+    file_ = &name;
     set_anchor({0.5f, 0.5f});
-    config_ = load_list(file);
+    config_ = list.config.get();
     if (!config_) return true;  // an empty, inactive system: the game goes on without the effect
-    particles_ = new std::vector<Particle>(size_t(config_->max_particles));
+    particles_ = pool_new<PoolVector<Particle>>(size_t(config_->max_particles));
     // Nothing to emit (no particles, or a lifespan of 0, which gives no emission rate): finished at once.
     emitting_ = config_->max_particles > 0 && config_->lifespan > 0;
     // Each system gets its own seed from a process-wide sequence, so runs repeat exactly.
@@ -318,7 +344,12 @@ bool ParticleSystem::init(const std::string& file) {
     return true;
 }
 
-ParticleSystem::~ParticleSystem() { delete particles_; }
+ParticleSystem::~ParticleSystem() { pool_delete(particles_); }
+
+const std::string& ParticleSystem::file() const {
+    static const std::string none;
+    return file_ ? *file_ : none;
+}
 
 bool ParticleSystem::active() const { return emitting_ || count_ > 0; }
 
@@ -341,7 +372,7 @@ float signed_unit(uint32_t& s) {
 
 void ParticleSystem::update(float dt) {
     const ParticleConfig& c = *config_;
-    std::vector<Particle>& pool = *particles_;
+    PoolVector<Particle>& pool = *particles_;
     auto vary = [this](float base, float var) { return base + var * signed_unit(rng_); };
     const Affine world = node_to_world();
     const Vec2 here = world.apply(Vec2{0, 0});
@@ -437,7 +468,7 @@ void ParticleSystem::draw(RenderContext& ctx, const Affine& world) {
 
 void ParticleSystem::dump_fields(JsonWriter& out) const {
     Node::dump_fields(out);
-    out.field("file", file_);
+    out.field("file", file());
     out.field("active", active());
 }
 

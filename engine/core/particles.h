@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/node.h"
@@ -36,10 +37,10 @@ bool parse_particle_list(const std::string& xml, const std::string& dir, Particl
 class ParticleSystem : public Node {
 public:
     /// `file` as the game names it (".plist"); a bad or missing file gives an empty, inactive system.
-    bool init(const std::string& file);
+    bool init(std::string_view file);
     ~ParticleSystem() override;
     const char* class_name() const override { return "ParticleSystem"; }
-    const std::string& file() const { return file_; }
+    const std::string& file() const;
     /// Still emitting (or has live particles).
     bool active() const;
     size_t particle_count() const { return count_; }
@@ -50,14 +51,18 @@ public:
 private:
     void update(float dt);
     struct Particle;
-    std::string file_;
+    const std::string* file_ = nullptr;  ///< the name as the list cache keeps it
     const ParticleConfig* config_ = nullptr;
-    std::vector<Particle>* particles_ = nullptr;
+    PoolVector<Particle>* particles_ = nullptr;
     size_t count_ = 0;
     float elapsed_ = 0, emit_counter_ = 0;
     bool emitting_ = false;
     uint32_t rng_ = 1;  ///< the system's own random source, so effects never consume the game's values
 };
+
+/// Reads these lists ahead (at launch), so that the first effect made from each costs no reading in
+/// its frame. Silent: a list that cannot be used is left for the first effect to report.
+void preload_particle_lists(const std::vector<std::string>& files);
 
 /// Largest particle count a list may ask for, and largest embedded texture (decompressed bytes).
 constexpr int kMaxParticleCount = 10000;

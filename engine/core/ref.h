@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/pool.h"
+
 namespace eng {
 
 class Ref {
@@ -22,6 +24,11 @@ public:
     /// Hands one reference to the current autorelease pool; returns this.
     Ref* autorelease();
     uint32_t reference_count() const { return refs_; }
+
+    // Every node, action and texture lives on the recycling pool (the size given to delete is the
+    // object's own, its destructor being virtual).
+    static void* operator new(size_t bytes) { return pool_allocate(bytes); }
+    static void operator delete(void* p, size_t bytes) noexcept { pool_deallocate(p, bytes); }
 
 protected:
     Ref() = default;

@@ -194,16 +194,7 @@ void TextureCache::prefetch(const std::vector<std::string>& names) {
     p.wake.notify_all();
 }
 
-std::vector<std::string> TextureCache::resource_images() {
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(Files::instance().resource_root(), ec)) {
-        const std::filesystem::path& file = entry.path();
-        if (file.extension() == ".png" && entry.is_regular_file(ec)) names.push_back(file.filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::string> TextureCache::resource_images() { return Files::instance().resource_files(".png"); }
 
 Texture* TextureCache::get(const std::string& name) { return load(name, true); }
 

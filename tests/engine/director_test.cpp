@@ -24,7 +24,7 @@ class NotedScene : public Scene {
 public:
     Journal* journal = nullptr;
     ~NotedScene() override {
-        if (journal) journal->push_back(name() + " destroyed");
+        if (journal) journal->push_back(std::string(name()) + " destroyed");
     }
 };
 

@@ -24,12 +24,12 @@ void listen(Node* n, Journal& journal, bool claims, bool swallows) {
     eng::TouchHandlers h;
     h.swallow = swallows;
     h.began = [n, &journal, claims](Touch&) {
-        journal.push_back(n->name() + ":began");
+        journal.push_back(std::string(n->name()) + ":began");
         return claims;
     };
-    h.moved = [n, &journal](Touch&) { journal.push_back(n->name() + ":moved"); };
-    h.ended = [n, &journal](Touch&) { journal.push_back(n->name() + ":ended"); };
-    h.cancelled = [n, &journal] { journal.push_back(n->name() + ":cancelled"); };
+    h.moved = [n, &journal](Touch&) { journal.push_back(std::string(n->name()) + ":moved"); };
+    h.ended = [n, &journal](Touch&) { journal.push_back(std::string(n->name()) + ":ended"); };
+    h.cancelled = [n, &journal] { journal.push_back(std::string(n->name()) + ":cancelled"); };
     n->set_touch_handlers(std::move(h));
 }
 
@@ -43,7 +43,7 @@ Layer* add_layer(Node* parent, const char* name, int z = 0) {
 class KeyLayer : public Layer {
 public:
     Journal* journal = nullptr;
-    void on_key_released(int code) override { journal->push_back(name() + ":key" + std::to_string(code)); }
+    void on_key_released(int code) override { journal->push_back(std::string(name()) + ":key" + std::to_string(code)); }
 };
 
 // ---- Priority ----------------------------------------------------------------------------------

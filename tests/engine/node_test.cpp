@@ -159,7 +159,7 @@ public:
         if (destroyed) *destroyed = true;
     }
     void draw(eng::RenderContext&, const Affine&) override {
-        if (journal) journal->push_back(name());
+        if (journal) journal->emplace_back(name());
     }
     bool* destroyed = nullptr;
 };
