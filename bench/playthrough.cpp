@@ -56,7 +56,7 @@
 //
 // A frame's allocations are those of this program's code (game, engine, host). The GL driver's own (the
 // software rasteriser compiles a shader the first time a drawing state appears) are told apart by their
-// call stacks, taken for the first allocations of every frame without input.
+// call stacks, taken for every allocation of a frame without input.
 
 namespace {
 
@@ -93,46 +93,54 @@ bool in_driver(const void* address) {
     return false;
 }
 
-/// The call stacks of a frame's first allocations, kept until the frame turns out to be steady.
+/// Every allocation of a frame without input is told apart by its call stack (the GL driver's or ours);
+/// the stacks of our first few are kept until the frame turns out to be steady.
 constexpr int kStackDepth = 32, kStacksPerFrame = 16;
 struct Stacks {
-    bool on = false;    // capturing (a frame without input)
-    bool busy = false;  // inside backtrace(), whose own allocations are not captured
-    int count = 0;
+    bool on = false;    // classifying (a frame without input)
+    bool busy = false;  // inside backtrace(), whose own allocations are not classified
+    uint64_t driver = 0;  // allocations made by the GL driver in this frame
+    int count = 0;        // stacks of our own allocations kept
     void* frames[kStacksPerFrame][kStackDepth];
     int depth[kStacksPerFrame];
-    bool driver(int i) const {
-        for (int k = 0; k < depth[i]; ++k)
-            if (in_driver(frames[i][k])) return true;
-        return false;
+    void* scratch[kStackDepth];
+    void reset(bool classify) {
+        on = classify;
+        driver = 0;
+        count = 0;
     }
 };
 thread_local Stacks t_stacks;
 
+bool through_driver(void* const* frames, int depth) {
+    for (int k = 0; k < depth; ++k)
+        if (in_driver(frames[k])) return true;
+    return false;
+}
+
 void note_allocation() {
     ++t_allocations;
     Stacks& s = t_stacks;
-    if (s.on && !s.busy && s.count < kStacksPerFrame) {
-        s.busy = true;
-        s.depth[s.count] = backtrace(s.frames[s.count], kStackDepth);
-        ++s.count;
-        s.busy = false;
+    if (!s.on || s.busy) return;
+    s.busy = true;
+    const int depth = backtrace(s.scratch, kStackDepth);
+    if (through_driver(s.scratch, depth)) {
+        ++s.driver;
+    } else if (s.count < kStacksPerFrame) {
+        std::copy(s.scratch, s.scratch + depth, s.frames[s.count]);
+        s.depth[s.count++] = depth;
     }
+    s.busy = false;
 }
 
-/// How many of the captured stacks pass through the GL driver.
-uint64_t driver_stacks() {
-    uint64_t n = 0;
-    for (int i = 0; i < t_stacks.count; ++i) n += t_stacks.driver(i);
-    return n;
-}
+/// How many of this frame's allocations the GL driver made.
+uint64_t driver_stacks() { return t_stacks.driver; }
 
-/// Prints the captured stacks of our own code (at most `left`); returns how many were printed.
+/// Prints the kept stacks of our own allocations (at most `left`); returns how many were printed.
 int print_stacks(int left, size_t frame, const char* screen, const char* why) {
     Stacks& s = t_stacks;
     int printed = 0;
     for (int i = 0; i < s.count && printed < left; ++i) {
-        if (s.driver(i)) continue;
         std::fprintf(stderr, "---- allocation in steady frame %zu of the session (%s%s):\n", frame, screen, why);
         backtrace_symbols_fd(s.frames[i], s.depth[i], STDERR_FILENO);
         ++printed;
@@ -472,8 +480,7 @@ private:
         const eng::Scene* pending = d.pending_scene();
         const Walk before = walk(d.running_scene(), false);
 
-        t_stacks.count = 0;
-        t_stacks.on = !input;
+        t_stacks.reset(!input);
         const uint64_t allocations = t_allocations;
         const Clock::time_point start = Clock::now();
         host::run_headless(session_, one_, "playthrough");

@@ -9,6 +9,7 @@
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/core/names.h"
 #include "engine/core/trace.h"
 
 namespace eng {
@@ -17,13 +18,23 @@ namespace {
 
 float clamp01(float v) { return v != v ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
-/// Full path of a sound, or "" (logged once per name) when it is not there.
-std::string sound_path(const std::string& file) {
-    static std::set<std::string> reported;
-    std::string path = Files::instance().resource_path(file);
-    if (!path.empty() && ::access(path.c_str(), R_OK) == 0) return path;
-    if (reported.insert(file).second) eng::log("cannot find sound \"%s\"", file.c_str());
-    return {};
+/// Full path of a sound, or "" (logged once per name) when it is not there. A found sound's path is
+/// kept, so playing it again builds no string; a missing one is looked for again each time.
+const std::string& sound_path(std::string_view file) {
+    static NameMap<std::string> found;
+    static std::set<std::string, std::less<>> reported;
+    static const std::string none;
+    static std::string root;  // the folder `found` was filled from
+    if (root != Files::instance().resource_root()) {
+        root = Files::instance().resource_root();
+        found.clear();
+    }
+    if (auto it = found.find(file); it != found.end()) return it->second;
+    const std::string name(file);
+    std::string path = Files::instance().resource_path(name);
+    if (!path.empty() && ::access(path.c_str(), R_OK) == 0) return found.emplace(name, std::move(path)).first->second;
+    if (reported.insert(name).second) eng::log("cannot find sound \"%s\"", name.c_str());
+    return none;
 }
 
 }  // namespace
@@ -33,10 +44,10 @@ Audio& Audio::instance() {
     return audio;
 }
 
-void Audio::play_music(const std::string& file, bool loop) {
+void Audio::play_music(std::string_view file, bool loop) {
     Trace::event("music").field("op", "play").field("file", file).field("loop", loop).end();
     if (!backend_) return;
-    const std::string path = sound_path(file);
+    const std::string& path = sound_path(file);
     if (!path.empty()) backend_->play_music(path, loop);
 }
 
@@ -61,11 +72,11 @@ void Audio::stop_music() {
     if (backend_) backend_->stop_music();
 }
 
-unsigned Audio::play_effect(const std::string& file, bool loop, float pitch, float pan, float gain) {
+unsigned Audio::play_effect(std::string_view file, bool loop, float pitch, float pan, float gain) {
     static unsigned silent_ids = 0;
     Trace::event("sound").field("file", file).field("loop", loop).end();
     if (!backend_) return ++silent_ids;
-    const std::string path = sound_path(file);
+    const std::string& path = sound_path(file);
     if (path.empty()) return 0;
     return backend_->play_effect(path, loop, pitch, std::clamp(pan, -1.0f, 1.0f), clamp01(gain));
 }

@@ -26,13 +26,13 @@ public:
     void set_backend(AudioBackend* b) { backend_ = b; }
 
     /// `file` as the game names it; resolved through Files.
-    void play_music(const std::string& file, bool loop);
+    void play_music(std::string_view file, bool loop);
     void set_music_volume(float v);
     float music_volume() const { return music_volume_; }
     void pause_music();
     void resume_music();
     void stop_music();
-    unsigned play_effect(const std::string& file, bool loop = false, float pitch = 1, float pan = 0, float gain = 1);
+    unsigned play_effect(std::string_view file, bool loop = false, float pitch = 1, float pan = 0, float gain = 1);
     void set_effects_volume(float v);
     float effects_volume() const { return effects_volume_; }
     void stop_all_effects();

@@ -15,6 +15,7 @@
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/core/names.h"
 #include "engine/core/render.h"
 #include "engine/core/trace.h"
 
@@ -274,12 +275,7 @@ struct LoadedList {
     std::unique_ptr<ParticleConfig> config;  ///< nullptr: the file was refused (and logged once)
 };
 
-/// Looked up by the name as the game hands it over, without making a string of it.
-struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
-};
-using ListCache = std::unordered_map<std::string, LoadedList, NameHash, std::equal_to<>>;
+using ListCache = NameMap<LoadedList>;
 
 ListCache& lists() {
     static ListCache cache;
