@@ -118,10 +118,16 @@ bool through_driver(void* const* frames, int depth) {
     return false;
 }
 
-void note_allocation() {
+/// `caller`: the code that called operator new. When that is the driver's, the stack is not walked (the
+/// rasteriser's shader compiler allocates thousands of times, and a walk costs microseconds).
+void note_allocation(const void* caller) {
     ++t_allocations;
     Stacks& s = t_stacks;
     if (!s.on || s.busy) return;
+    if (in_driver(caller)) {
+        ++s.driver;
+        return;
+    }
     s.busy = true;
     const int depth = backtrace(s.scratch, kStackDepth);
     if (through_driver(s.scratch, depth)) {
@@ -148,14 +154,14 @@ int print_stacks(int left, size_t frame, const char* screen, const char* why) {
     return printed;
 }
 
-void* allocate(std::size_t size) {
-    note_allocation();
+void* allocate(std::size_t size, const void* caller) {
+    note_allocation(caller);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 
-void* allocate_aligned(std::size_t size, std::align_val_t align) {
-    note_allocation();
+void* allocate_aligned(std::size_t size, std::align_val_t align, const void* caller) {
+    note_allocation(caller);
     const std::size_t a = std::max(static_cast<std::size_t>(align), sizeof(void*));
     if (void* p = std::aligned_alloc(a, (std::max<std::size_t>(size, 1) + a - 1) / a * a)) return p;
     throw std::bad_alloc();
@@ -163,18 +169,20 @@ void* allocate_aligned(std::size_t size, std::align_val_t align) {
 
 }  // namespace
 
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
+#define VANTARIS_CALLER __builtin_return_address(0)
+void* operator new(std::size_t size) { return allocate(size, VANTARIS_CALLER); }
+void* operator new[](std::size_t size) { return allocate(size, VANTARIS_CALLER); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    note_allocation();
+    note_allocation(VANTARIS_CALLER);
     return std::malloc(size ? size : 1);
 }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    note_allocation();
+    note_allocation(VANTARIS_CALLER);
     return std::malloc(size ? size : 1);
 }
-void* operator new(std::size_t size, std::align_val_t a) { return allocate_aligned(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return allocate_aligned(size, a); }
+void* operator new(std::size_t size, std::align_val_t a) { return allocate_aligned(size, a, VANTARIS_CALLER); }
+void* operator new[](std::size_t size, std::align_val_t a) { return allocate_aligned(size, a, VANTARIS_CALLER); }
+#undef VANTARIS_CALLER
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }

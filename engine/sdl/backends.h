@@ -52,6 +52,7 @@ private:
         float height = 0;
     };
     void use(const Surface& s, Color4B* clear);
+    void warm_up();
     SDL_Texture* upload(Texture* t);
     void push_triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth);
     /// Reads a target's pixels into `out` (top row first), reusing its buffer; false on failure.

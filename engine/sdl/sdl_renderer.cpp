@@ -63,6 +63,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* r, int frame_width, int frame_height)
     frame_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, frame_w_, frame_h_);
     if (!frame_) eng::log("cannot make the frame surface: %s", SDL_GetError());
     current_ = {frame_, Affine::identity(), float(frame_h_)};
+    if (frame_ && !software_) warm_up();
     g_active = this;
     Texture::on_destroy = &SdlRenderer::forget;
 }
@@ -84,6 +85,31 @@ void SdlRenderer::forget(Texture* t) {
     if (!g_active || !drop(g_active->uploaded_, t)) return;
     SDL_DestroyTexture(static_cast<SDL_Texture*>(t->backend));
     t->backend = nullptr;
+}
+
+// The GL driver compiles the shaders of a drawing state (a blend mode, with or without a texture) the
+// first time it meets it, which takes several milliseconds each: a renderer draws every state once when
+// it is made and waits for it, so that the cost lands before the game's first frame instead of in it.
+void SdlRenderer::warm_up() {
+    SDL_Texture* tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 2, 2);
+    if (!tex) return;
+    const uint32_t white[4] = {~0u, ~0u, ~0u, ~0u};
+    SDL_UpdateTexture(tex, nullptr, white, 2 * 4);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+    Color4B clear{0, 0, 0, 0};
+    use(current_, &clear);
+    const SDL_Color c{255, 255, 255, 128};
+    const SDL_Vertex v[3] = {{{0, 0}, c, {0, 0}}, {{8, 0}, c, {1, 0}}, {{0, 8}, c, {0, 1}}};
+    for (SDL_BlendMode mode : {SDL_BLENDMODE_BLEND, premultiplied_, SDL_BLENDMODE_ADD}) {
+        SDL_SetTextureBlendMode(tex, mode);
+        SDL_RenderGeometry(r_, tex, v, 3, nullptr, 0);
+        SDL_SetRenderDrawBlendMode(r_, mode);
+        SDL_RenderGeometry(r_, nullptr, v, 3, nullptr, 0);
+    }
+    uint32_t pixel = 0;
+    const SDL_Rect one{0, 0, 1, 1};
+    SDL_RenderReadPixels(r_, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);  // waits for the rasteriser
+    SDL_DestroyTexture(tex);
 }
 
 void SdlRenderer::use(const Surface& s, Color4B* clear) {
