@@ -6,17 +6,21 @@
 #include <cstdint>
 #include <mutex>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ENG_POOL_TO_HEAP 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ENG_POOL_TO_HEAP 1
-#endif
-#endif
-
 namespace eng {
 
 namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kToHeap = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kToHeap = true;
+#else
+constexpr bool kToHeap = false;
+#endif
+#else
+constexpr bool kToHeap = false;
+#endif
 
 constexpr size_t kSmallest = 16;
 constexpr int kClasses = std::countr_zero(kPoolLargest) - std::countr_zero(kSmallest) + 1;
@@ -67,31 +71,25 @@ Pool& pool() {
 }  // namespace
 
 void* pool_allocate(size_t bytes) {
-#ifdef ENG_POOL_TO_HEAP
-    return ::operator new(bytes);
-#else
-    if (bytes > kPoolLargest) return ::operator new(bytes);
+    if (kToHeap || bytes > kPoolLargest) return ::operator new(bytes);
     Pool& p = pool();
     std::lock_guard<std::mutex> lock(p.mutex);
     void* block = p.take(class_of(bytes));
     ++p.stats.in_use;
     return block;
-#endif
 }
 
 void pool_deallocate(void* block, size_t bytes) noexcept {
     if (!block) return;
-#ifdef ENG_POOL_TO_HEAP
-    ::operator delete(block);
-#else
-    if (bytes > kPoolLargest) return ::operator delete(block);
+    if (kToHeap || bytes > kPoolLargest) return ::operator delete(block);
     Pool& p = pool();
     std::lock_guard<std::mutex> lock(p.mutex);
     const int k = class_of(bytes);
     p.free[k] = new (block) FreeBlock{p.free[k]};
     --p.stats.in_use;
-#endif
 }
+
+bool pool_recycles() { return !kToHeap; }
 
 PoolStats pool_stats() {
     Pool& p = pool();

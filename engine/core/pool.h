@@ -38,6 +38,8 @@ struct PoolStats {
     size_t in_use = 0;       ///< blocks handed out and not given back
 };
 PoolStats pool_stats();
+/// False in the sanitizer build, where every block goes to the heap and back.
+bool pool_recycles();
 
 /// A standard allocator on the pool, for the engine's containers.
 template <class T>

@@ -14,18 +14,6 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kRecycles = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kRecycles = false;
-#else
-constexpr bool kRecycles = true;
-#endif
-#else
-constexpr bool kRecycles = true;
-#endif
-
 TEST(Pool, BlocksOfEverySizeAreDistinctWritableAndComeBackToTheirClass) {
     // Sizes on, just above and just below class edges, from the smallest to the heap-only ones.
     const size_t sizes[] = {1, 16, 17, 31, 32, 100, 1000, 4096, 4097, eng::kPoolSlabBlock, eng::kPoolSlabBlock + 1,
@@ -52,7 +40,7 @@ TEST(Pool, BlocksOfEverySizeAreDistinctWritableAndComeBackToTheirClass) {
         eng::pool_deallocate(p, size);
     }
     EXPECT_EQ(eng::pool_stats().in_use, before.in_use);
-    if (!kRecycles) GTEST_SKIP() << "the sanitizer build hands every block to the heap";
+    if (!eng::pool_recycles()) GTEST_SKIP() << "the sanitizer build hands every block to the heap";
     // Asked again, every pooled size gets one of the freed blocks.
     for (size_t size : sizes) {
         if (size > eng::kPoolLargest) continue;
@@ -76,7 +64,7 @@ TEST(Pool, ContainersGrowShrinkAndKeepTheirValues) {
 
 // The way a running scene uses it: a burst node with a pulse action made and dropped again and again.
 TEST(Pool, MakingAndDroppingNodesAndActionsOverAndOverTakesNoNewMemory) {
-    if (!kRecycles) GTEST_SKIP() << "the sanitizer build hands every block to the heap";
+    if (!eng::pool_recycles()) GTEST_SKIP() << "the sanitizer build hands every block to the heap";
     auto cycle = [] {
         eng::Node* parent = eng::make<eng::Node>();
         parent->retain();
