@@ -3,12 +3,17 @@
 #include "engine/core/director.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/layer.h"
 #include "engine/core/render.h"
+#include "engine/core/texture.h"
 #include "engine/core/trace.h"
 
 namespace eng {
+
+/// Time a drawn frame gives to uploading images ahead.
+constexpr std::chrono::microseconds kUploadAhead{2000};
 
 // ---- Render view -----------------------------------------------------------------------------------
 
@@ -184,6 +189,7 @@ void Director::frame(float dt) {
         if (renderer_ && (draw_every_frame_ || draw_requested_)) {
             draw_requested_ = false;
             draw();
+            upload_ahead();
         }
         after_draw_.swap(after_draw_running_);
         for (auto& fn : after_draw_running_) fn();
@@ -191,6 +197,19 @@ void Director::frame(float dt) {
     }
 
     AutoreleasePool::instance().drain();
+}
+
+// Images the background decoder has finished reach the renderer in the time a drawn frame leaves, a few
+// each frame, so that the frame that first shows a screen does not create its textures: the GL driver
+// fills the storage of each with zeros first, about 0.1 ms for a 200 x 200 image.
+void Director::upload_ahead() {
+    const auto until = std::chrono::steady_clock::now() + kUploadAhead;
+    TextureCache& cache = TextureCache::instance();
+    do {
+        Texture* t = cache.adopt_prefetched();
+        if (!t) return;
+        renderer_->prepare(t);
+    } while (std::chrono::steady_clock::now() < until);
 }
 
 void Director::draw() {

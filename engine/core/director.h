@@ -115,6 +115,7 @@ private:
     void switch_scene();
     void draw();
     void run_posted();
+    void upload_ahead();
 
     RenderView* view_ = nullptr;
     bool stats_ = false;

@@ -33,6 +33,8 @@ public:
     /// `texture` nullptr draws untextured (solid colour) triangles.
     virtual void draw_triangles(Texture* texture, Blend blend, const Vertex* vertices, int count) = 0;
     virtual void end_frame() = 0;
+    /// Uploads `texture` now, before it is first drawn (the default does nothing).
+    virtual void prepare(Texture* texture) { (void)texture; }
     /// Redirects drawing into an off-screen picture of w x h pixels (world points map 1:1 to pixels).
     virtual void begin_target(int width, int height, Color4B clear) = 0;
     /// Ends off-screen drawing; returns its pixels (top row first).

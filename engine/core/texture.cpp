@@ -162,6 +162,16 @@ struct TextureCache::Prefetch {
         return false;
     }
 
+    /// Any one decoded image, with its name.
+    bool take_any(std::string& name, Image& out) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (ready.empty()) return false;
+        auto node = ready.extract(ready.begin());
+        name = std::move(node.key());
+        out = std::move(node.mapped());
+        return true;
+    }
+
     ~Prefetch() {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -218,11 +228,24 @@ Texture* TextureCache::load(const std::string& name, bool report) {
     Image img;
     const bool prefetched = prefetch_ && prefetch_->take(name, img);
     if (!prefetched && (path.empty() || !decode_png_file(path, img))) return missing(failed_[name]);
-    auto* tex = new Texture(std::move(img), name);
+    return keep(name, std::move(img));
+}
+
+Texture* TextureCache::keep(std::string name, Image img) {
+    PoolString key(name.data(), name.size());
+    auto* tex = new Texture(std::move(img), std::move(name));
     Ptr<Texture> held(tex);
     tex->release();  // `held` keeps the only reference
-    loaded_[name] = held;
+    loaded_.insert_or_assign(std::move(key), std::move(held));
     return tex;
+}
+
+Texture* TextureCache::adopt_prefetched() {
+    std::string name;
+    Image img;
+    if (!prefetch_ || !prefetch_->take_any(name, img)) return nullptr;
+    if (loaded_.contains(name)) return nullptr;  // never: get() takes an image before decoding it itself
+    return keep(std::move(name), std::move(img));
 }
 
 void TextureCache::clear() {

@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/names.h"
 #include "engine/core/ref.h"
 
 namespace eng {
@@ -68,12 +69,16 @@ public:
     void prefetch(const std::vector<std::string>& names);
     /// The PNG files directly in the resource folder, by name (what prefetch() is usually given).
     static std::vector<std::string> resource_images();
+    /// Moves one image the background decoder has finished into the cache and returns its texture;
+    /// nullptr when none is waiting. Lets the renderer upload images ahead, in frames with time left.
+    Texture* adopt_prefetched();
     void clear();
 
 private:
     struct Prefetch;
     Texture* load(const std::string& name, bool report);
-    std::unordered_map<std::string, Ptr<Texture>> loaded_;
+    Texture* keep(std::string name, Image img);
+    PoolNameMap<Ptr<Texture>> loaded_;
     std::unordered_map<std::string, bool> failed_;
     std::unique_ptr<Prefetch> prefetch_;
 };

@@ -33,6 +33,7 @@ public:
     void begin_frame(const Affine& world_to_pixels, Color4B clear) override;
     void draw_triangles(Texture* texture, Blend blend, const Vertex* vertices, int count) override;
     void end_frame() override;
+    void prepare(Texture* texture) override { upload(texture); }
     void begin_target(int width, int height, Color4B clear) override;
     Image end_target() override;
     void end_target_into(Image& out, bool bottom_first) override;

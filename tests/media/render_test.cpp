@@ -1,7 +1,9 @@
 // Drawing headless: transforms, z-order, opacity and flips read back at chosen pixels; the image
 // cache; labels; render targets and their queued saves.
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "engine/core/files.h"
 #include "engine/core/label.h"
@@ -140,6 +142,38 @@ TEST_F(Drawing, ImageCacheLoadsOnceAndMissingImagesGiveEmptySprites) {
     const std::vector<std::string> logs = trace.logs();
     ASSERT_EQ(logs.size(), 1u);
     EXPECT_NE(logs[0].find("no such image.png"), std::string::npos) << logs[0];
+}
+
+// What the background decoder finishes is uploaded in the time drawn frames leave, before any sprite
+// shows it; frames that draw nothing upload nothing.
+TEST_F(Drawing, DecodedImagesAreUploadedAheadInDrawnFramesOnly) {
+    TraceCapture trace;
+    eng::TextureCache& cache = eng::TextureCache::instance();
+    eng::Director& d = eng::Director::instance();
+    cache.clear();
+    cache.prefetch({"Background-1.png", "Background-2.png", "Background-3.png"});
+    auto frames = [&d](int n) {
+        for (int i = 0; i < n; ++i) {
+            d.frame(1.0f / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    };
+    frames(60);  // decoded meanwhile, but nothing drawn
+    eng::Texture* first = cache.get("Background-1.png");
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->backend, nullptr);
+
+    d.set_draw_every_frame(true);
+    frames(60);
+    d.set_draw_every_frame(false);
+    for (const char* name : {"Background-2.png", "Background-3.png"}) {
+        eng::Texture* t = cache.get(name);
+        ASSERT_TRUE(t) << name;
+        EXPECT_NE(t->backend, nullptr) << name << " was not uploaded ahead";
+        EXPECT_EQ(cache.get(name), t);
+    }
+    EXPECT_TRUE(trace.logs().empty());
+    cache.clear();
 }
 
 TEST_F(Drawing, LabelsRasteriseTheirText) {
