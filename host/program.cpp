@@ -118,8 +118,9 @@ bool launch_game(Session& s) {
     if (!eng::platform_open(platform)) return false;
     director.set_draw_every_frame(!o.headless || o.draw_every_frame);
 
-    // The loading screen has ten seconds to spare: every image is decoded in the background meanwhile,
-    // so that the frame that builds a screen does not wait for the screen's images.
+    // The loading screen has ten seconds to spare: every image is decoded in the background meanwhile
+    // (and uploaded in the time its frames leave), so that neither the frame that builds a screen nor
+    // the one that first shows it waits for the screen's images.
     eng::TextureCache::instance().prefetch(eng::TextureCache::resource_images());
     // The particle lists are few and small: read now, the first burst of each costs nothing to read.
     eng::preload_particle_lists(eng::Files::instance().resource_files(".plist"));
