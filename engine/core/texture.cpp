@@ -224,10 +224,11 @@ Texture* TextureCache::load(const std::string& name, bool report) {
         return nullptr;
     };
     if (auto it = failed_.find(name); it != failed_.end()) return missing(it->second);
-    const std::string path = Files::instance().resource_path(name);
     Image img;
-    const bool prefetched = prefetch_ && prefetch_->take(name, img);
-    if (!prefetched && (path.empty() || !decode_png_file(path, img))) return missing(failed_[name]);
+    if (!prefetch_ || !prefetch_->take(name, img)) {
+        const std::string path = Files::instance().resource_path(name);  // only what is not decoded yet
+        if (path.empty() || !decode_png_file(path, img)) return missing(failed_[name]);
+    }
     return keep(name, std::move(img));
 }
 
