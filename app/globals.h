@@ -9,9 +9,9 @@ class Setting_Playarea;
 /// Host activity class path, slash-separated (a build setting, see AppActivityClassName in CMake).
 extern const char* AppActivityClassName;
 
-extern float scale_view;   // vertical view scale reported by the host; 1.0 = none reported
-extern bool is_music_on;   // sound switch of the settings panels
-extern bool isiphone5;     // tall-phone frame (640 x 1136 or 320 x 568)
+extern float scale_view;  // vertical view scale reported by the host; 1.0 = none reported
+extern bool is_music_on;  // sound switch of the settings panels
+extern bool isiphone5;    // tall-phone frame (640 x 1136 or 320 x 568)
 
 // Dress-up choices handed to the photo view; 10 means "nothing chosen".
 extern int32_t pass_dress_count;

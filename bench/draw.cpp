@@ -96,7 +96,8 @@ void BM_DirectRenderGeometry(benchmark::State& state) {
     std::vector<SDL_Texture*> sdl_textures(kTextures);
     for (int t = 0; t < kTextures; ++t) {
         eng::Image& img = const_cast<eng::Image&>(textures()[size_t(t)]->image());
-        sdl_textures[size_t(t)] = SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
+        sdl_textures[size_t(t)] =
+            SDL_CreateTexture(r, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
         SDL_UpdateTexture(sdl_textures[size_t(t)], nullptr, img.rgba.data(), kSide * 4);
         SDL_SetTextureBlendMode(sdl_textures[size_t(t)], SDL_BLENDMODE_BLEND);
         SDL_SetTextureScaleMode(sdl_textures[size_t(t)], SDL_ScaleModeLinear);  // as the engine's textures
@@ -108,8 +109,8 @@ void BM_DirectRenderGeometry(benchmark::State& state) {
             const eng::Vec2 p = m.apply(eng::Vec2{x, y});
             return SDL_Vertex{{p.x, 1024 - p.y}, {255, 255, 255, 255}, {u, v}};
         };
-        const SDL_Vertex bl = corner(0, 0, 0, 1), br = corner(kSide, 0, 1, 1), tr = corner(kSide, kSide, 1, 0),
-                         tl = corner(0, kSide, 0, 0);
+        const SDL_Vertex bl = corner(0, 0, 0, 1), br = corner(kSide, 0, 1, 1),
+                         tr = corner(kSide, kSide, 1, 0), tl = corner(0, kSide, 0, 0);
         auto& b = batches[size_t(i++ * kTextures / n)];
         b.insert(b.end(), {bl, br, tr, bl, tr, tl});
     }
@@ -118,8 +119,8 @@ void BM_DirectRenderGeometry(benchmark::State& state) {
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
         SDL_RenderClear(r);
         for (int t = 0; t < kTextures; ++t)
-            SDL_RenderGeometry(r, sdl_textures[size_t(t)], batches[size_t(t)].data(), int(batches[size_t(t)].size()),
-                               nullptr, 0);
+            SDL_RenderGeometry(r, sdl_textures[size_t(t)], batches[size_t(t)].data(),
+                               int(batches[size_t(t)].size()), nullptr, 0);
         finish_gpu();
     }
     for (SDL_Texture* t : sdl_textures) SDL_DestroyTexture(t);

@@ -10,8 +10,8 @@
 
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
-#include "engine/core/layer.h"
 #include "engine/core/files.h"
+#include "engine/core/layer.h"
 #include "engine/core/render.h"
 #include "engine/core/sprite.h"
 
@@ -41,7 +41,9 @@ class CountingRenderer : public eng::Renderer {
 public:
     uint64_t vertices = 0;
     void begin_frame(const eng::Affine&, eng::Color4B) override {}
-    void draw_triangles(eng::Texture*, eng::Blend, const eng::Vertex*, int count) override { vertices += count; }
+    void draw_triangles(eng::Texture*, eng::Blend, const eng::Vertex*, int count) override {
+        vertices += count;
+    }
     void end_frame() override {}
     void begin_target(int, int, eng::Color4B) override {}
     eng::Image end_target() override { return {}; }
@@ -70,8 +72,8 @@ void build_tree(eng::Scene* scene, eng::Texture* texture, int count) {
             layer->add_child(s, i % 3);
             group = s;
             s->schedule(&Ticking::tick);
-            s->run_action(eng::repeat_forever(eng::sequence(eng::ease_back_in_out(eng::move_by(1, {20, 0})),
-                                                            eng::move_by(1, {-20, 0}))));
+            s->run_action(eng::repeat_forever(
+                eng::sequence(eng::ease_back_in_out(eng::move_by(1, {20, 0})), eng::move_by(1, {-20, 0}))));
         } else if (i % 10 == 5) {
             // A looping frame animation through the image cache, like the birds of the loading screen.
             group->add_child(s, 1);
@@ -79,8 +81,9 @@ void build_tree(eng::Scene* scene, eng::Texture* texture, int count) {
                 eng::animate({"Bird-1.png", "Bird-2.png", "Bird-3.png", "Bird-4.png", "Bird-5.png"}, 0.1f)));
         } else {
             group->add_child(s, i % 4 - 1);
-            s->run_action(eng::repeat_forever(eng::sequence(eng::rotate_to(0.5f, 10), eng::rotate_to(0.5f, -10),
-                                                            eng::scale_to(0.25f, 1.1f), eng::scale_to(0.25f, 1))));
+            s->run_action(
+                eng::repeat_forever(eng::sequence(eng::rotate_to(0.5f, 10), eng::rotate_to(0.5f, -10),
+                                                  eng::scale_to(0.25f, 1.1f), eng::scale_to(0.25f, 1))));
         }
     }
 }
@@ -116,8 +119,9 @@ void BM_SteadyFrame(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));
     // Seconds per node per frame (printed with a unit prefix: 40n is 40 ns).
-    state.counters["per_node"] = benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
-                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_node"] =
+        benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.SetItemsProcessed(state.iterations() * count);
     d.reset();
 }

@@ -49,8 +49,8 @@
 #include "engine/sdl/backends.h"
 #include "engine/sdl/platform.h"
 #include "host/program.h"
-#include "tests/support/spa_session.h"
 #include "host/script.h"
+#include "tests/support/spa_session.h"
 
 // ---- Heap allocations, counted on the thread that runs the frames ------------------------------------
 //
@@ -73,8 +73,9 @@ void find_driver_code() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             const char* n = info->dlpi_name;
-            const bool driver = n && (std::strstr(n, "/dri/") || std::strstr(n, "LLVM") || std::strstr(n, "libGL") ||
-                                      std::strstr(n, "glapi") || std::strstr(n, "gallium") || std::strstr(n, "mesa"));
+            const bool driver =
+                n && (std::strstr(n, "/dri/") || std::strstr(n, "LLVM") || std::strstr(n, "libGL") ||
+                      std::strstr(n, "glapi") || std::strstr(n, "gallium") || std::strstr(n, "mesa"));
             for (int i = 0; driver && i < info->dlpi_phnum && g_driver_count < 32; ++i) {
                 const ElfW(Phdr)& ph = info->dlpi_phdr[i];
                 if (ph.p_type != PT_LOAD || !(ph.p_flags & PF_X)) continue;
@@ -97,8 +98,8 @@ bool in_driver(const void* address) {
 /// the stacks of our first few are kept until the frame turns out to be steady.
 constexpr int kStackDepth = 32, kStacksPerFrame = 16;
 struct Stacks {
-    bool on = false;    // classifying (a frame without input)
-    bool busy = false;  // inside backtrace(), whose own allocations are not classified
+    bool on = false;      // classifying (a frame without input)
+    bool busy = false;    // inside backtrace(), whose own allocations are not classified
     uint64_t driver = 0;  // allocations made by the GL driver in this frame
     int count = 0;        // stacks of our own allocations kept
     void* frames[kStacksPerFrame][kStackDepth];
@@ -147,7 +148,8 @@ int print_stacks(int left, size_t frame, const char* screen, const char* why) {
     Stacks& s = t_stacks;
     int printed = 0;
     for (int i = 0; i < s.count && printed < left; ++i) {
-        std::fprintf(stderr, "---- allocation in steady frame %zu of the session (%s%s):\n", frame, screen, why);
+        std::fprintf(stderr, "---- allocation in steady frame %zu of the session (%s%s):\n", frame, screen,
+                     why);
         backtrace_symbols_fd(s.frames[i], s.depth[i], STDERR_FILENO);
         ++printed;
     }
@@ -180,8 +182,12 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
     note_allocation(VANTARIS_CALLER);
     return std::malloc(size ? size : 1);
 }
-void* operator new(std::size_t size, std::align_val_t a) { return allocate_aligned(size, a, VANTARIS_CALLER); }
-void* operator new[](std::size_t size, std::align_val_t a) { return allocate_aligned(size, a, VANTARIS_CALLER); }
+void* operator new(std::size_t size, std::align_val_t a) {
+    return allocate_aligned(size, a, VANTARIS_CALLER);
+}
+void* operator new[](std::size_t size, std::align_val_t a) {
+    return allocate_aligned(size, a, VANTARIS_CALLER);
+}
 #undef VANTARIS_CALLER
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
@@ -211,7 +217,8 @@ struct Plan {
 constexpr Plan kFull{17, true, 10, 500};
 constexpr Plan kQuick{3, false, 3, 10};
 constexpr double kIdleSeconds = 3;
-constexpr int kTurns = 4;  // seconds with the finished bursts, and as many without  // the window in which the makeup's steady frames are compared
+constexpr int kTurns = 4;  // seconds with the finished bursts, and as many without  // the window in which
+                           // the makeup's steady frames are compared
 
 // ---- The session, as script text --------------------------------------------------------------------
 
@@ -234,14 +241,14 @@ struct Pick {
 
 // Makeup: every category, on its three bottom pages.
 constexpr Pick kMakeupPicks[] = {
-    {"lens", 3, false, false},    {"eyelash", 7, true, false}, {"eyeshadow", 5, false, false},
-    {"hair", 2, false, true},     {"lips", 4, false, false},   {"blusher", 3, false, false},
-    {"earring", 2, false, true},  {"necklace", 5, false, false},
+    {"lens", 3, false, false},   {"eyelash", 7, true, false},   {"eyeshadow", 5, false, false},
+    {"hair", 2, false, true},    {"lips", 4, false, false},     {"blusher", 3, false, false},
+    {"earring", 2, false, true}, {"necklace", 5, false, false},
 };
 // Dress-up: every category.
 constexpr Pick kDressPicks[] = {
-    {"dress", 2, false, false},   {"hair", 8, true, false},    {"necklace", 5, false, false},
-    {"earring", 2, false, false}, {"shoes", 6, true, false},   {"bracelet", 4, false, false},
+    {"dress", 2, false, false},   {"hair", 8, true, false},  {"necklace", 5, false, false},
+    {"earring", 2, false, false}, {"shoes", 6, true, false}, {"bracelet", 4, false, false},
 };
 
 void pick_items(Script& s, const Pick* picks, size_t n, bool all, double open_wait, double item_wait) {
@@ -289,7 +296,8 @@ std::string after_makeup_script(const Plan& plan) {
     // The photo view: another background, then ten photos.
     s.tap_node("finish_button").wait(1);
     s.tap_node("bg_change_button").wait(0.9);
-    for (int i = 0; i < plan.photos; ++i) s.tap_node("camera_button").wait(1).tap_node("close_button").raw("frames 1").wait(1);
+    for (int i = 0; i < plan.photos; ++i)
+        s.tap_node("camera_button").wait(1).tap_node("close_button").raw("frames 1").wait(1);
     s.raw("key back").wait(1);
     return s.text();
 }
@@ -314,8 +322,8 @@ struct Sample {
     uint64_t driver_allocations;  ///< made by the GL driver, not counted in `allocations`
     bool steady;
     bool scene_change;  ///< the next scene was built in this frame, or became the running one
-    bool adds_nodes;   ///< the scene has more nodes after the frame than before
-    bool first_image;  ///< an image is shown (so drawn, and uploaded) for the first time
+    bool adds_nodes;    ///< the scene has more nodes after the frame than before
+    bool first_image;   ///< an image is shown (so drawn, and uploaded) for the first time
 };
 
 /// One screen's figures (or one phase's).
@@ -438,9 +446,15 @@ private:
                 return true;
             case Op::down:
             case Op::move:
-            case Op::up: frame(c.op, c.num[0], c.num[1]); return true;
-            case Op::key_back: frame(Op::key_back, 0, 0); return true;
-            case Op::tap: tap(c.num[0], c.num[1]); return true;
+            case Op::up:
+                frame(c.op, c.num[0], c.num[1]);
+                return true;
+            case Op::key_back:
+                frame(Op::key_back, 0, 0);
+                return true;
+            case Op::tap:
+                tap(c.num[0], c.num[1]);
+                return true;
             case Op::tap_node: {
                 const eng::Node* node = host::find_named(eng::Director::instance().running_scene(), c.text);
                 if (!node)
@@ -455,13 +469,15 @@ private:
                 const long steps = std::lround(c.num[4] * 60.0);
                 for (long k = 1; k <= steps; ++k) {
                     const float f = static_cast<float>(k) / static_cast<float>(steps);
-                    frame(Op::move, c.num[0] + (c.num[2] - c.num[0]) * f, c.num[1] + (c.num[3] - c.num[1]) * f);
+                    frame(Op::move, c.num[0] + (c.num[2] - c.num[0]) * f,
+                          c.num[1] + (c.num[3] - c.num[1]) * f);
                 }
                 frame(Op::up, c.num[2], c.num[3]);
                 return true;
             }
             case Op::dump:
-            case Op::screenshot: return true;  // nothing to look at here
+            case Op::screenshot:
+                return true;  // nothing to look at here
             default: {
                 // Commands that run no frame (host answers, random values, background): as they are.
                 one_.commands[0] = c;
@@ -528,10 +544,11 @@ private:
         const bool adds = !switched && after.nodes > before.nodes;
         if (steady && allocated && why_left_ > 0 && samples_.size() >= why_from_)
             why_left_ -= print_stacks(why_left_, samples_.size(), screen.c_str(),
-                                      adds ? ", adds nodes" : after.new_images ? ", shows a new image" : "");
+                                      adds               ? ", adds nodes"
+                                      : after.new_images ? ", shows a new image"
+                                                         : "");
         samples_.push_back({screen, ms, ms_between(start, queued), allocated, driver_allocated, steady,
-                            switched || built, adds,
-                            after.new_images > 0});
+                            switched || built, adds, after.new_images > 0});
     }
 
     struct Walk {
@@ -549,7 +566,8 @@ private:
     void walk(const eng::Node* node, bool mark, bool shown, Walk& w) {
         ++w.nodes;
         shown = shown && node->visible();
-        if (auto* sprite = dynamic_cast<const eng::Sprite*>(node); mark && shown && sprite && sprite->texture()) {
+        if (auto* sprite = dynamic_cast<const eng::Sprite*>(node);
+            mark && shown && sprite && sprite->texture()) {
             const eng::Texture* t = sprite->texture();
             if (seen_.insert(t).second) {
                 ++w.new_images;
@@ -610,10 +628,10 @@ std::vector<ScreenFigures> per_screen(const std::vector<Sample>& samples, size_t
 
 void print_table(const char* title, const std::vector<ScreenFigures>& screens) {
     std::printf("\n%s\n", title);
-    std::printf("%-22s %6s %6s %7s %7s %7s %7s %7s %7s %12s %8s %9s\n", "screen", "frames", "steady", "median",
-                "p99", "max", "engine", "build", "switch", "new images", "alloc/", "allocating");
-    std::printf("%-22s %6s %6s %7s %7s %7s %7s %7s %7s %12s %8s %9s\n", "", "", "", "ms", "ms", "ms", "p99 ms",
-                "ms", "ms", "(Mpx)", "steady", "(most)");
+    std::printf("%-22s %6s %6s %7s %7s %7s %7s %7s %7s %12s %8s %9s\n", "screen", "frames", "steady",
+                "median", "p99", "max", "engine", "build", "switch", "new images", "alloc/", "allocating");
+    std::printf("%-22s %6s %6s %7s %7s %7s %7s %7s %7s %12s %8s %9s\n", "", "", "", "ms", "ms", "ms",
+                "p99 ms", "ms", "ms", "(Mpx)", "steady", "(most)");
     for (const ScreenFigures& f : screens) {
         auto ms = [](double v) {
             char buf[16];
@@ -626,10 +644,11 @@ void print_table(const char* title, const std::vector<ScreenFigures>& screens) {
         std::snprintf(allocating, sizeof allocating, "%llu(%llu)", (unsigned long long)f.allocating_frames,
                       (unsigned long long)f.max_allocations);
         std::snprintf(images, sizeof images, "%d(%.1f)", f.new_images, f.new_mpx);
-        std::printf("%-22s %6zu %6zu %7s %7s %7s %7s %7s %7s %12s %8.3f %9s\n", f.screen.c_str(), f.all.size(),
-                    f.steady.size(), ms(percentile(f.own, 0.5)).c_str(), ms(percentile(f.own, 0.99)).c_str(),
-                    ms(percentile(f.own, 1.0)).c_str(), ms(percentile(f.engine, 0.99)).c_str(),
-                    ms(f.build_ms).c_str(), ms(f.switch_ms).c_str(), images, per, allocating);
+        std::printf("%-22s %6zu %6zu %7s %7s %7s %7s %7s %7s %12s %8.3f %9s\n", f.screen.c_str(),
+                    f.all.size(), f.steady.size(), ms(percentile(f.own, 0.5)).c_str(),
+                    ms(percentile(f.own, 0.99)).c_str(), ms(percentile(f.own, 1.0)).c_str(),
+                    ms(percentile(f.engine, 0.99)).c_str(), ms(f.build_ms).c_str(), ms(f.switch_ms).c_str(),
+                    images, per, allocating);
     }
 }
 
@@ -670,7 +689,9 @@ bool parse_args(int argc, char** argv, Args& a) {
         } else if (arg == "--why-from" && i + 1 < argc) {
             a.why_from = static_cast<size_t>(std::max(0, std::atoi(argv[++i])));
         } else {
-            std::fprintf(stderr, "usage: bench_playthrough [--quick] [--praises N] [--why N [--why-from FRAME]] [--print-script]\n");
+            std::fprintf(stderr,
+                         "usage: bench_playthrough [--quick] [--praises N] [--why N [--why-from FRAME]] "
+                         "[--print-script]\n");
             return false;
         }
     }
@@ -760,10 +781,12 @@ int main(int argc, char** argv) {
                  },
                  600);
         if (ok && praises != had + 1) {
-            std::fprintf(stderr, "bench_playthrough: a tap on an item gave %d praise bursts\n", praises - had);
+            std::fprintf(stderr, "bench_playthrough: a tap on an item gave %d praise bursts\n",
+                         praises - had);
             ok = false;
         }
-        if (!ok && driver.error().empty()) std::fprintf(stderr, "bench_playthrough: a praise never finished\n");
+        if (!ok && driver.error().empty())
+            std::fprintf(stderr, "bench_playthrough: a praise never finished\n");
     }
     const double praise_seconds = ms_between(start_praises, Clock::now()) / 1000;
     const size_t idle_from = samples.size();
@@ -815,20 +838,23 @@ int main(int argc, char** argv) {
     std::filesystem::remove_all(data, ec);
 
     // ---- Report ---------------------------------------------------------------------------------------
-    std::vector<ScreenFigures> switches(driver.switches().begin(), driver.switches().begin() + long(first_switches));
+    std::vector<ScreenFigures> switches(driver.switches().begin(),
+                                        driver.switches().begin() + long(first_switches));
     std::vector<ScreenFigures> screens = per_screen(samples, 0, first_run_end, switches);
     std::printf("Vantaris playthrough, headless, drawing every frame on the %s renderer (%s)\n",
                 renderer.c_str(), args.quick ? "quick" : "full");
     double load_end[1] = {-1};
     getloadavg(load_end, 1);
-    std::printf("machine: %ld processors, load average %.1f at the start and %.1f at the end (times grow with "
-                "the load: the rasteriser runs on every processor)\n",
-                sysconf(_SC_NPROCESSORS_ONLN), load_start[0], load_end[0]);
-    std::printf("frame = Director::frame with its drawing, until the rasteriser is done (engine: before that "
-                "wait); steady = no input, no scene built or switched to.\nPer screen, median, p99 and max leave "
-                "out the frames of scene changes: the frame that builds the next scene (build, counted in the "
-                "screen left)\nand the one that first runs and draws it (switch); the whole run has every "
-                "frame.\n");
+    std::printf(
+        "machine: %ld processors, load average %.1f at the start and %.1f at the end (times grow with "
+        "the load: the rasteriser runs on every processor)\n",
+        sysconf(_SC_NPROCESSORS_ONLN), load_start[0], load_end[0]);
+    std::printf(
+        "frame = Director::frame with its drawing, until the rasteriser is done (engine: before that "
+        "wait); steady = no input, no scene built or switched to.\nPer screen, median, p99 and max leave "
+        "out the frames of scene changes: the frame that builds the next scene (build, counted in the "
+        "screen left)\nand the one that first runs and draws it (switch); the whole run has every "
+        "frame.\n");
     print_table(args.quick ? "First run: every screen, a part of each (quick)"
                            : "First run: loading screen, menus, spa, makeup, dress-up, ten photos",
                 screens);
@@ -865,28 +891,33 @@ int main(int argc, char** argv) {
     }
     const std::vector<ScreenFigures> second_switches(driver.switches().begin() + long(first_switches),
                                                      driver.switches().end());
-    std::vector<ScreenFigures> praise_figures = per_screen(samples, first_run_end, samples.size(), second_switches);
+    std::vector<ScreenFigures> praise_figures =
+        per_screen(samples, first_run_end, samples.size(), second_switches);
     print_table("Second run: the makeup again, with the praise bursts", praise_figures);
     const double first_median = percentile(first_idle, 0.5), praised_median = percentile(praised_idle, 0.5);
     const double ratio = first_median > 0 ? praised_median / first_median : 0;
     std::printf("praise bursts in the makeup: %d (%d put on in %.1f s in the second run, %d still alive)\n",
                 praises, praises - before, praise_seconds, active);
-    std::printf("makeup idle window (%.0f s after every category): median %.3f ms first visit, %.3f ms second "
-                "visit before the bursts, %.3f ms with %d finished bursts: ratio %.3f\n",
-                kIdleSeconds, first_median, percentile(second_idle, 0.5), praised_median, praises, ratio);
-    std::printf("in turns of a second: median %.3f ms with the %zu finished bursts in the scene, %.3f ms without: "
-                "ratio %.3f\n",
-                percentile(with_bursts, 0.5), bursts.size(), percentile(without_bursts, 0.5), turns_ratio);
+    std::printf(
+        "makeup idle window (%.0f s after every category): median %.3f ms first visit, %.3f ms second "
+        "visit before the bursts, %.3f ms with %d finished bursts: ratio %.3f\n",
+        kIdleSeconds, first_median, percentile(second_idle, 0.5), praised_median, praises, ratio);
+    std::printf(
+        "in turns of a second: median %.3f ms with the %zu finished bursts in the scene, %.3f ms without: "
+        "ratio %.3f\n",
+        percentile(with_bursts, 0.5), bursts.size(), percentile(without_bursts, 0.5), turns_ratio);
 
-    std::printf("start: %.1f ms from process start to the first drawn frame; from main %.1f ms, of which %.1f ms "
-                "to open the display and launch the game (the first scene made)\n",
-                driver.first_frame_ms(), driver.first_frame_since_main_ms(), launch_ms);
+    std::printf(
+        "start: %.1f ms from process start to the first drawn frame; from main %.1f ms, of which %.1f ms "
+        "to open the display and launch the game (the first scene made)\n",
+        driver.first_frame_ms(), driver.first_frame_since_main_ms(), launch_ms);
     std::printf("peak memory (maxrss): %.1f MB after the first run, %.1f MB at the end\n",
                 double(first_run_peak) / 1024, double(peak_kb()) / 1024);
 
     std::printf("\nTargets\n");
     check(percentile(all, 0.99) < kFrameTargetMs,
-          fmt("every frame below %.2f ms at the 99th percentile: %.3f ms", kFrameTargetMs, percentile(all, 0.99)));
+          fmt("every frame below %.2f ms at the 99th percentile: %.3f ms", kFrameTargetMs,
+              percentile(all, 0.99)));
     bool screens_ok = true;
     std::string worst_screen;
     double worst_p99 = 0;
@@ -898,20 +929,25 @@ int main(int argc, char** argv) {
             worst_screen = f.screen;
         }
     }
-    check(screens_ok, fmt("every screen below the same at its own 99th percentile (scene changes apart): worst "
-                          "%.3f ms, ", worst_p99) + worst_screen);
-    check(allocating == 0, fmt("no steady frame allocating: %.0f of %.0f did", double(allocating),
-                               double(steady_count)));
-    std::printf("        of them %llu added nodes to the scene (effects a timer makes), %llu showed an image for the "
-                "first time (its upload), %llu other (--why shows them)\n",
-                (unsigned long long)adding, (unsigned long long)first_image,
-                (unsigned long long)(allocating - adding - first_image));
-    std::printf("        (apart from these, the GL driver allocated in %llu steady frames: shaders it compiles for "
-                "a drawing state first met)\n",
-                (unsigned long long)driver_allocating);
+    check(screens_ok,
+          fmt("every screen below the same at its own 99th percentile (scene changes apart): worst "
+              "%.3f ms, ",
+              worst_p99) +
+              worst_screen);
+    check(allocating == 0,
+          fmt("no steady frame allocating: %.0f of %.0f did", double(allocating), double(steady_count)));
+    std::printf(
+        "        of them %llu added nodes to the scene (effects a timer makes), %llu showed an image for the "
+        "first time (its upload), %llu other (--why shows them)\n",
+        (unsigned long long)adding, (unsigned long long)first_image,
+        (unsigned long long)(allocating - adding - first_image));
+    std::printf(
+        "        (apart from these, the GL driver allocated in %llu steady frames: shaders it compiles for "
+        "a drawing state first met)\n",
+        (unsigned long long)driver_allocating);
     check(worst_switch <= kBudgetMs && worst_build <= kBudgetMs,
-          fmt("scene switches within one frame (16.7 ms): worst build %.3f ms, worst switch %.3f ms", worst_build,
-              worst_switch));
+          fmt("scene switches within one frame (16.7 ms): worst build %.3f ms, worst switch %.3f ms",
+              worst_build, worst_switch));
     check(driver.first_frame_ms() >= 0 && driver.first_frame_ms() <= kFirstFrameTargetMs,
           fmt("first frame within 200 ms of the process start: %.1f ms", driver.first_frame_ms()));
     check(praises - before >= args.plan.praises && ratio > 0 && ratio <= kFlatRatio,
@@ -919,8 +955,8 @@ int main(int argc, char** argv) {
               praises));
     check(turns_ratio > 0 && turns_ratio <= kFlatRatio,
           fmt("the same in turns with and without them: ratio %.3f (at most 1.1)", turns_ratio));
-    check(praised_allocating == 0, fmt("no steady frame allocating with the bursts: %.0f did",
-                                       double(praised_allocating)));
+    check(praised_allocating == 0,
+          fmt("no steady frame allocating with the bursts: %.0f did", double(praised_allocating)));
     std::printf("%s\n", g_failures ? "FAIL" : "PASS");
     return g_failures ? 1 : 0;
 }

@@ -16,12 +16,40 @@ bool AdmobHelper::isAdShowing = true;
 namespace {
 
 enum class Call {
-    hideAd, showAd, facebook_page, getScale_View, showAdFullScreen, Prealod_fullad, shareApp, rateUs,
-    moreGames, game_desc, playphone_showLederBoard, playphone_submitscore, exitDialog,
-    SHOW_CHARTBOOST_FULLSCREEN, SHOW_SHARTBOOST_MOREAPP, SHOW_SHARTBOOST_VIDEO_ADD,
-    SHOW_SHARTBOOST_REWARDED_VIDEO, SHOW_ADCOLONY_REWARDED_VIDEO, APPNEXT_VIDEO_AD, AppLovin_FullAd,
-    LeaderBoard, showVideo, viewBoard, shareTwitter, ShareFb, isSignedIn, signIn, signOut, submitScore,
-    unlockAchievement, incrementAchievement, showAchievements, showLeaderboards, showLeaderboard,
+    hideAd,
+    showAd,
+    facebook_page,
+    getScale_View,
+    showAdFullScreen,
+    Prealod_fullad,
+    shareApp,
+    rateUs,
+    moreGames,
+    game_desc,
+    playphone_showLederBoard,
+    playphone_submitscore,
+    exitDialog,
+    SHOW_CHARTBOOST_FULLSCREEN,
+    SHOW_SHARTBOOST_MOREAPP,
+    SHOW_SHARTBOOST_VIDEO_ADD,
+    SHOW_SHARTBOOST_REWARDED_VIDEO,
+    SHOW_ADCOLONY_REWARDED_VIDEO,
+    APPNEXT_VIDEO_AD,
+    AppLovin_FullAd,
+    LeaderBoard,
+    showVideo,
+    viewBoard,
+    shareTwitter,
+    ShareFb,
+    isSignedIn,
+    signIn,
+    signOut,
+    submitScore,
+    unlockAchievement,
+    incrementAchievement,
+    showAchievements,
+    showLeaderboards,
+    showLeaderboard,
 };
 
 struct HostCall {
@@ -50,7 +78,8 @@ constexpr HostCall kCalls[] = {
     {Call::SHOW_CHARTBOOST_FULLSCREEN, "showChartboost_FULLAD", "()V", "CHARTBOOST FULLAD CALLED"},
     {Call::SHOW_SHARTBOOST_MOREAPP, "showChartboost_MOREAPP", "()V", "CHARTBOOST MOREAPP CALLED"},
     {Call::SHOW_SHARTBOOST_VIDEO_ADD, "showChartboost_MOREAPP", "()V", "CHARTBOOST VIDEO_ADD CALLED"},
-    {Call::SHOW_SHARTBOOST_REWARDED_VIDEO, "showChartboost_VIDEOADD", "()V", "CHARTBOOST REWARDED_VIDEO CALLED"},
+    {Call::SHOW_SHARTBOOST_REWARDED_VIDEO, "showChartboost_VIDEOADD", "()V",
+     "CHARTBOOST REWARDED_VIDEO CALLED"},
     {Call::SHOW_ADCOLONY_REWARDED_VIDEO, "Adcolony_V4V_Video", "()V", "ADCOLONY REWARDED_VIDEO CALLED"},
     {Call::APPNEXT_VIDEO_AD, "APPNEXT_VIDEO_AD", "()V", "APPNEXT_VIDEO_AD CALLED"},
     {Call::AppLovin_FullAd, "AppLovin_FullAd", "()V", "AppLovin_FullAd CALLED"},
@@ -80,7 +109,11 @@ static_assert(rows_in_order(), "kCalls has one row per Call, in the order of the
 const HostCall& row(Call c) { return kCalls[static_cast<size_t>(c)]; }
 
 void trace_call(const HostCall& c, bool found) {
-    eng::Trace::event("host").field("method", c.method).field("signature", c.signature).field("found", found).end();
+    eng::Trace::event("host")
+        .field("method", c.method)
+        .field("signature", c.signature)
+        .field("found", found)
+        .end();
 }
 
 /// Looks the row's method up and calls it through `call` when the host has it; traced either way.

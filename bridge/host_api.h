@@ -13,9 +13,11 @@ public:
     // Each call looks the method up and, when it is there, calls it and answers true. A missing
     // method answers false, calls nothing and is reported in the engine log (report_missing).
     virtual bool call_void(const char* class_path, const char* name, const char* signature) = 0;
-    virtual bool call_void_long(const char* class_path, const char* name, const char* signature, int64_t arg) = 0;
+    virtual bool call_void_long(const char* class_path, const char* name, const char* signature,
+                                int64_t arg) = 0;
     /// `result` is written only when the method was found.
-    virtual bool call_float(const char* class_path, const char* name, const char* signature, float& result) = 0;
+    virtual bool call_float(const char* class_path, const char* name, const char* signature,
+                            float& result) = 0;
 };
 
 /// The host in use (nullptr: every method is missing).

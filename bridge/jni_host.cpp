@@ -46,7 +46,8 @@ public:
                            [](JNIEnv* env, jclass c, jmethodID m) { env->CallStaticVoidMethod(c, m); });
     }
 
-    bool call_void_long(const char* class_path, const char* name, const char* signature, int64_t arg) override {
+    bool call_void_long(const char* class_path, const char* name, const char* signature,
+                        int64_t arg) override {
         return with_method(class_path, name, signature, [arg](JNIEnv* env, jclass c, jmethodID m) {
             env->CallStaticVoidMethod(c, m, static_cast<jlong>(arg));
         });

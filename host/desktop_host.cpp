@@ -58,7 +58,8 @@ static constexpr DesktopHost::Method kMethods[] = {
     {"showLeaderboard", "()V", Answer::request, "leaderboard"},
 };
 
-const DesktopHost::Method* DesktopHost::find(const char* class_path, const char* name, const char* signature) const {
+const DesktopHost::Method* DesktopHost::find(const char* class_path, const char* name,
+                                             const char* signature) const {
     const bool on_activity = class_path && class_path_ == class_path;
     if (on_activity && name && signature && !lacking_.contains(std::string_view(name))) {
         for (const Method& m : kMethods)
@@ -88,7 +89,8 @@ bool DesktopHost::call_void(const char* class_path, const char* name, const char
     return true;
 }
 
-bool DesktopHost::call_void_long(const char* class_path, const char* name, const char* signature, int64_t arg) {
+bool DesktopHost::call_void_long(const char* class_path, const char* name, const char* signature,
+                                 int64_t arg) {
     const Method* m = find(class_path, name, signature);
     if (!m) return false;
     perform(*m, " (" + std::to_string(arg) + ")");

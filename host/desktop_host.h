@@ -20,7 +20,8 @@ public:
     explicit DesktopHost(std::string class_path) : class_path_(std::move(class_path)) {}
 
     bool call_void(const char* class_path, const char* name, const char* signature) override;
-    bool call_void_long(const char* class_path, const char* name, const char* signature, int64_t arg) override;
+    bool call_void_long(const char* class_path, const char* name, const char* signature,
+                        int64_t arg) override;
     bool call_float(const char* class_path, const char* name, const char* signature, float& result) override;
 
     /// What "getScaleLevel" answers from now on (any float: the game decides what it accepts).

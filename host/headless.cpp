@@ -88,7 +88,8 @@ private:
     }
 
     bool tap(float x, float y) {
-        return touch_frame(eng::InputKind::touch_began, x, y) && touch_frame(eng::InputKind::touch_ended, x, y);
+        return touch_frame(eng::InputKind::touch_began, x, y) &&
+               touch_frame(eng::InputKind::touch_ended, x, y);
     }
 
     bool drag(const float* n) {
@@ -112,40 +113,68 @@ private:
     bool execute(const Command& c) {
         eng::Director& d = eng::Director::instance();
         switch (c.op) {
-        case Op::wait: frames(frames_for(c.num[0])); break;
-        case Op::frames: frames(c.count); break;
-        case Op::down: touch_frame(eng::InputKind::touch_began, c.num[0], c.num[1]); break;
-        case Op::move: touch_frame(eng::InputKind::touch_moved, c.num[0], c.num[1]); break;
-        case Op::up: touch_frame(eng::InputKind::touch_ended, c.num[0], c.num[1]); break;
-        case Op::tap: tap(c.num[0], c.num[1]); break;
-        case Op::drag: drag(c.num); break;
-        case Op::tap_node: {
-            const eng::Node* node = find_named(d.running_scene(), c.text);
-            if (!node) return error(c, "tap-node: no node named \"" + c.text + "\" in the running scene");
-            const eng::Rect box = node->world_box();
-            tap(box.mid_x(), box.mid_y());
-            break;
-        }
-        case Op::key_back: {
-            eng::InputEvent e{};
-            e.kind = eng::InputKind::key_released;
-            e.key = eng::kKeyBack;
-            d.queue_input(e);
-            frame();
-            break;
-        }
-        case Op::host_scale: session_.desktop.set_view_scale(c.num[0]); break;
-        case Op::host_lacks: session_.desktop.lack(c.text); break;
-        case Op::host_exit: exit_answer_ = c.yes; break;
-        case Op::background: eng::Application::instance()->on_background(); break;
-        case Op::foreground: eng::Application::instance()->on_foreground(); break;
-        case Op::random: eng::Random::instance().push_scripted(static_cast<uint32_t>(c.count)); break;
-        case Op::dump: dump_tree(); break;
-        case Op::screenshot:
-            if (!eng::platform_screenshot(c.text))
-                std::fprintf(stderr, "vantaris: %s:%d: the screenshot %s could not be written\n", file_.c_str(),
-                             c.line, c.text.c_str());
-            break;
+            case Op::wait:
+                frames(frames_for(c.num[0]));
+                break;
+            case Op::frames:
+                frames(c.count);
+                break;
+            case Op::down:
+                touch_frame(eng::InputKind::touch_began, c.num[0], c.num[1]);
+                break;
+            case Op::move:
+                touch_frame(eng::InputKind::touch_moved, c.num[0], c.num[1]);
+                break;
+            case Op::up:
+                touch_frame(eng::InputKind::touch_ended, c.num[0], c.num[1]);
+                break;
+            case Op::tap:
+                tap(c.num[0], c.num[1]);
+                break;
+            case Op::drag:
+                drag(c.num);
+                break;
+            case Op::tap_node: {
+                const eng::Node* node = find_named(d.running_scene(), c.text);
+                if (!node) return error(c, "tap-node: no node named \"" + c.text + "\" in the running scene");
+                const eng::Rect box = node->world_box();
+                tap(box.mid_x(), box.mid_y());
+                break;
+            }
+            case Op::key_back: {
+                eng::InputEvent e{};
+                e.kind = eng::InputKind::key_released;
+                e.key = eng::kKeyBack;
+                d.queue_input(e);
+                frame();
+                break;
+            }
+            case Op::host_scale:
+                session_.desktop.set_view_scale(c.num[0]);
+                break;
+            case Op::host_lacks:
+                session_.desktop.lack(c.text);
+                break;
+            case Op::host_exit:
+                exit_answer_ = c.yes;
+                break;
+            case Op::background:
+                eng::Application::instance()->on_background();
+                break;
+            case Op::foreground:
+                eng::Application::instance()->on_foreground();
+                break;
+            case Op::random:
+                eng::Random::instance().push_scripted(static_cast<uint32_t>(c.count));
+                break;
+            case Op::dump:
+                dump_tree();
+                break;
+            case Op::screenshot:
+                if (!eng::platform_screenshot(c.text))
+                    std::fprintf(stderr, "vantaris: %s:%d: the screenshot %s could not be written\n",
+                                 file_.c_str(), c.line, c.text.c_str());
+                break;
         }
         return true;
     }

@@ -64,24 +64,45 @@ struct OptionRow {
 
 constexpr OptionRow kOptions[] = {
     {"--headless", false, "", [](Options& o, std::string_view) { return o.headless = true; }},
-    {"--script", true, "a file", [](Options& o, std::string_view v) { o.script = v; return !v.empty(); }},
-    {"--frame", true, "WxH in pixels, e.g. 1080x1920", [](Options& o, std::string_view v) { return parse_frame(v, o.frame); }},
-    {"--zoom", true, "a positive number", [](Options& o, std::string_view v) { return parse_positive(v, o.zoom); }},
-    {"--view-scale", true, "a number", [](Options& o, std::string_view v) { return parse_float(v, o.view_scale); }},
-    {"--data-dir", true, "a folder", [](Options& o, std::string_view v) { o.data_dir = v; return !v.empty(); }},
-    {"--resources", true, "a folder", [](Options& o, std::string_view v) { o.resources = v; return !v.empty(); }},
-    {"--start", true, "a screen name", [](Options& o, std::string_view v) {
+    {"--script", true, "a file",
+     [](Options& o, std::string_view v) {
+         o.script = v;
+         return !v.empty();
+     }},
+    {"--frame", true, "WxH in pixels, e.g. 1080x1920",
+     [](Options& o, std::string_view v) { return parse_frame(v, o.frame); }},
+    {"--zoom", true, "a positive number",
+     [](Options& o, std::string_view v) { return parse_positive(v, o.zoom); }},
+    {"--view-scale", true, "a number",
+     [](Options& o, std::string_view v) { return parse_float(v, o.view_scale); }},
+    {"--data-dir", true, "a folder",
+     [](Options& o, std::string_view v) {
+         o.data_dir = v;
+         return !v.empty();
+     }},
+    {"--resources", true, "a folder",
+     [](Options& o, std::string_view v) {
+         o.resources = v;
+         return !v.empty();
+     }},
+    {"--start", true, "a screen name",
+     [](Options& o, std::string_view v) {
          o.start = v;
          o.start_given = true;
          return !v.empty();
      }},
-    {"--seed", true, "a whole number >= 0", [](Options& o, std::string_view v) {
+    {"--seed", true, "a whole number >= 0",
+     [](Options& o, std::string_view v) {
          uint64_t s = 0;
          if (!parse_seed(v, s)) return false;
          o.seed = s;
          return true;
      }},
-    {"--trace", true, "a file or -", [](Options& o, std::string_view v) { o.trace = v; return !v.empty(); }},
+    {"--trace", true, "a file or -",
+     [](Options& o, std::string_view v) {
+         o.trace = v;
+         return !v.empty();
+     }},
     {"--mute", false, "", [](Options& o, std::string_view) { return o.mute = true; }},
     {"--draw-every-frame", false, "", [](Options& o, std::string_view) { return o.draw_every_frame = true; }},
     {"--help", false, "", [](Options& o, std::string_view) { return o.help = true; }},
@@ -114,7 +135,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
             value = args[++i];
         }
         if (!row->apply(out.options, value)) {
-            out.error = "bad value for " + arg + ": \"" + std::string(value) + "\" (expected " + row->value_help + ")";
+            out.error = "bad value for " + arg + ": \"" + std::string(value) + "\" (expected " +
+                        row->value_help + ")";
             return out;
         }
     }

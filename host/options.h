@@ -12,12 +12,12 @@ namespace host {
 
 struct Options {
     bool headless = false;
-    std::string script;            ///< headless: the script file
-    eng::Size frame{768, 1024};    ///< the device frame in pixels
-    float zoom = 0;                ///< window: desktop pixels per frame pixel; 0 fits the screen
-    float view_scale = 1.0f;       ///< the host's answer to "getScaleLevel"
-    std::string data_dir;          ///< empty: the user's data folder
-    std::string resources;         ///< empty: the built or installed resources
+    std::string script;          ///< headless: the script file
+    eng::Size frame{768, 1024};  ///< the device frame in pixels
+    float zoom = 0;              ///< window: desktop pixels per frame pixel; 0 fits the screen
+    float view_scale = 1.0f;     ///< the host's answer to "getScaleLevel"
+    std::string data_dir;        ///< empty: the user's data folder
+    std::string resources;       ///< empty: the built or installed resources
     std::string start = "loading";
     bool start_given = false;      ///< --start was on the command line
     std::optional<uint64_t> seed;  ///< empty: time-based in a window, 1 headless

@@ -56,7 +56,8 @@ std::string start_names() {
 std::string check_start(const Options& o) {
     const ScreenEntry* entry = find_screen(o.start);
     if (!entry) return "unknown screen \"" + o.start + "\" for --start (one of " + start_names() + ")";
-    if (o.start_given && !entry->built) return "the " + o.start + " screen (" + entry->class_name + ") is not built yet";
+    if (o.start_given && !entry->built)
+        return "the " + o.start + " screen (" + entry->class_name + ") is not built yet";
     set_first_screen(entry);
     return {};
 }
@@ -128,9 +129,7 @@ bool launch_game(Session& s) {
     return true;
 }
 
-void trace_exit() {
-    eng::Trace::event("exit").end();
-}
+void trace_exit() { eng::Trace::event("exit").end(); }
 
 int run_program(int argc, char** argv) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -154,7 +153,8 @@ int run_program(int argc, char** argv) {
     Script script;
     if (o.headless) {
         std::string text;
-        if (!read_text(o.script, text)) return fail("cannot read the script " + o.script + ": " + std::strerror(errno));
+        if (!read_text(o.script, text))
+            return fail("cannot read the script " + o.script + ": " + std::strerror(errno));
         script = parse_script(text, o.script);
         if (!script.error.empty()) return fail(script.error);
     }

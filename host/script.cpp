@@ -12,14 +12,14 @@ namespace {
 
 enum class Args {
     none,
-    seconds,   // a number >= 0
-    count,     // a whole number >= 0
-    point,     // X Y
-    drag,      // X1 Y1 X2 Y2 S
-    scale,     // any number (the game decides what it accepts)
-    word,      // the rest of the line, not empty
-    yes_no,    // yes | no
-    value32,   // a whole number 0 .. 2^32 - 1
+    seconds,  // a number >= 0
+    count,    // a whole number >= 0
+    point,    // X Y
+    drag,     // X1 Y1 X2 Y2 S
+    scale,    // any number (the game decides what it accepts)
+    word,     // the rest of the line, not empty
+    yes_no,   // yes | no
+    value32,  // a whole number 0 .. 2^32 - 1
 };
 
 struct CommandRow {
@@ -101,26 +101,31 @@ bool to_count(std::string_view t, uint64_t max, uint64_t& out) {
 /// Fills `c` from the argument tokens; false when they do not fit the row's shape.
 bool parse_args(Args shape, const std::vector<std::string_view>& a, std::string_view rest, Command& c) {
     switch (shape) {
-    case Args::none: return a.empty();
-    case Args::seconds:
-        return a.size() == 1 && to_finite(a[0], c.num[0]) && c.num[0] >= 0 &&
-               std::round(c.num[0] * 60.0) <= static_cast<double>(kMaxFrames);
-    case Args::count: return a.size() == 1 && to_count(a[0], kMaxFrames, c.count);
-    case Args::point: return a.size() == 2 && to_finite(a[0], c.num[0]) && to_finite(a[1], c.num[1]);
-    case Args::drag:
-        if (a.size() != 5) return false;
-        for (int i = 0; i < 5; ++i)
-            if (!to_finite(a[i], c.num[i])) return false;
-        return c.num[4] >= 0 && std::round(c.num[4] * 60.0) <= static_cast<double>(kMaxFrames);
-    case Args::scale: return a.size() == 1 && to_float(a[0], c.num[0]);
-    case Args::word:
-        c.text = std::string(rest);
-        return !c.text.empty();
-    case Args::yes_no:
-        if (a.size() != 1 || (a[0] != "yes" && a[0] != "no")) return false;
-        c.yes = a[0] == "yes";
-        return true;
-    case Args::value32: return a.size() == 1 && to_count(a[0], std::numeric_limits<uint32_t>::max(), c.count);
+        case Args::none:
+            return a.empty();
+        case Args::seconds:
+            return a.size() == 1 && to_finite(a[0], c.num[0]) && c.num[0] >= 0 &&
+                   std::round(c.num[0] * 60.0) <= static_cast<double>(kMaxFrames);
+        case Args::count:
+            return a.size() == 1 && to_count(a[0], kMaxFrames, c.count);
+        case Args::point:
+            return a.size() == 2 && to_finite(a[0], c.num[0]) && to_finite(a[1], c.num[1]);
+        case Args::drag:
+            if (a.size() != 5) return false;
+            for (int i = 0; i < 5; ++i)
+                if (!to_finite(a[i], c.num[i])) return false;
+            return c.num[4] >= 0 && std::round(c.num[4] * 60.0) <= static_cast<double>(kMaxFrames);
+        case Args::scale:
+            return a.size() == 1 && to_float(a[0], c.num[0]);
+        case Args::word:
+            c.text = std::string(rest);
+            return !c.text.empty();
+        case Args::yes_no:
+            if (a.size() != 1 || (a[0] != "yes" && a[0] != "no")) return false;
+            c.yes = a[0] == "yes";
+            return true;
+        case Args::value32:
+            return a.size() == 1 && to_count(a[0], std::numeric_limits<uint32_t>::max(), c.count);
     }
     return false;
 }

@@ -10,17 +10,32 @@
 namespace host {
 
 enum class Op {
-    wait, frames, down, move, up, tap, drag, tap_node, key_back, host_scale, host_lacks, host_exit,
-    background, foreground, random, dump, screenshot,
+    wait,
+    frames,
+    down,
+    move,
+    up,
+    tap,
+    drag,
+    tap_node,
+    key_back,
+    host_scale,
+    host_lacks,
+    host_exit,
+    background,
+    foreground,
+    random,
+    dump,
+    screenshot,
 };
 
 struct Command {
     Op op = Op::wait;
-    int line = 0;          ///< 1-based line in the script file
-    float num[5] = {};     ///< points (x, y[, x2, y2, seconds]), seconds, view scale
-    uint64_t count = 0;    ///< frames, random value
-    bool yes = false;      ///< host exit
-    std::string text;      ///< node name, method name, screenshot file
+    int line = 0;        ///< 1-based line in the script file
+    float num[5] = {};   ///< points (x, y[, x2, y2, seconds]), seconds, view scale
+    uint64_t count = 0;  ///< frames, random value
+    bool yes = false;    ///< host exit
+    std::string text;    ///< node name, method name, screenshot file
 };
 
 struct Script {

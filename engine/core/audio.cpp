@@ -32,7 +32,8 @@ const std::string& sound_path(std::string_view file) {
     if (auto it = found.find(file); it != found.end()) return it->second;
     const std::string name(file);
     std::string path = Files::instance().resource_path(name);
-    if (!path.empty() && ::access(path.c_str(), R_OK) == 0) return found.emplace(name, std::move(path)).first->second;
+    if (!path.empty() && ::access(path.c_str(), R_OK) == 0)
+        return found.emplace(name, std::move(path)).first->second;
     if (reported.insert(name).second) eng::log("cannot find sound \"%s\"", name.c_str());
     return none;
 }

@@ -32,7 +32,8 @@ public:
     void pause_music();
     void resume_music();
     void stop_music();
-    unsigned play_effect(std::string_view file, bool loop = false, float pitch = 1, float pan = 0, float gain = 1);
+    unsigned play_effect(std::string_view file, bool loop = false, float pitch = 1, float pan = 0,
+                         float gain = 1);
     void set_effects_volume(float v);
     float effects_volume() const { return effects_volume_; }
     void stop_all_effects();

@@ -27,7 +27,10 @@ public:
     RenderView(std::string name, Size frame) : name_(std::move(name)), frame_(frame) {}
     const std::string& name() const { return name_; }
     Size frame_size() const { return frame_; }
-    void set_frame_size(Size s) { frame_ = s; update_scale(); }
+    void set_frame_size(Size s) {
+        frame_ = s;
+        update_scale();
+    }
     /// Setting it again replaces the policy in force.
     void set_design_resolution(float w, float h, ResolutionPolicy p);
     bool has_design_resolution() const { return design_.width > 0; }

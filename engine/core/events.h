@@ -23,7 +23,7 @@ struct Touch {
     Vec2 location;        ///< world points
     Vec2 start_location;  ///< where it began, world points
     Vec2 previous_location;
-    Vec2 view_location;   ///< frame pixels, y down, as it arrived
+    Vec2 view_location;  ///< frame pixels, y down, as it arrived
 };
 
 enum class InputKind : uint8_t { touch_began, touch_moved, touch_ended, key_released };

@@ -61,7 +61,8 @@ std::vector<std::string> Files::resource_files(std::string_view extension) const
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(resources_, ec)) {
         const std::filesystem::path& file = entry.path();
-        if (file.extension() == extension && entry.is_regular_file(ec)) names.push_back(file.filename().string());
+        if (file.extension() == extension && entry.is_regular_file(ec))
+            names.push_back(file.filename().string());
     }
     std::sort(names.begin(), names.end());
     return names;

@@ -30,8 +30,8 @@ void blit(const Image& src, Image& dst, int x, int y) {
         if (dy < 0 || dy >= dst.height) continue;
         const int from = std::max(0, -x), to = std::min(src.width, dst.width - x);
         if (from >= to) continue;
-        std::memcpy(&dst.rgba[(size_t(dy) * dst.width + x + from) * 4], &src.rgba[(size_t(row) * src.width + from) * 4],
-                    size_t(to - from) * 4);
+        std::memcpy(&dst.rgba[(size_t(dy) * dst.width + x + from) * 4],
+                    &src.rgba[(size_t(row) * src.width + from) * 4], size_t(to - from) * 4);
     }
 }
 
@@ -86,7 +86,8 @@ void Label::rasterise() {
             composed.rgba.assign(size_t(composed.width) * composed.height * 4, 0);
             int y = int(align_offset(float(composed.height), float(height), int(valign_)));
             for (const Image& line : lines) {
-                blit(line, composed, int(align_offset(float(composed.width), float(line.width), int(halign_))), y);
+                blit(line, composed,
+                     int(align_offset(float(composed.width), float(line.width), int(halign_))), y);
                 y += line.height;
             }
         }

@@ -23,8 +23,8 @@ public:
 class Label : public Node {
 public:
     /// `font_file` as the game names it ("fonts/Marker Felt.ttf").
-    bool init(const std::string& text, const std::string& font_file, float font_size,
-              Size dimensions = {}, TextAlign h = TextAlign::left, TextVAlign v = TextVAlign::top);
+    bool init(const std::string& text, const std::string& font_file, float font_size, Size dimensions = {},
+              TextAlign h = TextAlign::left, TextVAlign v = TextVAlign::top);
     const char* class_name() const override { return "Label"; }
     void set_text(const std::string& text);
     const std::string& text() const { return text_; }

@@ -26,6 +26,7 @@ using NameMap = std::unordered_map<std::string, V, NameHash, NameEqual>;
 
 /// The same on the recycling pool, nodes and keys, for maps that grow while the game runs.
 template <class V>
-using PoolNameMap = std::unordered_map<PoolString, V, NameHash, NameEqual, PoolAllocator<std::pair<const PoolString, V>>>;
+using PoolNameMap =
+    std::unordered_map<PoolString, V, NameHash, NameEqual, PoolAllocator<std::pair<const PoolString, V>>>;
 
 }  // namespace eng

@@ -159,8 +159,9 @@ void Node::remove_all_children() {
 
 void Node::sort_children() const {
     if (!children_dirty_) return;
-    std::sort(children_.begin(), children_.end(),
-              [](const Node* a, const Node* b) { return a->z_ != b->z_ ? a->z_ < b->z_ : a->arrival_ < b->arrival_; });
+    std::sort(children_.begin(), children_.end(), [](const Node* a, const Node* b) {
+        return a->z_ != b->z_ ? a->z_ < b->z_ : a->arrival_ < b->arrival_;
+    });
     children_dirty_ = false;
 }
 
@@ -305,8 +306,8 @@ void Node::schedule_method(Method m, float interval, unsigned repeat, float dela
     arm_timer(std::move(t), interval, repeat, delay);
 }
 
-void Node::schedule_named(const std::string& key, std::function<void(float)> fn, float interval, unsigned repeat,
-                          float delay) {
+void Node::schedule_named(const std::string& key, std::function<void(float)> fn, float interval,
+                          unsigned repeat, float delay) {
     if (!fn) return;
     if (timers_ && std::any_of(timers_->begin(), timers_->end(),
                                [&](const Timer& t) { return !t.dead && !t.method && t.key == key; }))
@@ -339,12 +340,14 @@ void Node::unschedule_all() {
 
 bool Node::is_method_scheduled(Method m) const {
     if (!timers_ || !m) return false;
-    return std::any_of(timers_->begin(), timers_->end(), [m](const Timer& t) { return !t.dead && t.method == m; });
+    return std::any_of(timers_->begin(), timers_->end(),
+                       [m](const Timer& t) { return !t.dead && t.method == m; });
 }
 
 size_t Node::timer_count() const {
     if (!timers_) return 0;
-    return static_cast<size_t>(std::count_if(timers_->begin(), timers_->end(), [](const Timer& t) { return !t.dead; }));
+    return static_cast<size_t>(
+        std::count_if(timers_->begin(), timers_->end(), [](const Timer& t) { return !t.dead; }));
 }
 
 // Each timer counts the frames after the one it was armed in. An every-frame timer gets the frame's

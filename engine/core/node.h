@@ -3,9 +3,10 @@
 // Timers and actions belong to their node and die with it; they only run while the node is part of
 // the running scene. Anything armed or started during frame N (in an input handler, a timer, an action
 // callback or while building a scene) first runs in frame N + 1, and that first step counts frame N + 1's
-// dt: a one-shot timer of 1 s armed in frame N fires in frame N + 60 at 60 frames a second. Children are retained by their parent; removing a child releases it, so it is
-// destroyed unless something else still holds it. A node removed while a callback of its own is
-// running stays alive until that callback returns (the dispatcher and the frame loop retain it).
+// dt: a one-shot timer of 1 s armed in frame N fires in frame N + 60 at 60 frames a second. Children are
+// retained by their parent; removing a child releases it, so it is destroyed unless something else still
+// holds it. A node removed while a callback of its own is running stays alive until that callback returns
+// (the dispatcher and the frame loop retain it).
 #pragma once
 
 #include <cstdint>
@@ -67,7 +68,10 @@ public:
     float scale_y() const { return scale_y_; }
     float scale() const { return scale_x_; }
     void set_scale(float s) { scale_x_ = scale_y_ = s; }
-    void set_scale(float sx, float sy) { scale_x_ = sx; scale_y_ = sy; }
+    void set_scale(float sx, float sy) {
+        scale_x_ = sx;
+        scale_y_ = sy;
+    }
     void set_scale_x(float s) { scale_x_ = s; }
     void set_scale_y(float s) { scale_y_ = s; }
     /// Degrees, clockwise as seen on screen.

@@ -4,8 +4,8 @@
 // counts or carries an oversized embedded image is refused as a whole.
 #include "engine/core/particles.h"
 
-#include <pugixml.hpp>
 #include <zlib.h>
+#include <pugixml.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -142,7 +142,8 @@ Texture* list_texture(const Dict& d, const std::string& dir, ParticleConfig& out
         }
     }
     auto it = d.find("textureImageData");
-    const std::string_view data = it == d.end() ? std::string_view() : std::string_view(it->second.text().get());
+    const std::string_view data =
+        it == d.end() ? std::string_view() : std::string_view(it->second.text().get());
     if (data.empty()) {
         error = name.empty() ? "no texture" : "cannot load texture \"" + name + "\"";
         return nullptr;
@@ -212,7 +213,8 @@ constexpr ColorKey kColorKeys[] = {
 
 }  // namespace
 
-bool parse_particle_list(const std::string& xml, const std::string& dir, ParticleConfig& out, std::string& error) {
+bool parse_particle_list(const std::string& xml, const std::string& dir, ParticleConfig& out,
+                         std::string& error) {
     out = ParticleConfig{};
     pugi::xml_document doc;
     const pugi::xml_parse_result parsed = doc.load_buffer(xml.data(), xml.size());
@@ -224,9 +226,10 @@ bool parse_particle_list(const std::string& xml, const std::string& dir, Particl
     if (!read_dict(doc, d, error)) return false;
 
     float max_particles = 0, emitter = 0, src = 770, dst = 771;
-    bool ok = number(d, "maxParticles", max_particles, error, true) && number(d, "emitterType", emitter, error) &&
-              number(d, "blendFuncSource", src, error) && number(d, "blendFuncDestination", dst, error) &&
-              number(d, "gravityx", out.gravity.x, error) && number(d, "gravityy", out.gravity.y, error) &&
+    bool ok = number(d, "maxParticles", max_particles, error, true) &&
+              number(d, "emitterType", emitter, error) && number(d, "blendFuncSource", src, error) &&
+              number(d, "blendFuncDestination", dst, error) && number(d, "gravityx", out.gravity.x, error) &&
+              number(d, "gravityy", out.gravity.y, error) &&
               number(d, "sourcePositionVariancex", out.source_var.x, error) &&
               number(d, "sourcePositionVariancey", out.source_var.y, error);
     for (const FloatKey& k : kFloatKeys) ok = ok && number(d, k.key, out.*k.field, error);
@@ -236,7 +239,8 @@ bool parse_particle_list(const std::string& xml, const std::string& dir, Particl
             ok = number(d, (std::string(k.prefix) + kChannels[i]).c_str(), (out.*k.field)[i], error);
     if (!ok) return false;
 
-    if (max_particles < 0 || max_particles > float(kMaxParticleCount) || max_particles != std::floor(max_particles)) {
+    if (max_particles < 0 || max_particles > float(kMaxParticleCount) ||
+        max_particles != std::floor(max_particles)) {
         error = "maxParticles out of range";
         return false;
     }
@@ -289,7 +293,8 @@ std::unique_ptr<ParticleConfig> read_list(const std::string& file, std::string& 
     if (std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb")) {
         char buf[65536];
         size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() <= kMaxListBytes) text.append(buf, n);
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0 && text.size() <= kMaxListBytes)
+            text.append(buf, n);
         std::fclose(f);
         if (text.size() > kMaxListBytes) error = "file too large";
     } else {
@@ -309,7 +314,8 @@ ListCache::value_type& load_list(std::string_view file) {
     auto& entry = *cache.try_emplace(std::string(file)).first;
     std::string error;
     entry.second.config = read_list(entry.first, error);
-    if (!entry.second.config) eng::log("cannot use particle list \"%s\": %s", entry.first.c_str(), error.c_str());
+    if (!entry.second.config)
+        eng::log("cannot use particle list \"%s\": %s", entry.first.c_str(), error.c_str());
     return entry;
 }
 
@@ -391,7 +397,8 @@ void ParticleSystem::update(float dt) {
                 }
                 p.size = std::max(0.0f, vary(c.start_size, c.start_size_var));
                 // An end size of -1 keeps the start size.
-                const float end_size = c.end_size == -1 ? p.size : std::max(0.0f, vary(c.end_size, c.end_size_var));
+                const float end_size =
+                    c.end_size == -1 ? p.size : std::max(0.0f, vary(c.end_size, c.end_size_var));
                 p.delta_size = p.life > 0 ? (end_size - p.size) / p.life : 0;
                 p.spin = vary(c.start_spin, c.start_spin_var);
                 p.delta_spin = p.life > 0 ? (vary(c.end_spin, c.end_spin_var) - p.spin) / p.life : 0;
@@ -404,7 +411,8 @@ void ParticleSystem::update(float dt) {
                 } else {
                     p.angle = a;
                     p.radius = vary(c.max_radius, c.max_radius_var);
-                    p.delta_radius = p.life > 0 ? (vary(c.min_radius, c.min_radius_var) - p.radius) / p.life : 0;
+                    p.delta_radius =
+                        p.life > 0 ? (vary(c.min_radius, c.min_radius_var) - p.radius) / p.life : 0;
                     p.degrees_per_second = vary(c.rotate_per_second, c.rotate_per_second_var) * kPi / 180;
                 }
             }
@@ -453,8 +461,8 @@ void ParticleSystem::draw(RenderContext& ctx, const Affine& world) {
         const Vec2 centre = p.pos + to_node.apply(p.origin);
         const float half = p.size / 2;
         const Affine m = world * Affine::translate(centre.x, centre.y) * Affine::rotate_cw(p.spin);
-        const Vec2 corners[4] = {m.apply(Vec2{-half, -half}), m.apply(Vec2{half, -half}), m.apply(Vec2{half, half}),
-                                 m.apply(Vec2{-half, half})};
+        const Vec2 corners[4] = {m.apply(Vec2{-half, -half}), m.apply(Vec2{half, -half}),
+                                 m.apply(Vec2{half, half}), m.apply(Vec2{-half, half})};
         auto channel = [](float v) { return uint8_t(std::clamp(v, 0.0f, 1.0f) * 255 + 0.5f); };
         const Color4B col{channel(p.color[0]), channel(p.color[1]), channel(p.color[2]),
                           uint8_t(channel(p.color[3]) * alpha / 255)};

@@ -14,7 +14,7 @@ namespace eng {
 /// Everything a property list sets. Parsed once per file and shared.
 struct ParticleConfig {
     int max_particles = 0;
-    float duration = -1;  ///< -1: endless
+    float duration = -1;   ///< -1: endless
     int emitter_type = 0;  ///< 0 gravity, 1 radius
     float lifespan = 0, lifespan_var = 0;
     float angle = 0, angle_var = 0;
@@ -25,14 +25,16 @@ struct ParticleConfig {
     float start_spin = 0, start_spin_var = 0, end_spin = 0, end_spin_var = 0;
     float start_color[4] = {1, 1, 1, 1}, start_color_var[4] = {};
     float end_color[4] = {1, 1, 1, 1}, end_color_var[4] = {};
-    float max_radius = 0, max_radius_var = 0, min_radius = 0, rotate_per_second = 0, rotate_per_second_var = 0;
+    float max_radius = 0, max_radius_var = 0, min_radius = 0, rotate_per_second = 0,
+          rotate_per_second_var = 0;
     float min_radius_var = 0;
     int blend_src = 770, blend_dst = 771;
     Ptr<Texture> texture;
 };
 
 /// Parses `xml` (the list's text); `dir` resolves a texture named by file. False on any error.
-bool parse_particle_list(const std::string& xml, const std::string& dir, ParticleConfig& out, std::string& error);
+bool parse_particle_list(const std::string& xml, const std::string& dir, ParticleConfig& out,
+                         std::string& error);
 
 class ParticleSystem : public Node {
 public:

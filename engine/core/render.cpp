@@ -63,11 +63,13 @@ void RenderContext::rect(Texture* tex, Blend blend, const Affine& world, Size si
                          bool flip_y) {
     const Vec2 corners[4] = {world.apply(Vec2{0, 0}), world.apply(Vec2{size.width, 0}),
                              world.apply(Vec2{size.width, size.height}), world.apply(Vec2{0, size.height})};
-    quad(tex, blend, corners, flip_x ? 1.0f : 0.0f, flip_y ? 1.0f : 0.0f, flip_x ? 0.0f : 1.0f, flip_y ? 0.0f : 1.0f, c);
+    quad(tex, blend, corners, flip_x ? 1.0f : 0.0f, flip_y ? 1.0f : 0.0f, flip_x ? 0.0f : 1.0f,
+         flip_y ? 0.0f : 1.0f, c);
 }
 
 void RenderContext::flush() {
-    if (!batch_.empty() && renderer_) renderer_->draw_triangles(tex_, blend_, batch_.data(), int(batch_.size()));
+    if (!batch_.empty() && renderer_)
+        renderer_->draw_triangles(tex_, blend_, batch_.data(), int(batch_.size()));
     batch_.clear();
 }
 

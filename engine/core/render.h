@@ -12,8 +12,8 @@
 namespace eng {
 
 struct Vertex {
-    float x, y;    ///< world points
-    float u, v;    ///< texture coordinates, 0..1, v down
+    float x, y;  ///< world points
+    float u, v;  ///< texture coordinates, 0..1, v down
     uint8_t r, g, b, a;
 };
 
@@ -59,7 +59,8 @@ public:
     explicit RenderContext(Renderer* r);
     /// Adds a quad: corners in world space in the order bottom-left, bottom-right, top-right, top-left,
     /// with texture coordinates (u0, v0) top-left and (u1, v1) bottom-right of the image.
-    void quad(Texture* tex, Blend blend, const Vec2 corners[4], float u0, float v0, float u1, float v1, Color4B c);
+    void quad(Texture* tex, Blend blend, const Vec2 corners[4], float u0, float v0, float u1, float v1,
+              Color4B c);
     void triangles(Texture* tex, Blend blend, const Vertex* v, int count);
     /// Adds the content rectangle (0, 0, w, h) of a node drawn with `world`: the whole of `tex`
     /// (nullptr: a solid rectangle), mirrored as asked. Sprites, labels and colour layers use this.

@@ -73,7 +73,8 @@ public:
     /// Main thread: trace the finished files, log the failures, let the pictures go.
     void report() {
         std::unique_lock<std::mutex> lock(mutex_);
-        // Nothing finished (headless runs ask after every frame): back before making a queue, which allocates.
+        // Nothing finished (headless runs ask after every frame): back before making a queue, which
+        // allocates.
         if (done_.empty()) return;
         std::deque<Result> done;
         done.swap(done_);
@@ -204,7 +205,8 @@ void RenderTarget::save_png(const std::string& file) {
     }
     // The texture, not this node, is held: the target may be gone by the time the frame is drawn.
     Ptr<Texture> picture = picture_;
-    Director::instance().after_draw([picture, path, file] { SaveQueue::instance().push(picture.get(), path, file); });
+    Director::instance().after_draw(
+        [picture, path, file] { SaveQueue::instance().push(picture.get(), path, file); });
 }
 
 void wait_for_pending_saves() {

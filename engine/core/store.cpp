@@ -31,7 +31,8 @@ constexpr const char* kHeader = "vantaris-store 1";
 constexpr size_t kMaxFileBytes = 1 << 20;
 
 bool valid_key(const std::string& key) {
-    return !key.empty() && key.find_first_of("=\n\r") == std::string::npos && key.find('\0') == std::string::npos;
+    return !key.empty() && key.find_first_of("=\n\r") == std::string::npos &&
+           key.find('\0') == std::string::npos;
 }
 
 bool parse(const std::string& text, std::map<std::string, int>& out) {
@@ -73,7 +74,7 @@ Store& Store::instance() {
 void Store::open(const std::string& path) {
     path_ = path;
     values_.clear();
-    struct stat st{};
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return;  // no file yet: a first run
     if (!S_ISREG(st.st_mode)) {
         // Not ours to move (a folder of that name, a device): leave it and keep the data in memory.
@@ -86,12 +87,14 @@ void Store::open(const std::string& path) {
         return;
     }
     std::string text;
-    if (size_t(st.st_size) <= kMaxFileBytes) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (size_t(st.st_size) <= kMaxFileBytes)
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     if (size_t(st.st_size) <= kMaxFileBytes && parse(text, values_)) return;
     values_.clear();
     const std::string aside = path + ".corrupt";
     if (std::rename(path.c_str(), aside.c_str()) == 0)
-        eng::log("store file %s could not be read; moved aside to %s, starting empty", path.c_str(), aside.c_str());
+        eng::log("store file %s could not be read; moved aside to %s, starting empty", path.c_str(),
+                 aside.c_str());
     else
         eng::log("store file %s could not be read (%s); starting empty", path.c_str(), std::strerror(errno));
 }

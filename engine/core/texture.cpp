@@ -7,15 +7,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
@@ -146,7 +146,8 @@ struct TextureCache::Prefetch {
             Image img;
             const bool ok = decode_png_file(path, img);
             lock.lock();
-            if (ok && started == generation && !taken.count(name)) ready.emplace(std::move(name), std::move(img));
+            if (ok && started == generation && !taken.count(name))
+                ready.emplace(std::move(name), std::move(img));
         }
     }
 
@@ -219,7 +220,8 @@ Texture* TextureCache::load(const std::string& name, bool report) {
         if (report && !logged) {
             logged = true;
             const std::string tried = Files::instance().resource_path(name);
-            eng::log("cannot load image \"%s\" (tried %s)", name.c_str(), tried.empty() ? "nothing" : tried.c_str());
+            eng::log("cannot load image \"%s\" (tried %s)", name.c_str(),
+                     tried.empty() ? "nothing" : tried.c_str());
         }
         return nullptr;
     };

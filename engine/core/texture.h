@@ -36,9 +36,15 @@ public:
     int height() const { return image_.height; }
     const Image& image() const { return image_; }
     /// Replaces the pixels (render targets); bumps the generation so renderers re-upload.
-    void set_image(Image img) { image_ = std::move(img); ++generation_; }
+    void set_image(Image img) {
+        image_ = std::move(img);
+        ++generation_;
+    }
     /// The pixels, to be changed in place (render targets reuse their buffer); bumps the generation.
-    Image& edit_image() { ++generation_; return image_; }
+    Image& edit_image() {
+        ++generation_;
+        return image_;
+    }
     uint64_t generation() const { return generation_; }
     const std::string& source() const { return source_; }
     /// Opaque slot for the renderer's own texture object.

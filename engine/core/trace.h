@@ -29,7 +29,10 @@ public:
     void value(unsigned i) { value(static_cast<int64_t>(i)); }
     void value(bool b);
     template <class T>
-    void field(std::string_view k, const T& v) { key(k); value(v); }
+    void field(std::string_view k, const T& v) {
+        key(k);
+        value(v);
+    }
     /// Ends a line of JSON (one trace event) and starts the next one fresh.
     void newline();
     /// Writes a JSON null (non-finite numbers are written this way too).

@@ -98,8 +98,9 @@ bool open_window(const PlatformOptions& o) {
     const Uint32 accelerated = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
                                (o.headless ? 0u : Uint32(SDL_RENDERER_PRESENTVSYNC));
     const bool gl = o.renderer != "software";
-    if (gl) g.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                        hidden | SDL_WINDOW_OPENGL);
+    if (gl)
+        g.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                    hidden | SDL_WINDOW_OPENGL);
     if (g.window) {
         for (const char* driver : {"opengl", "opengles2"}) {
             if ((g.sdl_renderer = make_renderer(g.window, driver, accelerated))) break;
@@ -109,8 +110,11 @@ bool open_window(const PlatformOptions& o) {
         // No GL at all: a plain window and the software renderer.
         if (gl) eng::log("no GL renderer (%s); drawing in software", SDL_GetError());
         if (g.window) SDL_DestroyWindow(g.window);
-        g.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, hidden);
-        if (g.window) g.sdl_renderer = make_renderer(g.window, "software", SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+        g.window =
+            SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, hidden);
+        if (g.window)
+            g.sdl_renderer =
+                make_renderer(g.window, "software", SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     if (!g.sdl_renderer) {
         eng::log("cannot open a renderer: %s", SDL_GetError());
@@ -165,7 +169,7 @@ int finger_slot(SDL_FingerID id, bool claim) {
 }
 
 void handle_finger(const SDL_TouchFingerEvent& f) {
-    const InputKind kind = f.type == SDL_FINGERDOWN   ? InputKind::touch_began
+    const InputKind kind = f.type == SDL_FINGERDOWN ? InputKind::touch_began
                            : f.type == SDL_FINGERUP ? InputKind::touch_ended
                                                     : InputKind::touch_moved;
     const int slot = finger_slot(f.fingerId, kind == InputKind::touch_began);
@@ -231,29 +235,36 @@ bool platform_pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: return false;
+            case SDL_QUIT:
+                return false;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID && !g.mouse_down) {
+                if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
+                    !g.mouse_down) {
                     g.mouse_down = true;
-                    queue_touch(InputKind::touch_began, 0, window_to_frame(float(e.button.x), float(e.button.y)));
+                    queue_touch(InputKind::touch_began, 0,
+                                window_to_frame(float(e.button.x), float(e.button.y)));
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (g.mouse_down && e.motion.which != SDL_TOUCH_MOUSEID)
-                    queue_touch(InputKind::touch_moved, 0, window_to_frame(float(e.motion.x), float(e.motion.y)));
+                    queue_touch(InputKind::touch_moved, 0,
+                                window_to_frame(float(e.motion.x), float(e.motion.y)));
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT && g.mouse_down) {
                     g.mouse_down = false;
-                    queue_touch(InputKind::touch_ended, 0, window_to_frame(float(e.button.x), float(e.button.y)));
+                    queue_touch(InputKind::touch_ended, 0,
+                                window_to_frame(float(e.button.x), float(e.button.y)));
                 }
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
-            case SDL_FINGERUP: handle_finger(e.tfinger); break;
+            case SDL_FINGERUP:
+                handle_finger(e.tfinger);
+                break;
             case SDL_KEYUP:
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
                     InputEvent k{};
@@ -262,7 +273,8 @@ bool platform_pump() {
                     Director::instance().queue_input(k);
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return true;

@@ -65,7 +65,8 @@ void SdlAudioBackend::pause_music() { Mix_PauseMusic(); }
 void SdlAudioBackend::resume_music() { Mix_ResumeMusic(); }
 void SdlAudioBackend::stop_music() { Mix_HaltMusic(); }
 
-unsigned SdlAudioBackend::play_effect(const std::string& path, bool loop, float pitch, float pan, float gain) {
+unsigned SdlAudioBackend::play_effect(const std::string& path, bool loop, float pitch, float pan,
+                                      float gain) {
     (void)pitch;
     auto it = effects_.find(path);
     if (it == effects_.end()) {
@@ -80,7 +81,8 @@ unsigned SdlAudioBackend::play_effect(const std::string& path, bool loop, float 
     apply_volume(channel);
     // Equal-power pan: -1 left, 0 centre, 1 right.
     const float angle = (std::clamp(pan, -1.0f, 1.0f) + 1) * 0.25f * 3.14159265f;
-    Mix_SetPanning(channel, Uint8(std::lround(std::cos(angle) * 254)), Uint8(std::lround(std::sin(angle) * 254)));
+    Mix_SetPanning(channel, Uint8(std::lround(std::cos(angle) * 254)),
+                   Uint8(std::lround(std::sin(angle) * 254)));
     return ++next_id_;
 }
 

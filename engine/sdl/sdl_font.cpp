@@ -36,8 +36,8 @@ Image SdlFontBackend::render(const std::string& font_file, float point_size, con
     img.rgba.resize(size_t(rgba->w) * rgba->h * 4);
     SDL_LockSurface(rgba);
     for (int row = 0; row < rgba->h; ++row)
-        std::memcpy(&img.rgba[size_t(row) * rgba->w * 4], static_cast<uint8_t*>(rgba->pixels) + size_t(row) * rgba->pitch,
-                    size_t(rgba->w) * 4);
+        std::memcpy(&img.rgba[size_t(row) * rgba->w * 4],
+                    static_cast<uint8_t*>(rgba->pixels) + size_t(row) * rgba->pitch, size_t(rgba->w) * 4);
     SDL_UnlockSurface(rgba);
     SDL_FreeSurface(rgba);
     return img;

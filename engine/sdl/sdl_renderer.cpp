@@ -33,9 +33,12 @@ bool drop(std::vector<Texture*>& list, Texture* t) {
 
 SDL_BlendMode sdl_blend(Blend b, SDL_BlendMode premultiplied) {
     switch (b) {
-        case Blend::premultiplied: return premultiplied;
-        case Blend::additive: return SDL_BLENDMODE_ADD;
-        case Blend::alpha: break;
+        case Blend::premultiplied:
+            return premultiplied;
+        case Blend::additive:
+            return SDL_BLENDMODE_ADD;
+        case Blend::alpha:
+            break;
     }
     return SDL_BLENDMODE_BLEND;
 }
@@ -141,8 +144,10 @@ void SdlRenderer::begin_target(int width, int height, Color4B clear) {
         target_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, width, height);
         target_w_ = target_ ? width : 0;
         target_h_ = target_ ? height : 0;
-        if (!target_) eng::log("cannot make an off-screen picture of %d x %d: %s", width, height, SDL_GetError());
-        else SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
+        if (!target_)
+            eng::log("cannot make an off-screen picture of %d x %d: %s", width, height, SDL_GetError());
+        else
+            SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
     }
     saved_ = current_;
     use(Surface{target_, Affine::identity(), float(height)}, &clear);
@@ -197,7 +202,8 @@ SDL_Texture* SdlRenderer::upload(Texture* t) {
         }
     }
     if (!tex) {
-        tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t->width(), t->height());
+        tex =
+            SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t->width(), t->height());
         if (!tex) {
             eng::log("cannot upload image \"%s\": %s", t->source().c_str(), SDL_GetError());
             t->backend = nullptr;
@@ -242,7 +248,8 @@ void SdlRenderer::draw_triangles(Texture* texture, Blend blend, const Vertex* ve
         mode = SDL_BLENDMODE_BLEND;  // the software renderer has no custom modes
         SDL_SetTextureBlendMode(tex, mode);
     }
-    if (!tex && SDL_SetRenderDrawBlendMode(r_, mode) != 0) SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    if (!tex && SDL_SetRenderDrawBlendMode(r_, mode) != 0)
+        SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
 
     const Affine& m = current_.to_pixels;
     const float h = current_.height;

@@ -12,7 +12,9 @@ namespace {
 
 using namespace headless;
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 struct BadCommandLine {
     std::vector<std::string> args;
@@ -34,7 +36,8 @@ TEST(CommandLine, ABadOptionOrValueStopsWithExitCode2AndOneLineSayingWhat) {
         {{"--headless"}, "--headless needs --script FILE"},
         {{"--script", "x.vts"}, "--script runs only with --headless"},
         {{"--start", "attic"}, "unknown screen \"attic\""},
-        {{"--resources", "/nonexistent/vantaris-assets"}, "resource folder not found: /nonexistent/vantaris-assets"},
+        {{"--resources", "/nonexistent/vantaris-assets"},
+         "resource folder not found: /nonexistent/vantaris-assets"},
         {{"--headless", "--script", "/nonexistent/none.vts"}, "cannot read the script /nonexistent/none.vts"},
     };
     for (const BadCommandLine& c : cases) {
@@ -102,7 +105,8 @@ TEST(Scripts, AnUnknownOrMalformedLineStopsBeforeAnythingRunsWithItsLineNumber) 
 }
 
 TEST(Scripts, WindowsLineEndsTabsAndAByteOrderMarkAreFine) {
-    const headless::Run run = run_script("\xEF\xBB\xBF# saved on another machine\r\nframes\t2\r\n  dump  \r\n");
+    const headless::Run run =
+        run_script("\xEF\xBB\xBF# saved on another machine\r\nframes\t2\r\n  dump  \r\n");
     EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
     EXPECT_EQ(run.count("tree"), 1);
 }
@@ -110,7 +114,8 @@ TEST(Scripts, WindowsLineEndsTabsAndAByteOrderMarkAreFine) {
 TEST(Scripts, AFailedTapNodeStopsTheRunWithItsLineNumber) {
     const headless::Run run = run_script("frames 2\ndump\n\ntap-node no_such_node\nframes 5\ndump\n");
     EXPECT_EQ(run.exit_code, 2);
-    EXPECT_TRUE(contains(run.stderr_text, "script.vts:4: tap-node: no node named \"no_such_node\"")) << run.stderr_text;
+    EXPECT_TRUE(contains(run.stderr_text, "script.vts:4: tap-node: no node named \"no_such_node\""))
+        << run.stderr_text;
     EXPECT_EQ(run.count("tree"), 1) << "nothing after the failed line runs";
 }
 
@@ -132,7 +137,8 @@ TEST(Scripts, FramesAndWaitsRunExactSixtiethsAndTheTraceCountsThem) {
 TEST(Scripts, TouchesLandOnTheScriptsWorldPointsWhateverTheFrame) {
     for (const char* frame : {"768x1024", "640x1136", "1080x1920", "320x480"}) {
         SCOPED_TRACE(frame);
-        const headless::Run run = run_script("frames 1\ntap 100 200\ndrag 10 20 300 40 0.25\nup 5 6\ndump\n", {.frame = frame});
+        const headless::Run run =
+            run_script("frames 1\ntap 100 200\ndrag 10 20 300 40 0.25\nup 5 6\ndump\n", {.frame = frame});
         ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
         const std::vector<std::string> ends = [&] {
             std::vector<std::string> out;
@@ -140,7 +146,8 @@ TEST(Scripts, TouchesLandOnTheScriptsWorldPointsWhateverTheFrame) {
                 if (t.rfind("x= ", 0) == 0) out.push_back(t);
             return out;
         }();
-        EXPECT_EQ(ends, (std::vector<std::string>{"x= 100.000000  y = 200.000000", "x= 300.000000  y = 40.000000"}))
+        EXPECT_EQ(ends,
+                  (std::vector<std::string>{"x= 100.000000  y = 200.000000", "x= 300.000000  y = 40.000000"}))
             << "an up without a down ends nothing";
         const Json* dump = run.last("tree");
         ASSERT_TRUE(dump);
@@ -159,7 +166,9 @@ TEST(DesktopHost, EachRequestIsOneLineOnStandardErrorAndALackedMethodNone) {
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     const std::string line = "host: showFullAd: full-screen advertisement requested\n";
     size_t lines = 0;
-    for (size_t at = run.stderr_text.find(line); at != std::string::npos; at = run.stderr_text.find(line, at + 1)) ++lines;
+    for (size_t at = run.stderr_text.find(line); at != std::string::npos;
+         at = run.stderr_text.find(line, at + 1))
+        ++lines;
     EXPECT_EQ(lines, 2u) << run.stderr_text;
     EXPECT_EQ(run.count("host", {{"method", "showFullAd"}, {"signature", "()V"}, {"found", true}}), 2);
 

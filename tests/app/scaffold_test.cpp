@@ -60,7 +60,8 @@ TEST(ViewScale, AScaleAnsweredOnceSqueezesTheScreenTowardsItsTopEdge) {
 TEST(ViewScale, AReportedScaleIsAppliedByTheNextScreenInItsFirstFrames) {
     const headless::Run run = run_script("wait 11\ndump\n", {.args = {"--view-scale", "0.8"}});
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
-    if (!run.find("scene", {{"class", "HelloWorld"}})) GTEST_SKIP() << "the loading screen does not lead on yet";
+    if (!run.find("scene", {{"class", "HelloWorld"}}))
+        GTEST_SKIP() << "the loading screen does not lead on yet";
     EXPECT_EQ(scale_questions(run), 1) << "once a scale is known nobody asks again";
     const Json* menu = screen_node(run, "HelloWorld");
     ASSERT_TRUE(menu);
@@ -68,7 +69,8 @@ TEST(ViewScale, AReportedScaleIsAppliedByTheNextScreenInItsFirstFrames) {
 }
 
 TEST(ViewScale, AHostWithoutTheScaleMethodIsAskedForEverAndNothingIsRescaled) {
-    const headless::Run run = run_script("host lacks getScaleLevel\nwait 5.5\ndump\n", {.args = {"--view-scale", "0.5"}});
+    const headless::Run run =
+        run_script("host lacks getScaleLevel\nwait 5.5\ndump\n", {.args = {"--view-scale", "0.5"}});
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     EXPECT_EQ(run.count("host", {{"method", "getScaleLevel"}, {"found", false}}), 30);
     EXPECT_EQ(count_logs_starting(run, "continues call= 1.000000"), 30);
@@ -95,7 +97,8 @@ TEST(BackKey, OnTheLoadingScreenItAsksTheHostsExitDialog) {
     EXPECT_TRUE(no.logged("You pressed back button"));
     EXPECT_TRUE(no.find("host", {{"method", "extiDialog"}, {"signature", "()V"}, {"found", true}}));
     EXPECT_FALSE(no.find("exit")) << "the default answer is no";
-    EXPECT_NE(no.stderr_text.find("host: extiDialog: Exit the game? no"), std::string::npos) << no.stderr_text;
+    EXPECT_NE(no.stderr_text.find("host: extiDialog: Exit the game? no"), std::string::npos)
+        << no.stderr_text;
 
     const headless::Run yes = run_script("host exit yes\nframes 1\nkey back\nwait 5\ndump\n");
     ASSERT_EQ(yes.exit_code, 0) << yes.stderr_text;
@@ -106,7 +109,8 @@ TEST(BackKey, OnTheLoadingScreenItAsksTheHostsExitDialog) {
 }
 
 TEST(BackKey, AHostWithoutTheExitDialogSkipsTheCallAndTheGameGoesOn) {
-    const headless::Run run = run_script("host exit yes\nhost lacks extiDialog\nframes 1\nkey back\nframes 2\ndump\n");
+    const headless::Run run =
+        run_script("host exit yes\nhost lacks extiDialog\nframes 1\nkey back\nframes 2\ndump\n");
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     EXPECT_TRUE(run.logged("You pressed back button"));
     EXPECT_TRUE(run.find("host", {{"method", "extiDialog"}, {"found", false}}));
@@ -121,8 +125,8 @@ struct BackRoute {
 
 TEST(BackKey, EachScreenGoesWhereItsTableEntrySays) {
     const BackRoute routes[] = {
-        {"menu", nullptr},           {"description", "HelloWorld"},        {"levels", "HelloWorld"},
-        {"spa", "level_screen"},     {"makeup", "level_screen"},          {"dressup", "level_screen"},
+        {"menu", nullptr},         {"description", "HelloWorld"}, {"levels", "HelloWorld"},
+        {"spa", "level_screen"},   {"makeup", "level_screen"},    {"dressup", "level_screen"},
         {"photo", "level_screen"},
     };
     int tried = 0;
@@ -147,8 +151,8 @@ TEST(BackKey, EachScreenGoesWhereItsTableEntrySays) {
 // The main menu's video button locks input for a moment: the back key is dropped while it is locked.
 TEST(InputGate, TheBackKeyIsDroppedWhileInputIsLocked) {
     if (!find_screen("menu")->built) GTEST_SKIP() << "the main menu is not built yet";
-    const headless::Run run = run_script("wait 1.2\ntap-node video_button\nkey back\nwait 1\nkey back\nframes 1\n",
-                               {.start = "menu"});
+    const headless::Run run = run_script(
+        "wait 1.2\ntap-node video_button\nkey back\nwait 1\nkey back\nframes 1\n", {.start = "menu"});
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     const int locked = run.index_of("input", {{"enabled", false}});
     ASSERT_GE(locked, 0) << "the video button locks input";
@@ -168,7 +172,8 @@ namespace {
 // with the level screen and leave the new level deaf for ever. Whatever frame the video tap lands in,
 // the level that opens must hear the back key.
 TEST(InputGate, ALockSetByAScreenOnItsWayOutDoesNotOutliveIt) {
-    ASSERT_TRUE(run_script("frames 2\ntap 700 958\n", {.start = "levels"}).find("input", {{"enabled", false}}))
+    ASSERT_TRUE(
+        run_script("frames 2\ntap 700 958\n", {.start = "levels"}).find("input", {{"enabled", false}}))
         << "the point is on the level screen's video button";
     for (int gap = 55; gap <= 63; ++gap) {
         SCOPED_TRACE(gap);
@@ -179,7 +184,8 @@ TEST(InputGate, ALockSetByAScreenOnItsWayOutDoesNotOutliveIt) {
         const int spa = run.index_of("scene", {{"class", "spa_screen_playarea"}});
         ASSERT_GE(spa, 0);
         EXPECT_EQ((*run.last("input"))["enabled"], headless::Json(true));
-        EXPECT_GE(run.index_of("log", {{"text", "You pressed back button"}}, spa), 0) << "the level hears the back key";
+        EXPECT_GE(run.index_of("log", {{"text", "You pressed back button"}}, spa), 0)
+            << "the level hears the back key";
         EXPECT_GE(run.index_of("scene", {{"class", "level_screen"}}, spa), 0);
     }
 }

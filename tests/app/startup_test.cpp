@@ -30,9 +30,9 @@ struct FrameRow {
 
 TEST(Display, TheFrameSizeChoosesTheDesignResolutionByExactMatch) {
     const FrameRow rows[] = {
-        {"320x568", 320, 568, false},   {"640x1136", 320, 568, false}, {"320x480", 320, 480, false},
-        {"640x960", 320, 480, false},   {"1080x1920", 768, 1024, true}, {"641x1136", 768, 1024, true},
-        {"640x1137", 768, 1024, true},  {"568x320", 768, 1024, true},   {"768x1024", 768, 1024, true},
+        {"320x568", 320, 568, false},  {"640x1136", 320, 568, false},  {"320x480", 320, 480, false},
+        {"640x960", 320, 480, false},  {"1080x1920", 768, 1024, true}, {"641x1136", 768, 1024, true},
+        {"640x1137", 768, 1024, true}, {"568x320", 768, 1024, true},   {"768x1024", 768, 1024, true},
     };
     for (const FrameRow& row : rows) {
         SCOPED_TRACE(row.frame);
@@ -52,7 +52,12 @@ TEST(Startup, TheLaunchTracesTheStartHookTheMusicTheKeysAndTheFirstScene) {
     EXPECT_EQ(hook["tag"], Json("main"));
     const std::vector<Json> want = {
         Json::object({{"frame", 0}, {"t", 0}, {"type", "log"}, {"text", "corvin and"}}),
-        Json::object({{"frame", 0}, {"t", 0}, {"type", "music"}, {"op", "play"}, {"file", "Duskfair.mp3"}, {"loop", true}}),
+        Json::object({{"frame", 0},
+                      {"t", 0},
+                      {"type", "music"},
+                      {"op", "play"},
+                      {"file", "Duskfair.mp3"},
+                      {"loop", true}}),
         Json::object({{"frame", 0}, {"t", 0}, {"type", "music"}, {"op", "volume"}, {"volume", 0.5}}),
         Json::object({{"frame", 0}, {"t", 0}, {"type", "effects-volume"}, {"volume", 1}}),
         Json::object({{"frame", 0}, {"t", 0}, {"type", "store"}, {"key", "temp"}, {"value", 1}}),
@@ -95,7 +100,8 @@ TEST(Startup, AStoreWithTempButNoLockKeyIsLeftAsItIs) {
 }
 
 TEST(Startup, GoingToTheBackgroundFreezesTheSceneAndTouchesNothingElse) {
-    const headless::Run run = run_script("wait 1\ndump\nbackground\nwait 3\ndump\nforeground\nframes 1\ndump\n");
+    const headless::Run run =
+        run_script("wait 1\ndump\nbackground\nwait 3\ndump\nforeground\nframes 1\ndump\n");
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     const std::vector<const Json*> dumps = run.of_type("tree");
     ASSERT_EQ(dumps.size(), 3u);

@@ -83,8 +83,12 @@ TEST_F(Bridge, EveryCallReachesItsHostMethodOnTheActivityClassAndLogsItsLine) {
 
         const std::vector<Json> events = trace.take();
         ASSERT_FALSE(events.empty());
-        EXPECT_EQ(events.front(), Json::object({{"frame", 0}, {"t", 0}, {"type", "host"}, {"method", c.method},
-                                                {"signature", c.signature}, {"found", true}}));
+        EXPECT_EQ(events.front(), Json::object({{"frame", 0},
+                                                {"t", 0},
+                                                {"type", "host"},
+                                                {"method", c.method},
+                                                {"signature", c.signature},
+                                                {"found", true}}));
         EXPECT_EQ(game_logs(events), expected_logs(c));
     }
 }
@@ -149,8 +153,12 @@ TEST_F(Bridge, TheViewScaleIsStoredAndLoggedOnlyWhenTheHostAnswers) {
 // A scale that is not a positive finite number would squash every screen to nothing (or poison its
 // transform): it is refused and logged, 1.0 stays, and the screens go on asking.
 TEST_F(Bridge, AViewScaleThatIsNotPositiveAndFiniteIsRefused) {
-    const float kBad[] = {0.0f, -0.0f, -0.5f, std::numeric_limits<float>::quiet_NaN(),
-                          std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    const float kBad[] = {0.0f,
+                          -0.0f,
+                          -0.5f,
+                          std::numeric_limits<float>::quiet_NaN(),
+                          std::numeric_limits<float>::infinity(),
+                          -std::numeric_limits<float>::infinity()};
     for (float bad : kBad) {
         SCOPED_TRACE(bad);
         host.scale = bad;

@@ -8,11 +8,11 @@
 namespace bridge_cases {
 
 struct Case {
-    const char* bridge;     ///< the AdmobHelper method, for messages
+    const char* bridge;  ///< the AdmobHelper method, for messages
     void (*call)();
-    const char* method;     ///< the host's static method
+    const char* method;  ///< the host's static method
     const char* signature;
-    const char* log;        ///< the log line written found or not; nullptr: none
+    const char* log;  ///< the log line written found or not; nullptr: none
 };
 
 inline const Case kCases[] = {
@@ -25,7 +25,8 @@ inline const Case kCases[] = {
     {"rateUs", &AdmobHelper::rateUs, "rateUs", "()V", nullptr},
     {"moreGames", &AdmobHelper::moreGames, "moreGames", "()V", nullptr},
     {"game_desc", &AdmobHelper::game_desc, "game_desc", "()V", nullptr},
-    {"playphone_showLederBoard", &AdmobHelper::playphone_showLederBoard, "playphone_showLederBoard", "()V", nullptr},
+    {"playphone_showLederBoard", &AdmobHelper::playphone_showLederBoard, "playphone_showLederBoard", "()V",
+     nullptr},
     {"playphone_submitscore", &AdmobHelper::playphone_submitscore, "playphone_submitscore", "()V", nullptr},
     {"exitDialog", &AdmobHelper::exitDialog, "extiDialog", "()V", nullptr},
     {"SHOW_CHARTBOOST_FULLSCREEN", &AdmobHelper::SHOW_CHARTBOOST_FULLSCREEN, "showChartboost_FULLAD", "()V",
@@ -34,11 +35,12 @@ inline const Case kCases[] = {
      "CHARTBOOST MOREAPP CALLED"},
     {"SHOW_SHARTBOOST_VIDEO_ADD", &AdmobHelper::SHOW_SHARTBOOST_VIDEO_ADD, "showChartboost_MOREAPP", "()V",
      "CHARTBOOST VIDEO_ADD CALLED"},
-    {"SHOW_SHARTBOOST_REWARDED_VIDEO", &AdmobHelper::SHOW_SHARTBOOST_REWARDED_VIDEO, "showChartboost_VIDEOADD",
-     "()V", "CHARTBOOST REWARDED_VIDEO CALLED"},
+    {"SHOW_SHARTBOOST_REWARDED_VIDEO", &AdmobHelper::SHOW_SHARTBOOST_REWARDED_VIDEO,
+     "showChartboost_VIDEOADD", "()V", "CHARTBOOST REWARDED_VIDEO CALLED"},
     {"SHOW_ADCOLONY_REWARDED_VIDEO", &AdmobHelper::SHOW_ADCOLONY_REWARDED_VIDEO, "Adcolony_V4V_Video", "()V",
      "ADCOLONY REWARDED_VIDEO CALLED"},
-    {"APPNEXT_VIDEO_AD", &AdmobHelper::APPNEXT_VIDEO_AD, "APPNEXT_VIDEO_AD", "()V", "APPNEXT_VIDEO_AD CALLED"},
+    {"APPNEXT_VIDEO_AD", &AdmobHelper::APPNEXT_VIDEO_AD, "APPNEXT_VIDEO_AD", "()V",
+     "APPNEXT_VIDEO_AD CALLED"},
     {"AppLovin_FullAd", &AdmobHelper::AppLovin_FullAd, "AppLovin_FullAd", "()V", "AppLovin_FullAd CALLED"},
     {"LeaderBoard", &AdmobHelper::LeaderBoard, "viewBoard", "()V", "LeaderBoard CALLED"},
     {"showVideo", &AdmobHelper::showVideo, "displayVideoAds", "()V", "showVideo"},
@@ -52,10 +54,12 @@ inline const Case kCases[] = {
      "Submit_Score leaderboard"},
     {"unlockAchievement", [] { AdmobHelper::unlockAchievement("first_spa"); }, "unlockAchievement", "()V",
      "unlockAchievement leaderboard"},
-    {"incrementAchievement", [] { AdmobHelper::incrementAchievement("spa_visits", 3); }, "incrementAchievement",
-     "()V", "incrementAchievement leaderboard"},
-    {"showAchievements", &AdmobHelper::showAchievements, "showAchievements", "()V", "showAchievements leaderboard"},
-    {"showLeaderboards", &AdmobHelper::showLeaderboards, "showLeaderBoard", "()V", "showLeaderBoard leaderboard"},
+    {"incrementAchievement", [] { AdmobHelper::incrementAchievement("spa_visits", 3); },
+     "incrementAchievement", "()V", "incrementAchievement leaderboard"},
+    {"showAchievements", &AdmobHelper::showAchievements, "showAchievements", "()V",
+     "showAchievements leaderboard"},
+    {"showLeaderboards", &AdmobHelper::showLeaderboards, "showLeaderBoard", "()V",
+     "showLeaderBoard leaderboard"},
     {"showLeaderboard", [] { AdmobHelper::showLeaderboard("weekly"); }, "showLeaderboard", "()V",
      "showLeaderboard leaderboard"},
 };

@@ -49,10 +49,11 @@ std::string take_vm_output() {
 JavaVM* java_vm() {
     static JavaVM* vm = [] {
         std::string class_path = std::string("-Djava.class.path=") + VANTARIS_TEST_CLASSPATH;
-        JavaVMOption options[] = {{const_cast<char*>(class_path.c_str()), nullptr},
-                                  {const_cast<char*>("-Xcheck:jni"), nullptr},
-                                  {const_cast<char*>("-Xrs"), nullptr},
-                                  {const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&collect_vm_output)}};
+        JavaVMOption options[] = {
+            {const_cast<char*>(class_path.c_str()), nullptr},
+            {const_cast<char*>("-Xcheck:jni"), nullptr},
+            {const_cast<char*>("-Xrs"), nullptr},
+            {const_cast<char*>("vfprintf"), reinterpret_cast<void*>(&collect_vm_output)}};
         JavaVMInitArgs args{};
         args.version = JNI_VERSION_1_8;
         args.nOptions = sizeof options / sizeof options[0];
@@ -60,7 +61,8 @@ JavaVM* java_vm() {
         args.ignoreUnrecognized = JNI_FALSE;
         JavaVM* created = nullptr;
         JNIEnv* env = nullptr;
-        if (JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) != JNI_OK) return static_cast<JavaVM*>(nullptr);
+        if (JNI_CreateJavaVM(&created, reinterpret_cast<void**>(&env), &args) != JNI_OK)
+            return static_cast<JavaVM*>(nullptr);
         return created;
     }();
     return vm;

@@ -45,43 +45,115 @@ void no_prep(Node&) {}
 
 TEST(Actions, ValuesAtGivenFrames) {
     const ActionCase cases[] = {
-        {"move-to", no_prep, [] { return eng::move_to(1, {60, 0}); }, x_of, {{0, 0}, {1, 1}, {30, 30}, {60, 60}, {90, 60}}},
-        {"move-by from a start", [](Node& n) { n.set_position(10, 10); }, [] { return eng::move_by(0.5f, {0, -30}); },
-         y_of, {{15, -5}, {30, -20}, {31, -20}}},
-        {"scale-to from a non-default start", [](Node& n) { n.set_scale(2); }, [] { return eng::scale_to(1, 1); },
-         sx_of, {{30, 1.5f}, {60, 1}}},
-        {"scale-to per axis", no_prep, [] { return eng::scale_to(1, 3, 0.5f); }, sy_of, {{30, 0.75f}, {60, 0.5f}}},
-        {"scale-to from 0 after a wait", [](Node& n) { n.set_scale(0); },
-         [] { return eng::sequence(eng::delay(3), eng::scale_to(3, 1)); }, sx_of, {{180, 0}, {270, 0.5f}, {360, 1}}},
-        {"rotate-to the short way across 0", [](Node& n) { n.set_rotation(350); },
-         [] { return eng::rotate_to(1, 10); }, rotation_of, {{30, 360}, {60, 370}}},
-        {"rotate-to a small sway", [](Node& n) { n.set_rotation(-3); }, [] { return eng::rotate_to(1, 3); },
-         rotation_of, {{30, 0}, {60, 3}}},
-        {"rotate-to from beyond a turn", [](Node& n) { n.set_rotation(725); }, [] { return eng::rotate_to(1, 0); },
-         rotation_of, {{30, 2.5f}, {60, 0}}},
-        {"rotate-by", [](Node& n) { n.set_rotation(10); }, [] { return eng::rotate_by(1, -90); }, rotation_of,
+        {"move-to",
+         no_prep,
+         [] {
+             return eng::move_to(1, {60, 0});
+         },
+         x_of,
+         {{0, 0}, {1, 1}, {30, 30}, {60, 60}, {90, 60}}},
+        {"move-by from a start",
+         [](Node& n) { n.set_position(10, 10); },
+         [] {
+             return eng::move_by(0.5f, {0, -30});
+         },
+         y_of,
+         {{15, -5}, {30, -20}, {31, -20}}},
+        {"scale-to from a non-default start",
+         [](Node& n) { n.set_scale(2); },
+         [] { return eng::scale_to(1, 1); },
+         sx_of,
+         {{30, 1.5f}, {60, 1}}},
+        {"scale-to per axis",
+         no_prep,
+         [] { return eng::scale_to(1, 3, 0.5f); },
+         sy_of,
+         {{30, 0.75f}, {60, 0.5f}}},
+        {"scale-to from 0 after a wait",
+         [](Node& n) { n.set_scale(0); },
+         [] { return eng::sequence(eng::delay(3), eng::scale_to(3, 1)); },
+         sx_of,
+         {{180, 0}, {270, 0.5f}, {360, 1}}},
+        {"rotate-to the short way across 0",
+         [](Node& n) { n.set_rotation(350); },
+         [] { return eng::rotate_to(1, 10); },
+         rotation_of,
+         {{30, 360}, {60, 370}}},
+        {"rotate-to a small sway",
+         [](Node& n) { n.set_rotation(-3); },
+         [] { return eng::rotate_to(1, 3); },
+         rotation_of,
+         {{30, 0}, {60, 3}}},
+        {"rotate-to from beyond a turn",
+         [](Node& n) { n.set_rotation(725); },
+         [] { return eng::rotate_to(1, 0); },
+         rotation_of,
+         {{30, 2.5f}, {60, 0}}},
+        {"rotate-by",
+         [](Node& n) { n.set_rotation(10); },
+         [] { return eng::rotate_by(1, -90); },
+         rotation_of,
          {{30, -35}, {60, -80}}},
-        {"fade-out from its start opacity", [](Node& n) { n.set_opacity(200); }, [] { return eng::fade_out(1); },
-         opacity_of, {{30, 100}, {60, 0}}},
-        {"zero-length move completes in its first step", no_prep, [] { return eng::move_to(0, {5, 5}); }, x_of,
+        {"fade-out from its start opacity",
+         [](Node& n) { n.set_opacity(200); },
+         [] { return eng::fade_out(1); },
+         opacity_of,
+         {{30, 100}, {60, 0}}},
+        {"zero-length move completes in its first step",
+         no_prep,
+         [] {
+             return eng::move_to(0, {5, 5});
+         },
+         x_of,
          {{0, 0}, {1, 5}}},
-        {"hide, wait, show", no_prep, [] { return eng::sequence(eng::hide(), eng::delay(0.5f), eng::show()); },
-         visible_of, {{0, 1}, {1, 0}, {29, 0}, {30, 1}}},
-        {"wait, then move", no_prep, [] { return eng::sequence(eng::delay(0.5f), eng::move_to(0.5f, {60, 0})); },
-         x_of, {{30, 0}, {45, 30}, {60, 60}}},
-        {"a sequence's second part", no_prep,
-         [] { return eng::sequence(eng::move_by(0.5f, {30, 0}), eng::move_by(0.5f, {0, 30})); }, y_of,
+        {"hide, wait, show",
+         no_prep,
+         [] { return eng::sequence(eng::hide(), eng::delay(0.5f), eng::show()); },
+         visible_of,
+         {{0, 1}, {1, 0}, {29, 0}, {30, 1}}},
+        {"wait, then move",
+         no_prep,
+         [] {
+             return eng::sequence(eng::delay(0.5f), eng::move_to(0.5f, {60, 0}));
+         },
+         x_of,
+         {{30, 0}, {45, 30}, {60, 60}}},
+        {"a sequence's second part",
+         no_prep,
+         [] {
+             return eng::sequence(eng::move_by(0.5f, {30, 0}), eng::move_by(0.5f, {0, 30}));
+         },
+         y_of,
          {{30, 0}, {45, 15}, {60, 30}}},
-        {"repeat for ever", no_prep,
-         [] { return eng::repeat_forever(eng::sequence(eng::move_by(0.5f, {10, 0}), eng::move_by(0.5f, {-10, 0}))); },
-         x_of, {{15, 5}, {30, 10}, {45, 5}, {60, 0}, {75, 5}, {600, 0}}},
-        {"spawn", no_prep,
-         [] { return eng::spawn(eng::move_by(0.5f, {10, 0}), eng::move_by(1, {20, 0})); }, x_of,
+        {"repeat for ever",
+         no_prep,
+         [] {
+             return eng::repeat_forever(
+                 eng::sequence(eng::move_by(0.5f, {10, 0}), eng::move_by(0.5f, {-10, 0})));
+         },
+         x_of,
+         {{15, 5}, {30, 10}, {45, 5}, {60, 0}, {75, 5}, {600, 0}}},
+        {"spawn",
+         no_prep,
+         [] {
+             return eng::spawn(eng::move_by(0.5f, {10, 0}), eng::move_by(1, {20, 0}));
+         },
+         x_of,
          {{30, 20}, {60, 30}}},
-        {"back-out overshoots, then lands", no_prep, [] { return eng::ease_back_out(eng::move_to(1, {100, 0})); },
-         x_of, {{30, 108.769875f}, {60, 100}}},
-        {"back-in-out pulls back first", no_prep, [] { return eng::ease_back_in_out(eng::move_by(1, {100, 0})); },
-         x_of, {{15, -9.968184f}, {30, 50}, {45, 109.968184f}, {60, 100}}},
+        {"back-out overshoots, then lands",
+         no_prep,
+         [] {
+             return eng::ease_back_out(eng::move_to(1, {100, 0}));
+         },
+         x_of,
+         {{30, 108.769875f}, {60, 100}}},
+        {"back-in-out pulls back first",
+         no_prep,
+         [] {
+             return eng::ease_back_in_out(eng::move_by(1, {100, 0}));
+         },
+         x_of,
+         {{15, -9.968184f}, {30, 50}, {45, 109.968184f}, {60, 100}}},
     };
     for (const ActionCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,7 +175,8 @@ TEST(Actions, BackEasingCurves) {
         float t, out, in_out;
     };
     const Point points[] = {
-        {0, 0, 0}, {0.25f, 0.817410f, -0.099682f}, {0.5f, 1.087698f, 0.5f}, {0.75f, 1.064137f, 1.099682f}, {1, 1, 1},
+        {0, 0, 0}, {0.25f, 0.817410f, -0.099682f}, {0.5f, 1.087698f, 0.5f}, {0.75f, 1.064137f, 1.099682f},
+        {1, 1, 1},
     };
     for (const Point& p : points) {
         EXPECT_NEAR(eng::back_out(p.t), p.out, 1e-5f) << p.t;
@@ -251,9 +324,11 @@ TEST(Actions, FrameAnimationShowsEachImageInTurn) {
     auto* s = eng::make<eng::Sprite>();
     stage.scene()->add_child(s);
     s->run_action(eng::animate({"anim-missing-1.png", "anim-missing-2.png", "anim-missing-3.png"}, 0.5f));
-    const std::pair<int, const char*> expected[] = {
-        {1, "anim-missing-1.png"}, {29, "anim-missing-1.png"}, {30, "anim-missing-2.png"}, {60, "anim-missing-3.png"},
-        {200, "anim-missing-3.png"}};
+    const std::pair<int, const char*> expected[] = {{1, "anim-missing-1.png"},
+                                                    {29, "anim-missing-1.png"},
+                                                    {30, "anim-missing-2.png"},
+                                                    {60, "anim-missing-3.png"},
+                                                    {200, "anim-missing-3.png"}};
     int ran = 0;
     for (auto [frames, image] : expected) {
         for (; ran < frames; ++ran) Stage::frame();

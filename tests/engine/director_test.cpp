@@ -205,8 +205,10 @@ TEST(Scenes, ReplacingTwiceFromTimersInOneFrame) {
     Stage stage;
     eng::Layer* layer = eng::make<eng::Layer>();
     stage.scene()->add_child(layer);
-    layer->schedule_named("a", [&](float) { Stage::director().replace_scene(noted_scene("a", j)); }, 0, 0);
-    layer->schedule_named("b", [&](float) { Stage::director().replace_scene(noted_scene("b", j)); }, 0, 0);
+    layer->schedule_named(
+        "a", [&](float) { Stage::director().replace_scene(noted_scene("a", j)); }, 0, 0);
+    layer->schedule_named(
+        "b", [&](float) { Stage::director().replace_scene(noted_scene("b", j)); }, 0, 0);
     Stage::frame();  // both timers fire here; the switch is for the next frame
     EXPECT_EQ(Stage::director().running_scene(), stage.scene());
     Stage::frame();
@@ -293,14 +295,42 @@ using P = eng::ResolutionPolicy;
 const ViewCase kViewCases[] = {
     {"same size", {768, 1024}, {768, 1024}, {P::show_all}, 1, 1, {0, 0}, {0, 0}, {0, 1024}},
     {"double size", {1536, 2048}, {768, 1024}, {P::show_all}, 2, 2, {0, 0}, {384, 1024}, {192, 512}},
-    {"show-all on a taller frame: borders top and bottom", {768, 1366}, {768, 1024}, {P::show_all}, 1, 1,
-     {0, 171}, {10, 171}, {10, 1024}},
-    {"show-all on a wider frame: borders left and right", {1000, 1024}, {768, 1024}, {P::show_all}, 1, 1,
-     {116, 0}, {116, 1024}, {0, 0}},
-    {"exact-fit stretches each axis", {768, 1366}, {768, 1024}, {P::exact_fit}, 1, 1366.0f / 1024, {0, 0},
-     {384, 683}, {384, 512}},
-    {"setting again replaces the policy", {768, 1366}, {768, 1024}, {P::show_all, P::exact_fit}, 1,
-     1366.0f / 1024, {0, 0}, {0, 1366}, {0, 0}},
+    {"show-all on a taller frame: borders top and bottom",
+     {768, 1366},
+     {768, 1024},
+     {P::show_all},
+     1,
+     1,
+     {0, 171},
+     {10, 171},
+     {10, 1024}},
+    {"show-all on a wider frame: borders left and right",
+     {1000, 1024},
+     {768, 1024},
+     {P::show_all},
+     1,
+     1,
+     {116, 0},
+     {116, 1024},
+     {0, 0}},
+    {"exact-fit stretches each axis",
+     {768, 1366},
+     {768, 1024},
+     {P::exact_fit},
+     1,
+     1366.0f / 1024,
+     {0, 0},
+     {384, 683},
+     {384, 512}},
+    {"setting again replaces the policy",
+     {768, 1366},
+     {768, 1024},
+     {P::show_all, P::exact_fit},
+     1,
+     1366.0f / 1024,
+     {0, 0},
+     {0, 1366},
+     {0, 0}},
     {"tall phone", {640, 1136}, {320, 568}, {P::show_all}, 2, 2, {0, 0}, {640, 0}, {320, 568}},
 };
 

@@ -43,7 +43,9 @@ Layer* add_layer(Node* parent, const char* name, int z = 0) {
 class KeyLayer : public Layer {
 public:
     Journal* journal = nullptr;
-    void on_key_released(int code) override { journal->push_back(std::string(name()) + ":key" + std::to_string(code)); }
+    void on_key_released(int code) override {
+        journal->push_back(std::string(name()) + ":key" + std::to_string(code));
+    }
 };
 
 // ---- Priority ----------------------------------------------------------------------------------
@@ -136,11 +138,14 @@ struct ClaimCase {
 };
 
 const ClaimCase kClaimCases[] = {
-    {"a swallowing claim hides the touch from the rest", true, true,
-     {"top:began", "top:moved", "top:ended"}},
-    {"a claim without swallowing lets the next listener claim too", true, false,
+    {"a swallowing claim hides the touch from the rest", true, true, {"top:began", "top:moved", "top:ended"}},
+    {"a claim without swallowing lets the next listener claim too",
+     true,
+     false,
      {"top:began", "bottom:began", "top:moved", "bottom:moved", "top:ended", "bottom:ended"}},
-    {"swallowing without claiming hides nothing", false, true,
+    {"swallowing without claiming hides nothing",
+     false,
+     true,
      {"top:began", "bottom:began", "bottom:moved", "bottom:ended"}},
 };
 
@@ -163,7 +168,10 @@ TEST(Dispatch, TouchCarriesWorldLocations) {
     Layer* l = add_layer(stage.scene(), "l");
     std::vector<Touch> seen;
     eng::TouchHandlers h;
-    h.began = [&](Touch& t) { seen.push_back(t); return true; };
+    h.began = [&](Touch& t) {
+        seen.push_back(t);
+        return true;
+    };
     h.moved = [&](Touch& t) { seen.push_back(t); };
     h.ended = [&](Touch& t) { seen.push_back(t); };
     l->set_touch_handlers(std::move(h));
@@ -252,7 +260,8 @@ TEST(Dispatch, SwitchingIsTraced) {
     std::string text;
     for (int ch; (ch = std::fgetc(out)) != EOF;) text.push_back(char(ch));
     std::fclose(out);
-    EXPECT_NE(text.find("\"type\":\"input\",\"enabled\":false}\n{\"frame\":1,\"t\":0,\"type\":\"input\",\"enabled\":false}\n"),
+    EXPECT_NE(text.find("\"type\":\"input\",\"enabled\":false}\n{\"frame\":1,\"t\":0,\"type\":\"input\","
+                        "\"enabled\":false}\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("\"type\":\"input\",\"enabled\":true}"), std::string::npos) << text;

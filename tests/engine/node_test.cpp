@@ -40,14 +40,35 @@ TEST(Transform, BoundingBoxes) {
     const BoxCase cases[] = {
         {"plain, anchored at the corner", {10, 20}, {0, 0}, {100, 50}, 1, 1, 0, {10, 20, 100, 50}},
         {"centred anchor", {100, 100}, {0.5f, 0.5f}, {100, 50}, 1, 1, 0, {50, 75, 100, 50}},
-        {"non-uniform scale about the anchor", {100, 100}, {0.5f, 0.5f}, {100, 50}, 2, 0.5f, 0, {0, 87.5f, 200, 25}},
+        {"non-uniform scale about the anchor",
+         {100, 100},
+         {0.5f, 0.5f},
+         {100, 50},
+         2,
+         0.5f,
+         0,
+         {0, 87.5f, 200, 25}},
         {"negative scale flips about the anchor", {100, 100}, {0, 0}, {100, 50}, -1, 1, 0, {0, 100, 100, 50}},
         // Clockwise 90: the (2x, 0.5y) box of 200 x 25 stands up as 25 wide, 200 tall.
-        {"rotated 90 and scaled, centred", {100, 100}, {0.5f, 0.5f}, {100, 50}, 2, 0.5f, 90, {87.5f, 0, 25, 200}},
+        {"rotated 90 and scaled, centred",
+         {100, 100},
+         {0.5f, 0.5f},
+         {100, 50},
+         2,
+         0.5f,
+         90,
+         {87.5f, 0, 25, 200}},
         // Anchor (0, 0), clockwise 90: the right edge goes down, the top edge goes right.
         {"rotated 90 about the corner", {0, 0}, {0, 0}, {100, 50}, 1, 1, 90, {0, -100, 50, 100}},
-        // 45 degrees, 2 x 1 scale, anchor (0.25, 0): corners (-50,0) (150,0) (150,50) (-50,50) before turning.
-        {"rotated 45, anchor off centre", {0, 0}, {0.25f, 0}, {100, 50}, 2, 1, 45,
+        // 45 degrees, 2 x 1 scale, anchor (0.25, 0): corners (-50,0) (150,0) (150,50) (-50,50) before
+        // turning.
+        {"rotated 45, anchor off centre",
+         {0, 0},
+         {0.25f, 0},
+         {100, 50},
+         2,
+         1,
+         45,
          {-35.355339f, -106.066017f, 176.776695f, 176.776695f}},
         {"scale 0 collapses onto the position", {30, 40}, {0.5f, 0.5f}, {100, 50}, 0, 0, 30, {30, 40, 0, 0}},
     };
@@ -180,7 +201,8 @@ std::string joined(const std::vector<std::string>& v) {
 TEST(DrawingOrder, ZThenArrivalNegativeBeforeTheParent) {
     std::vector<std::string> journal;
     Ptr<Noted> parent = noted("parent", journal);
-    const std::pair<const char*, int> kids[] = {{"a", 0}, {"b", -1}, {"c", 2}, {"d", 0}, {"e", -1}, {"f", -5}};
+    const std::pair<const char*, int> kids[] = {{"a", 0}, {"b", -1}, {"c", 2},
+                                                {"d", 0}, {"e", -1}, {"f", -5}};
     for (auto [name, z] : kids) parent->add_child(noted(name, journal), z);
     eng::RenderContext ctx(nullptr);
     parent->visit(ctx, Affine::identity());

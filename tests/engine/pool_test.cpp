@@ -16,8 +16,19 @@ namespace {
 
 TEST(Pool, BlocksOfEverySizeAreDistinctWritableAndComeBackToTheirClass) {
     // Sizes on, just above and just below class edges, from the smallest to the heap-only ones.
-    const size_t sizes[] = {1, 16, 17, 31, 32, 100, 1000, 4096, 4097, eng::kPoolSlabBlock, eng::kPoolSlabBlock + 1,
-                            eng::kPoolLargest, eng::kPoolLargest + 1};
+    const size_t sizes[] = {1,
+                            16,
+                            17,
+                            31,
+                            32,
+                            100,
+                            1000,
+                            4096,
+                            4097,
+                            eng::kPoolSlabBlock,
+                            eng::kPoolSlabBlock + 1,
+                            eng::kPoolLargest,
+                            eng::kPoolLargest + 1};
     const eng::PoolStats before = eng::pool_stats();
     std::vector<std::pair<char*, size_t>> blocks;
     for (int round = 0; round < 3; ++round)
@@ -31,7 +42,8 @@ TEST(Pool, BlocksOfEverySizeAreDistinctWritableAndComeBackToTheirClass) {
     // No block reaches into another: each still holds its own byte all along.
     for (size_t i = 0; i < blocks.size(); ++i) {
         const auto [p, size] = blocks[i];
-        for (size_t k = 0; k < size; k += 7) ASSERT_EQ(p[k], char(i & 0xff)) << "block " << i << " byte " << k;
+        for (size_t k = 0; k < size; k += 7)
+            ASSERT_EQ(p[k], char(i & 0xff)) << "block " << i << " byte " << k;
         ASSERT_EQ(p[size - 1], char(i & 0xff));
     }
     std::set<char*> freed;

@@ -164,8 +164,8 @@ TEST_F(Images, DrawsOneQuadAroundItsAnchor) {
 TEST_F(Images, ButtonsShowTheirSelectedImageWhilePressed) {
     stage::Stage stage;
     int fired = 0;
-    eng::MenuItemImage* item =
-        eng::make<eng::MenuItemImage>(std::string("wide.png"), std::string("tall.png"), [&](eng::Node*) { ++fired; });
+    eng::MenuItemImage* item = eng::make<eng::MenuItemImage>(std::string("wide.png"), std::string("tall.png"),
+                                                             [&](eng::Node*) { ++fired; });
     EXPECT_EQ(item->content_size(), eng::Size(40, 20)) << "the normal image's size";
     eng::Menu* menu = eng::make<eng::Menu>(item);
     menu->set_position(300, 400);
@@ -186,8 +186,8 @@ TEST_F(Images, ButtonsShowTheirSelectedImageWhilePressed) {
 }
 
 TEST_F(Images, ButtonsFadeWithTheirMenu) {
-    eng::MenuItemImage* item = eng::make<eng::MenuItemImage>(std::string("wide.png"), std::string("tall.png"),
-                                                             [](eng::Node*) {});
+    eng::MenuItemImage* item =
+        eng::make<eng::MenuItemImage>(std::string("wide.png"), std::string("tall.png"), [](eng::Node*) {});
     eng::Menu* menu = eng::make<eng::Menu>(item);
     menu->set_opacity(100);
     EXPECT_EQ(item->opacity(), 100);

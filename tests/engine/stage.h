@@ -50,10 +50,22 @@ public:
         director().queue_input(e);
     }
     static void frame() { director().frame(kDt); }
-    void down(eng::Vec2 p, int id = 0) { queue(eng::InputKind::touch_began, p, id); frame(); }
-    void move(eng::Vec2 p, int id = 0) { queue(eng::InputKind::touch_moved, p, id); frame(); }
-    void up(eng::Vec2 p, int id = 0) { queue(eng::InputKind::touch_ended, p, id); frame(); }
-    void tap(eng::Vec2 p, int id = 0) { down(p, id); up(p, id); }
+    void down(eng::Vec2 p, int id = 0) {
+        queue(eng::InputKind::touch_began, p, id);
+        frame();
+    }
+    void move(eng::Vec2 p, int id = 0) {
+        queue(eng::InputKind::touch_moved, p, id);
+        frame();
+    }
+    void up(eng::Vec2 p, int id = 0) {
+        queue(eng::InputKind::touch_ended, p, id);
+        frame();
+    }
+    void tap(eng::Vec2 p, int id = 0) {
+        down(p, id);
+        up(p, id);
+    }
     void key(int code) {
         eng::InputEvent e;
         e.kind = eng::InputKind::key_released;

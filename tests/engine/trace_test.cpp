@@ -41,9 +41,10 @@ struct FloatCase {
 };
 
 const FloatCase kFloats[] = {
-    {204.8f, "204.8"}, {0.1f, "0.1"},     {1.0f, "1"},         {0.0f, "0"},         {-0.5f, "-0.5"},
-    {768.0f, "768"},   {0.8f, "0.8"},     {1.1f, "1.1"},       {60.431f, "60.431"}, {1e-7f, "1e-07"},
-    {3e9f, "3e+09"},   {-0.0f, "-0"},     {123456.79f, "123456.79"},
+    {204.8f, "204.8"},         {0.1f, "0.1"},    {1.0f, "1"},     {0.0f, "0"},
+    {-0.5f, "-0.5"},           {768.0f, "768"},  {0.8f, "0.8"},   {1.1f, "1.1"},
+    {60.431f, "60.431"},       {1e-7f, "1e-07"}, {3e9f, "3e+09"}, {-0.0f, "-0"},
+    {123456.79f, "123456.79"},
 };
 
 TEST(Json, FloatsInTheirShortestForm) {
@@ -123,9 +124,10 @@ TEST(Trace, EventsCarryFrameTimeAndType) {
         eng::Trace::set_output(nullptr);
     });
     EXPECT_FALSE(eng::Trace::on());
-    EXPECT_EQ(text,
-              "{\"frame\":0,\"t\":0,\"type\":\"flush\"}\n"
-              "{\"frame\":2,\"t\":0.016666666666666666,\"type\":\"sound\",\"file\":\"a.mp3\",\"loop\":false}\n");
+    EXPECT_EQ(
+        text,
+        "{\"frame\":0,\"t\":0,\"type\":\"flush\"}\n"
+        "{\"frame\":2,\"t\":0.016666666666666666,\"type\":\"sound\",\"file\":\"a.mp3\",\"loop\":false}\n");
     d.reset();
 }
 
@@ -169,8 +171,10 @@ TEST(Log, LinesReachTheTraceFormatted) {
     eng::set_log_to_stderr(true);
     EXPECT_EQ(text,
               "{\"frame\":0,\"t\":0,\"type\":\"log\",\"text\":\"x= 1.500000  y = 204.800000\"}\n"
-              "{\"frame\":0,\"t\":0,\"type\":\"log\",\"text\":\"" + long_text + "\"}\n"
-              "{\"frame\":0,\"t\":0,\"type\":\"platform-log\",\"tag\":\"main\",\"text\":\"start 3\"}\n");
+              "{\"frame\":0,\"t\":0,\"type\":\"log\",\"text\":\"" +
+                  long_text +
+                  "\"}\n"
+                  "{\"frame\":0,\"t\":0,\"type\":\"platform-log\",\"tag\":\"main\",\"text\":\"start 3\"}\n");
 }
 
 // ---- Random ------------------------------------------------------------------------------------

@@ -39,9 +39,12 @@ static void setup(void) {
     if (!dir || !*dir || !mode) return;
     g_dir = dir;
     g_dir_len = strlen(dir);
-    if (strcmp(mode, "readonly") == 0) g_mode = READONLY;
-    else if (strcmp(mode, "full") == 0) g_mode = FULL;
-    else if (strcmp(mode, "kill") == 0) g_mode = KILL;
+    if (strcmp(mode, "readonly") == 0)
+        g_mode = READONLY;
+    else if (strcmp(mode, "full") == 0)
+        g_mode = FULL;
+    else if (strcmp(mode, "kill") == 0)
+        g_mode = KILL;
     const char* at = getenv("FAILFS_KILL_AT");
     g_kill_at = at ? atol(at) : 0;
 }
@@ -76,7 +79,9 @@ typedef int (*path_fn)(const char*);
 typedef int (*mkdir_fn)(const char*, mode_t);
 
 /* The C library's own function of that name, looked up once. */
-#define REAL(name, type) static type real_##name; if (!real_##name) real_##name = (type)dlsym(RTLD_NEXT, #name)
+#define REAL(name, type)     \
+    static type real_##name; \
+    if (!real_##name) real_##name = (type)dlsym(RTLD_NEXT, #name)
 
 static int open_common(const char* name, int dirfd, const char* path, int flags, mode_t m) {
     if (inside(path) && writes(flags) && g_mode == READONLY) {

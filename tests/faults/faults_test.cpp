@@ -41,7 +41,8 @@ public:
         // A sanitizer build wants its runtime first; the shim only wraps a few C calls.
         const char* asan = std::getenv("ASAN_OPTIONS");
         saved_asan_ = asan ? asan : "";
-        setenv("ASAN_OPTIONS", (saved_asan_ + (saved_asan_.empty() ? "" : ":") + "verify_asan_link_order=0").c_str(), 1);
+        setenv("ASAN_OPTIONS",
+               (saved_asan_ + (saved_asan_.empty() ? "" : ":") + "verify_asan_link_order=0").c_str(), 1);
     }
     ~FailFs() {
         unsetenv("LD_PRELOAD");
@@ -190,7 +191,8 @@ TEST_P(MissingAsset, EachFileInTurnIsLoggedOnceAndTheGameRunsOn) {
     // Which files does the visit use? With no resources at all, each is reported.
     TempDir empty_resources, data0;
     fs::create_directories(fs::path(empty_resources.path()) / "fonts");
-    const headless::Run bare = run_script(visit.script, at(visit.start, data0.path(), empty_resources.path()));
+    const headless::Run bare =
+        run_script(visit.script, at(visit.start, data0.path(), empty_resources.path()));
     ASSERT_EQ(bare.exit_code, 0) << "with no assets at all\n" << bare.stderr_text;
     const std::map<std::string, int> used = missing_counts(bare);
     ASSERT_FALSE(used.empty()) << "the visit of " << visit.start << " loads nothing";
@@ -219,7 +221,9 @@ TEST_P(MissingAsset, EachFileInTurnIsLoggedOnceAndTheGameRunsOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, MissingAsset, testing::ValuesIn(kVisits),
-                         [](const testing::TestParamInfo<ScreenVisit>& info) { return std::string(info.param.start); });
+                         [](const testing::TestParamInfo<ScreenVisit>& info) {
+                             return std::string(info.param.start);
+                         });
 
 // ------------------------------------------------------------------ read-only and full data folder
 
@@ -230,8 +234,8 @@ struct FolderFault {
 
 class DataFolderFault : public testing::TestWithParam<FolderFault> {};
 
-// Nothing can be written: the game still starts, opens the photo view and takes its picture; the stored unlock
-// and the older picture are still there afterwards, and no write is reported as done.
+// Nothing can be written: the game still starts, opens the photo view and takes its picture; the stored
+// unlock and the older picture are still there afterwards, and no write is reported as done.
 TEST_P(DataFolderFault, GameRunsAndKeepsWhatWasStored) {
     TempDir data;
     old_data(data);
@@ -244,7 +248,8 @@ TEST_P(DataFolderFault, GameRunsAndKeepsWhatWasStored) {
         run = run_script(kPhotoFromLevels, at("levels", data.path()));
     }
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
-    EXPECT_TRUE(run.find("scene", {{"class", "photo_view_playarea"}})) << "the unlocked level 4 path still works";
+    EXPECT_TRUE(run.find("scene", {{"class", "photo_view_playarea"}}))
+        << "the unlocked level 4 path still works";
     EXPECT_EQ(run.count("file"), 0) << "a picture that could not be written is not reported as saved";
     bool said = false;
     for (const std::string& line : run.logs()) said = said || line.find(kPicture) != std::string::npos;
@@ -279,7 +284,9 @@ TEST_P(DataFolderFault, FirstStartRunsWithoutAStore) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, DataFolderFault,
                          testing::Values(FolderFault{"readonly", "ReadOnly"}, FolderFault{"full", "Full"}),
-                         [](const testing::TestParamInfo<FolderFault>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<FolderFault>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // ------------------------------------------------------------------ killed while writing
 
@@ -318,13 +325,38 @@ TEST(KilledWhileWriting, EveryWriteStepLeavesWholeFiles) {
 // Every method the game may call is missing on the host: each call is made, found false, and the
 // game goes on through every screen.
 TEST(HostLacksEverything, EveryCallIsTracedNotFoundAndTheGameRunsOn) {
-    const char* methods[] = {"hideAd", "showAd", "facebook_page", "getScaleLevel", "showFullAd", "Prealod_fullad",
-                             "shareApp", "rateUs", "moreGames", "game_desc", "playphone_showLederBoard",
-                             "playphone_submitscore", "extiDialog", "showChartboost_FULLAD", "showChartboost_MOREAPP",
-                             "showChartboost_VIDEOADD", "Adcolony_V4V_Video", "APPNEXT_VIDEO_AD", "AppLovin_FullAd",
-                             "viewBoard", "displayVideoAds", "showLeaderBoard", "shareTwitter", "shareFb",
-                             "isSignedIn", "gameServicesSignIn", "gameServicesSignOut", "Submit_Score",
-                             "unlockAchievement", "incrementAchievement", "showAchievements", "showLeaderboards"};
+    const char* methods[] = {"hideAd",
+                             "showAd",
+                             "facebook_page",
+                             "getScaleLevel",
+                             "showFullAd",
+                             "Prealod_fullad",
+                             "shareApp",
+                             "rateUs",
+                             "moreGames",
+                             "game_desc",
+                             "playphone_showLederBoard",
+                             "playphone_submitscore",
+                             "extiDialog",
+                             "showChartboost_FULLAD",
+                             "showChartboost_MOREAPP",
+                             "showChartboost_VIDEOADD",
+                             "Adcolony_V4V_Video",
+                             "APPNEXT_VIDEO_AD",
+                             "AppLovin_FullAd",
+                             "viewBoard",
+                             "displayVideoAds",
+                             "showLeaderBoard",
+                             "shareTwitter",
+                             "shareFb",
+                             "isSignedIn",
+                             "gameServicesSignIn",
+                             "gameServicesSignOut",
+                             "Submit_Score",
+                             "unlockAchievement",
+                             "incrementAchievement",
+                             "showAchievements",
+                             "showLeaderboards"};
     std::string script;
     for (const char* m : methods) script += std::string("host lacks ") + m + "\n";
     script += "wait 10.5\nframes 2\nkey back\nwait 1.5\ntap-node play_button\nwait 1\n" + kUnlockAndPhoto +

@@ -25,10 +25,10 @@ struct Category {
     double thumb_scale;
     Heights rest;
     const char* open_sound;
-    Column opened;     // items 1-5 right after the category opens
-    double next_y;     // side next button after the opening
-    Heights leave;     // where the ten items go when another category opens
-    bool snaps_back;   // placed at once at its rest heights instead of sliding
+    Column opened;    // items 1-5 right after the category opens
+    double next_y;    // side next button after the opening
+    Heights leave;    // where the ten items go when another category opens
+    bool snaps_back;  // placed at once at its rest heights instead of sliding
     Column fwd_in, fwd_out, back_in, back_out;
     double back_out_x;
     const char* item_image;
@@ -46,25 +46,134 @@ constexpr Column kIn{925, 810, 695, 580, 465};
 
 // In the order a player meets them on the bottom pages.
 const Category kCategories[] = {
-    {"lens", 1, 1, kRestA, "tap_sound.mp3", kIn, 370, kLeaveLens, false,
-     kIn, {810, 710, 610, 510, 410}, kIn, {925, 810, 695, 580, 580}, 7150, "Lence %d_Use.png", 1.0},
-    {"eyelash", 1, 0.8, kRestLash, "tap_sound.mp3", {915, 810, 695, 580, 465}, 375, kLeaveShort, false,
-     {920, 810, 695, 580, 465}, {770, 605, 455, 295, 380}, {915, 810, 695, 580, 465},
-     {705, 590, 483, 381, 240}, 1500, "Eye Lash %d_Use.png", 0.8},
-    {"eyeshadow", 1, 0.7, kRestB, "tap_sound.mp3", kIn, 375, kLeaveShort, false,
-     kIn, {800, 650, 524, 414, 265}, kIn, {800, 650, 524, 390, 265}, 1500, "Eye Shadow %d_Use.png", 0.7},
-    {"hair", 2, 0.6, kRestA, "tap_sound.mp3", kIn, 375, kRestA, true,
-     {915, 800, 685, 570, 455}, {780, 680, 580, 480, 380}, kIn, {800, 650, 524, 390, 265}, 1500,
-     "makeupHair %d_Use.png", 0.6},
-    {"lips", 2, 1, kRestLips, "tap_sound.mp3", kIn, 375, kLeaveLong, false,
-     kIn, {780, 680, 580, 480, 380}, kIn, {780, 780, 680, 580, 465}, 1500, "Lips %d_Use.png", 1.0},
-    {"blusher", 2, 1, kRestB, "tap_sound.mp3", kIn, 375, kLeaveShort, false,
-     kIn, {790, 650, 518, 376, 248}, kIn, {730, 620, 500, 370, 260}, 1500, "Blusher %d_Use.png", 1.0},
-    {"earring", 3, 1, kRestB, "click.mp3", kIn, 375, kLeaveLong, false,
-     kIn, {790, 650, 518, 376, 248}, kIn, {730, 620, 500, 370, 260}, 1500, "Earing %d_Use.png", 0.7},
-    {"necklace", 3, 0.5, kRestB, "tap_sound.mp3", kIn, 375, kLeaveLong, false,
-     {915, 810, 695, 580, 450}, {790, 650, 518, 376, 248}, {920, 810, 695, 580, 465},
-     {730, 620, 500, 370, 260}, 1500, "Neckless %d_Use.png", 0.5},
+    {"lens",
+     1,
+     1,
+     kRestA,
+     "tap_sound.mp3",
+     kIn,
+     370,
+     kLeaveLens,
+     false,
+     kIn,
+     {810, 710, 610, 510, 410},
+     kIn,
+     {925, 810, 695, 580, 580},
+     7150,
+     "Lence %d_Use.png",
+     1.0},
+    {"eyelash",
+     1,
+     0.8,
+     kRestLash,
+     "tap_sound.mp3",
+     {915, 810, 695, 580, 465},
+     375,
+     kLeaveShort,
+     false,
+     {920, 810, 695, 580, 465},
+     {770, 605, 455, 295, 380},
+     {915, 810, 695, 580, 465},
+     {705, 590, 483, 381, 240},
+     1500,
+     "Eye Lash %d_Use.png",
+     0.8},
+    {"eyeshadow",
+     1,
+     0.7,
+     kRestB,
+     "tap_sound.mp3",
+     kIn,
+     375,
+     kLeaveShort,
+     false,
+     kIn,
+     {800, 650, 524, 414, 265},
+     kIn,
+     {800, 650, 524, 390, 265},
+     1500,
+     "Eye Shadow %d_Use.png",
+     0.7},
+    {"hair",
+     2,
+     0.6,
+     kRestA,
+     "tap_sound.mp3",
+     kIn,
+     375,
+     kRestA,
+     true,
+     {915, 800, 685, 570, 455},
+     {780, 680, 580, 480, 380},
+     kIn,
+     {800, 650, 524, 390, 265},
+     1500,
+     "makeupHair %d_Use.png",
+     0.6},
+    {"lips",
+     2,
+     1,
+     kRestLips,
+     "tap_sound.mp3",
+     kIn,
+     375,
+     kLeaveLong,
+     false,
+     kIn,
+     {780, 680, 580, 480, 380},
+     kIn,
+     {780, 780, 680, 580, 465},
+     1500,
+     "Lips %d_Use.png",
+     1.0},
+    {"blusher",
+     2,
+     1,
+     kRestB,
+     "tap_sound.mp3",
+     kIn,
+     375,
+     kLeaveShort,
+     false,
+     kIn,
+     {790, 650, 518, 376, 248},
+     kIn,
+     {730, 620, 500, 370, 260},
+     1500,
+     "Blusher %d_Use.png",
+     1.0},
+    {"earring",
+     3,
+     1,
+     kRestB,
+     "click.mp3",
+     kIn,
+     375,
+     kLeaveLong,
+     false,
+     kIn,
+     {790, 650, 518, 376, 248},
+     kIn,
+     {730, 620, 500, 370, 260},
+     1500,
+     "Earing %d_Use.png",
+     0.7},
+    {"necklace",
+     3,
+     0.5,
+     kRestB,
+     "tap_sound.mp3",
+     kIn,
+     375,
+     kLeaveLong,
+     false,
+     {915, 810, 695, 580, 450},
+     {790, 650, 518, 376, 248},
+     {920, 810, 695, 580, 465},
+     {730, 620, 500, 370, 260},
+     1500,
+     "Neckless %d_Use.png",
+     0.5},
 };
 
 // Opening hair puts the eye-lash items back at once, item 10 at 580 rather than its rest height.
@@ -73,7 +182,9 @@ constexpr Heights kLashWhenHairOpens{770, 605, 580, 480, 380, 280, 780, 680, 580
 constexpr double kEps = 1e-3;
 
 std::string name(const char* key, const char* what) { return std::string(key) + "_" + what; }
-std::string thumb(const Category& c, int item) { return name(c.key, "thumbs") + "[" + std::to_string(item) + "]"; }
+std::string thumb(const Category& c, int item) {
+    return name(c.key, "thumbs") + "[" + std::to_string(item) + "]";
+}
 
 std::string item_file(const char* pattern, int n) {
     std::string s(pattern);
@@ -121,8 +232,9 @@ std::vector<const Json*> trees(const Run& run) { return run.of_type("tree"); }
 /// Events between two positions of the trace that match.
 int count_between(const Run& run, int from, int to, std::string_view type, Fields fields = {}) {
     int n = 0;
-    for (int i = from + 1; i < to; ++i) n += matches(run.events[static_cast<size_t>(i)], {{"type", Json(type)}}) &&
-                                            matches(run.events[static_cast<size_t>(i)], fields);
+    for (int i = from + 1; i < to; ++i)
+        n += matches(run.events[static_cast<size_t>(i)], {{"type", Json(type)}}) &&
+             matches(run.events[static_cast<size_t>(i)], fields);
     return n;
 }
 
@@ -158,15 +270,18 @@ TEST(MakeupScene, StartsWithTheDefaultLookAndEverythingOfThePanelsParked) {
     ASSERT_TRUE(run.find("scene", {{"class", "Makeup_screen_playarea"}}));
     const Json& tree = *run.last("tree");
 
-    struct Look { const char* layer; const char* image; int z; };
-    for (const Look& l : {Look{"background", "makeup_I-Pad-Size.png", 0}, Look{"eye_white", "Eye-White-Part.png", 0},
-                          Look{"lens_layer", "Eye-Ball.png", 0}, Look{"character", "makeup_Character.png", 0},
-                          Look{"eyeshadow_layer", "Eye Shadow 1_Use.png", 0},
-                          Look{"eyelash_layer", "Eye Lash 4_Use.png", 0},
-                          Look{"necklace_layer", "Neckless 3_Use.png", 0},
-                          Look{"earring_layer", "Earing 10_Use.png", 10},
-                          Look{"hair_layer", "makeupHair 4_Use.png", 0}, Look{"lips_layer", "Lips 1_Use.png", 0},
-                          Look{"blusher_layer", "Blusher 1_Use.png", 0}}) {
+    struct Look {
+        const char* layer;
+        const char* image;
+        int z;
+    };
+    for (const Look& l :
+         {Look{"background", "makeup_I-Pad-Size.png", 0}, Look{"eye_white", "Eye-White-Part.png", 0},
+          Look{"lens_layer", "Eye-Ball.png", 0}, Look{"character", "makeup_Character.png", 0},
+          Look{"eyeshadow_layer", "Eye Shadow 1_Use.png", 0}, Look{"eyelash_layer", "Eye Lash 4_Use.png", 0},
+          Look{"necklace_layer", "Neckless 3_Use.png", 0}, Look{"earring_layer", "Earing 10_Use.png", 10},
+          Look{"hair_layer", "makeupHair 4_Use.png", 0}, Look{"lips_layer", "Lips 1_Use.png", 0},
+          Look{"blusher_layer", "Blusher 1_Use.png", 0}}) {
         EXPECT_EQ(node(tree, l.layer)["image"].str(), l.image) << l.layer;
         EXPECT_EQ(node(tree, l.layer)["z"].num(), l.z) << l.layer;
     }
@@ -211,8 +326,8 @@ TEST(MakeupBottomPanel, PagesForwardTwiceAndBackTwice) {
     const auto dumps = trees(run);
     ASSERT_EQ(dumps.size(), 5u);
 
-    const char* kButtons[] = {"bottom_next_button", "bottom_back_button", "lens_tab",     "eyelash_tab",
-                              "eyeshadow_tab",      "hair_tab",           "lips_tab",     "blusher_tab",
+    const char* kButtons[] = {"bottom_next_button", "bottom_back_button", "lens_tab", "eyelash_tab",
+                              "eyeshadow_tab",      "hair_tab",           "lips_tab", "blusher_tab",
                               "earring_tab",        "necklace_tab"};
     struct Step {
         const char* when;
@@ -221,24 +336,64 @@ TEST(MakeupBottomPanel, PagesForwardTwiceAndBackTwice) {
     };
     const Step kSteps[] = {
         {"page 1",
-         {{{735.422, 310.335}, {-30, 310.335}, {150, 190}, {370, 230}, {650, 200}, {1650, 200}, {1500, 150},
-           {1500, 150}, {1500, 150}, {1500, 150}}},
+         {{{735.422, 310.335},
+           {-30, 310.335},
+           {150, 190},
+           {370, 230},
+           {650, 200},
+           {1650, 200},
+           {1500, 150},
+           {1500, 150},
+           {1500, 150},
+           {1500, 150}}},
          {"lens_tab", "eyelash_tab", "eyeshadow_tab"}},
         {"forward to 2",
-         {{{735.422, 310.335}, {30, 310.335}, {-1500, 200}, {-370, 230}, {-650, 200}, {150, 200}, {380, 230},
-           {650, 200}, {1500, 150}, {1500, 150}}},
+         {{{735.422, 310.335},
+           {30, 310.335},
+           {-1500, 200},
+           {-370, 230},
+           {-650, 200},
+           {150, 200},
+           {380, 230},
+           {650, 200},
+           {1500, 150},
+           {1500, 150}}},
          {"hair_tab", "lips_tab", "blusher_tab"}},
         {"forward to 3",
-         {{{7350.422, 310.335}, {30, 310.335}, {-1500, 200}, {-370, 230}, {-650, 200}, {-1500, 200},
-           {-3800, 230}, {-6500, 200}, {150, 200}, {620, 200}}},
+         {{{7350.422, 310.335},
+           {30, 310.335},
+           {-1500, 200},
+           {-370, 230},
+           {-650, 200},
+           {-1500, 200},
+           {-3800, 230},
+           {-6500, 200},
+           {150, 200},
+           {620, 200}}},
          {"earring_tab", "necklace_tab"}},
         {"back to 2",
-         {{{735.422, 310.335}, {30, 310.335}, {-1500, 200}, {-370, 230}, {-650, 200}, {150, 200}, {370, 230},
-           {650, 200}, {1500, 200}, {6500, 200}}},
+         {{{735.422, 310.335},
+           {30, 310.335},
+           {-1500, 200},
+           {-370, 230},
+           {-650, 200},
+           {150, 200},
+           {370, 230},
+           {650, 200},
+           {1500, 200},
+           {6500, 200}}},
          {"hair_tab", "lips_tab", "blusher_tab"}},
         {"back to 1",
-         {{{735.422, 310.335}, {-30, 320.335}, {150, 190}, {370, 230}, {650, 200}, {1500, 200}, {3700, 230},
-           {6500, 200}, {1500, 200}, {6500, 200}}},
+         {{{735.422, 310.335},
+           {-30, 320.335},
+           {150, 190},
+           {370, 230},
+           {650, 200},
+           {1500, 200},
+           {3700, 230},
+           {6500, 200},
+           {1500, 200},
+           {6500, 200}}},
          {"lens_tab", "eyelash_tab", "eyeshadow_tab"}},
     };
     for (size_t s = 0; s < std::size(kSteps); ++s) {
@@ -253,8 +408,12 @@ TEST(MakeupBottomPanel, PagesForwardTwiceAndBackTwice) {
     }
     // Every page step clicks; paging never locks input.
     const int first_tree = run.index_of("tree");
-    EXPECT_EQ(count_between(run, first_tree, static_cast<int>(run.events.size()), "sound", {{"file", "click.mp3"}}), 4);
-    EXPECT_EQ(count_between(run, first_tree, static_cast<int>(run.events.size()), "input", {{"enabled", false}}), 0);
+    EXPECT_EQ(
+        count_between(run, first_tree, static_cast<int>(run.events.size()), "sound", {{"file", "click.mp3"}}),
+        4);
+    EXPECT_EQ(
+        count_between(run, first_tree, static_cast<int>(run.events.size()), "input", {{"enabled", false}}),
+        0);
 }
 
 // ---- Opening categories ----------------------------------------------------------------------------
@@ -321,8 +480,9 @@ TEST(MakeupSidePanel, OpeningEachCategoryInTurnShowsOnlyItsFirstFiveItems) {
 
 TEST(MakeupSidePanel, SidePagesMoveOnlyTheOpenCategory) {
     headless::Run run = play(each_category([](const Category&) {
-        return std::string("wait 1\ndump\ntap-node side_next_button\nwait 1\ndump\n"
-                           "tap-node side_back_button\nwait 1\ndump\n");
+        return std::string(
+            "wait 1\ndump\ntap-node side_next_button\nwait 1\ndump\n"
+            "tap-node side_back_button\nwait 1\ndump\n");
     }));
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     const auto dumps = trees(run);
@@ -374,8 +534,10 @@ TEST(MakeupSidePanel, APageButtonTappedAgainWhileSlidingStepsThePageWithoutMovin
     const Category& lens = kCategories[0];
     for (const Json* tree : dumps) {
         for (int i = 1; i <= 5; ++i) {
-            expect_at(*tree, thumb(lens, i + 5), 715, lens.fwd_in[static_cast<size_t>(i - 1)], "page 6-10 kept");
-            expect_at(*tree, thumb(lens, i), 1500, lens.fwd_out[static_cast<size_t>(i - 1)], "page 1-5 kept away");
+            expect_at(*tree, thumb(lens, i + 5), 715, lens.fwd_in[static_cast<size_t>(i - 1)],
+                      "page 6-10 kept");
+            expect_at(*tree, thumb(lens, i), 1500, lens.fwd_out[static_cast<size_t>(i - 1)],
+                      "page 1-5 kept away");
         }
     }
     EXPECT_EQ(run.count("sound", {{"file", "click.mp3"}}), 3);
@@ -414,8 +576,7 @@ TEST(MakeupItems, EveryCategoryPutsItsItemOnTheGirlAndPraises) {
 
     for (const Category& c : kCategories) {
         const int item = std::string(c.key) == "necklace" ? 8 : 3;
-        EXPECT_EQ(node(tree, name(c.key, "layer"))["image"].str(), item_file(c.item_image, item))
-            << c.key;
+        EXPECT_EQ(node(tree, name(c.key, "layer"))["image"].str(), item_file(c.item_image, item)) << c.key;
         // The pulse ends on the category's end scale, uniform: the earring ends at 0.7, smaller than made.
         EXPECT_NEAR(node(tree, thumb(c, 3))["sx"].num(), c.pulse_end, kEps) << c.key;
         EXPECT_NEAR(node(tree, thumb(c, 3))["sy"].num(), c.pulse_end, kEps) << c.key;
@@ -423,7 +584,11 @@ TEST(MakeupItems, EveryCategoryPutsItsItemOnTheGirlAndPraises) {
     EXPECT_EQ(run.count("sound", {{"file", "texture_change.mp3"}}), taps);
 
     // Praise: the queued values 0, 1, 2, 0, ... pick case 1, 2, 3, 1, ...
-    struct Praise { const char* log; const char* sound; const char* particle; };
+    struct Praise {
+        const char* log;
+        const char* sound;
+        const char* particle;
+    };
     const Praise kPraise[] = {{"case1", "pretty.mp3", "like.plist"},
                               {"case2", "ohwow.mp3", "ToolCompleteParticle.plist"},
                               {"case3", "Perfect.mp3", "dress.plist"}};
@@ -489,14 +654,16 @@ TEST(MakeupItems, TheFullScreenAdCountIsSharedWithTheDressUp) {
     // Ten item taps here, then through the level screen (unlocking level 3 with the rate button) six
     // in the dress-up: the sixteenth asks for the advertisement, and only it.
     std::string script = "frames 2\ntap-node lens_tab\nwait 1\n";
-    for (int t = 0; t < 10; ++t) script += "tap-node lens_thumbs[" + std::to_string(t % 5 + 1) + "]\nwait 0.8\n";
+    for (int t = 0; t < 10; ++t)
+        script += "tap-node lens_thumbs[" + std::to_string(t % 5 + 1) + "]\nwait 0.8\n";
     script +=
         "key back\nwait 1\n"
         "tap-node next_item\nwait 0.8\ntap-node next_item\nwait 0.8\n"
         "tap-node level_tile_3\nwait 0.5\ntap-node rate_item\nwait 0.5\n"
         "tap-node level_tile_3\nwait 1.5\n"
         "tap-node hair_tab\nwait 1.5\n";
-    for (int t = 0; t < 6; ++t) script += "tap-node hair_thumbs[" + std::to_string(t % 5 + 1) + "]\nwait 1.1\n";
+    for (int t = 0; t < 6; ++t)
+        script += "tap-node hair_thumbs[" + std::to_string(t % 5 + 1) + "]\nwait 1.1\n";
     headless::Run run = play(script);
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     ASSERT_TRUE(run.find("scene", {{"class", "Dressup_playarea"}}));

@@ -12,7 +12,9 @@ namespace {
 /// Records what reaches the backend.
 struct FakeAudio : eng::AudioBackend {
     std::vector<std::string> calls;
-    void play_music(const std::string& path, bool loop) override { calls.push_back("music " + path + (loop ? " loop" : "")); }
+    void play_music(const std::string& path, bool loop) override {
+        calls.push_back("music " + path + (loop ? " loop" : ""));
+    }
     void set_music_volume(float v) override { calls.push_back("music volume " + std::to_string(v)); }
     void pause_music() override { calls.push_back("pause"); }
     void resume_music() override { calls.push_back("resume"); }
@@ -51,8 +53,10 @@ TEST_F(AudioTest, SilentAudioTracesEveryCall) {
     audio.stop_all_effects();
     const std::vector<headless::Json> e = trace.events();
     ASSERT_EQ(e.size(), 8u);
-    EXPECT_TRUE(headless::matches(e[0], {{"type", "music"}, {"op", "play"}, {"file", "Duskfair.mp3"}, {"loop", true}}));
-    EXPECT_TRUE(headless::matches(e[1], {{"type", "music"}, {"op", "volume"}, {"volume", 1}})) << "clamped to 1";
+    EXPECT_TRUE(headless::matches(
+        e[0], {{"type", "music"}, {"op", "play"}, {"file", "Duskfair.mp3"}, {"loop", true}}));
+    EXPECT_TRUE(headless::matches(e[1], {{"type", "music"}, {"op", "volume"}, {"volume", 1}}))
+        << "clamped to 1";
     EXPECT_TRUE(headless::matches(e[2], {{"op", "pause"}}));
     EXPECT_TRUE(headless::matches(e[3], {{"op", "resume"}}));
     EXPECT_TRUE(headless::matches(e[4], {{"op", "stop"}}));

@@ -21,7 +21,8 @@ const std::string kGoldenDir = std::string(VANTARIS_SOURCE_DIR) + "/tests/media/
 
 /// 32 x 16: four vertical stripes red, green, blue, white, with a dark top row (shows flips).
 eng::Ptr<eng::Texture> stripes() {
-    constexpr eng::Color4B colors[4] = {{230, 40, 40, 255}, {40, 200, 60, 255}, {40, 60, 230, 255}, {250, 250, 250, 255}};
+    constexpr eng::Color4B colors[4] = {
+        {230, 40, 40, 255}, {40, 200, 60, 255}, {40, 60, 230, 255}, {250, 250, 250, 255}};
     eng::Image img = solid_image(32, 16, {0, 0, 0, 255});
     for (int y = 1; y < 16; ++y)
         for (int x = 0; x < 32; ++x) std::memcpy(&img.rgba[(size_t(y) * 32 + x) * 4], &colors[x / 8], 4);
@@ -36,7 +37,8 @@ int compare(const eng::Image& want, const eng::Image& got, int tolerance, eng::I
     int bad = 0;
     for (size_t i = 0; i < got.rgba.size(); i += 4) {
         int worst = 0;
-        for (size_t c = 0; c < 4; ++c) worst = std::max(worst, std::abs(int(want.rgba[i + c]) - int(got.rgba[i + c])));
+        for (size_t c = 0; c < 4; ++c)
+            worst = std::max(worst, std::abs(int(want.rgba[i + c]) - int(got.rgba[i + c])));
         if (worst > tolerance) {
             ++bad;
             diff.rgba[i] = 255;
@@ -65,7 +67,8 @@ void expect_matches_golden(const eng::Image& got, const std::string& name) {
         const std::string base = std::filesystem::temp_directory_path().string() + "/vantaris-golden-" + name;
         eng::encode_png_file(base + "-actual.png", got);
         eng::encode_png_file(base + "-diff.png", diff);
-        ADD_FAILURE() << bad << " pixels differ from " << golden << "; see " << base << "-actual.png and -diff.png";
+        ADD_FAILURE() << bad << " pixels differ from " << golden << "; see " << base
+                      << "-actual.png and -diff.png";
     }
 }
 
@@ -96,7 +99,8 @@ TEST_F(Golden, TransformsZOrderOpacityAndFlips) {
     under->set_position(50, 40);
     layer->add_child(under, 2);
 
-    auto* mirrored = eng::make<eng::Sprite>(tex.get());  // both flips: stripes reversed, dark row at the bottom
+    auto* mirrored =
+        eng::make<eng::Sprite>(tex.get());  // both flips: stripes reversed, dark row at the bottom
     mirrored->set_position(120, 30);
     mirrored->set_flipped_x(true);
     mirrored->set_flipped_y(true);
@@ -126,7 +130,8 @@ TEST_F(Golden, TransformsZOrderOpacityAndFlips) {
     eng::Image upright = picture;
     const size_t stride = size_t(picture.width) * 4;
     for (int y = 0; y < picture.height; ++y)
-        std::memcpy(&upright.rgba[size_t(y) * stride], &picture.rgba[size_t(picture.height - 1 - y) * stride], stride);
+        std::memcpy(&upright.rgba[size_t(y) * stride], &picture.rgba[size_t(picture.height - 1 - y) * stride],
+                    stride);
     expect_matches_golden(upright, "transforms");
 }
 

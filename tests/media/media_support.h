@@ -14,7 +14,6 @@
 #include "engine/core/log.h"
 #include "engine/core/texture.h"
 #include "engine/core/trace.h"
-#include "tests/support/headless.h"
 #include "engine/sdl/platform.h"
 #include "tests/support/headless.h"
 

@@ -54,7 +54,8 @@ std::string base64(const std::string& bytes) {
     std::string out;
     size_t i = 0;
     for (; i + 2 < bytes.size(); i += 3) {
-        const uint32_t v = uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
+        const uint32_t v =
+            uint32_t(uint8_t(bytes[i])) << 16 | uint32_t(uint8_t(bytes[i + 1])) << 8 | uint8_t(bytes[i + 2]);
         for (int s = 18; s >= 0; s -= 6) out += abc[(v >> s) & 63];
     }
     if (i < bytes.size()) {
@@ -102,7 +103,8 @@ protected:
 TEST_F(Particles, ReaderAcceptsGoodListsAndRefusesBadOnes) {
     const std::string embedded = "<string>" + base64(gzip(png_bytes)) + "</string>";
     // Four times the embedded limit of zeros, which gzip packs into a few kilobytes.
-    const std::string bomb = "<string>" + base64(gzip(std::string(4 * eng::kMaxEmbeddedTextureBytes, '\0'))) + "</string>";
+    const std::string bomb =
+        "<string>" + base64(gzip(std::string(4 * eng::kMaxEmbeddedTextureBytes, '\0'))) + "</string>";
     const std::string full = plist();
     struct Case {
         const char* what;
@@ -110,8 +112,12 @@ TEST_F(Particles, ReaderAcceptsGoodListsAndRefusesBadOnes) {
         bool ok;
     } cases[] = {
         {"gravity mode with a texture file", full, true},
-        {"radius mode", plist({{"emitterType", "<integer>1</integer>"}, {"maxRadius", "<real>100</real>"},
-                               {"minRadius", "<real>0</real>"}, {"rotatePerSecond", "<real>90</real>"}}), true},
+        {"radius mode",
+         plist({{"emitterType", "<integer>1</integer>"},
+                {"maxRadius", "<real>100</real>"},
+                {"minRadius", "<real>0</real>"},
+                {"rotatePerSecond", "<real>90</real>"}}),
+         true},
         {"numbers given as strings", plist({{"speed", "<string>12.5</string>"}}), true},
         {"embedded texture, no file", plist({{"textureFileName", ""}, {"textureImageData", embedded}}), true},
         {"missing file, embedded fallback",
@@ -131,14 +137,23 @@ TEST_F(Particles, ReaderAcceptsGoodListsAndRefusesBadOnes) {
         {"endless lifespan", plist({{"particleLifespan", "<real>1e9</real>"}}), false},
         {"no texture at all", plist({{"textureFileName", ""}}), false},
         {"missing texture file", plist({{"textureFileName", "<string>gone.png</string>"}}), false},
-        {"texture path climbing out", plist({{"textureFileName", "<string>../../etc/passwd</string>"}}), false},
-        {"embedded data not base64", plist({{"textureFileName", ""}, {"textureImageData", "<string>@@@@</string>"}}), false},
-        {"embedded data not gzip", plist({{"textureFileName", ""}, {"textureImageData", "<string>" + base64("plain bytes") + "</string>"}}), false},
+        {"texture path climbing out", plist({{"textureFileName", "<string>../../etc/passwd</string>"}}),
+         false},
+        {"embedded data not base64",
+         plist({{"textureFileName", ""}, {"textureImageData", "<string>@@@@</string>"}}), false},
+        {"embedded data not gzip",
+         plist({{"textureFileName", ""},
+                {"textureImageData", "<string>" + base64("plain bytes") + "</string>"}}),
+         false},
         {"embedded gzip cut short",
-         plist({{"textureFileName", ""}, {"textureImageData", "<string>" + base64(gzip(png_bytes).substr(0, 30)) + "</string>"}}), false},
+         plist({{"textureFileName", ""},
+                {"textureImageData", "<string>" + base64(gzip(png_bytes).substr(0, 30)) + "</string>"}}),
+         false},
         {"embedded gzip bomb", plist({{"textureFileName", ""}, {"textureImageData", bomb}}), false},
         {"embedded gzip of something not PNG",
-         plist({{"textureFileName", ""}, {"textureImageData", "<string>" + base64(gzip("not a png at all")) + "</string>"}}), false},
+         plist({{"textureFileName", ""},
+                {"textureImageData", "<string>" + base64(gzip("not a png at all")) + "</string>"}}),
+         false},
     };
     for (const Case& c : cases) {
         eng::ParticleConfig config;
@@ -157,7 +172,8 @@ TEST_F(Particles, ReaderAcceptsGoodListsAndRefusesBadOnes) {
 TEST_F(Particles, ReaderKeepsTheListsValues) {
     eng::ParticleConfig c;
     std::string error;
-    ASSERT_TRUE(eng::parse_particle_list(plist({{"emitterType", "<integer>1</integer>"}, {"maxRadius", "<real>120</real>"},
+    ASSERT_TRUE(eng::parse_particle_list(plist({{"emitterType", "<integer>1</integer>"},
+                                                {"maxRadius", "<real>120</real>"},
                                                 {"startColorGreen", "<real>0.25</real>"}}),
                                          "", c, error))
         << error;
@@ -177,7 +193,8 @@ TEST_F(Particles, TextureIsFoundNextToTheList) {
     ASSERT_TRUE(eng::encode_png_file(dir.file("fx/spark.png"), solid_image(4, 4, {255, 0, 0, 255})));
     eng::ParticleConfig c;
     std::string error;
-    ASSERT_TRUE(eng::parse_particle_list(plist({{"textureFileName", "<string>spark.png</string>"}}), "fx", c, error))
+    ASSERT_TRUE(
+        eng::parse_particle_list(plist({{"textureFileName", "<string>spark.png</string>"}}), "fx", c, error))
         << error;
     EXPECT_EQ(c.texture->width(), 4);
 }
@@ -192,8 +209,8 @@ TEST_F(Particles, EveryListTheGameShipsIsRead) {
         const size_t slash = rel.rfind('/');
         eng::ParticleConfig c;
         std::string error;
-        EXPECT_TRUE(eng::parse_particle_list(read_file(entry.path()), slash == std::string::npos ? "" : rel.substr(0, slash),
-                                             c, error))
+        EXPECT_TRUE(eng::parse_particle_list(
+            read_file(entry.path()), slash == std::string::npos ? "" : rel.substr(0, slash), c, error))
             << rel << ": " << error;
     }
     EXPECT_GT(lists, 0);
@@ -223,7 +240,8 @@ TEST_F(Particles, EndlessSystemEmitsUpToItsCount) {
 }
 
 TEST_F(Particles, FinishedSystemStaysButCostsNothing) {
-    write_file(dir.file("burst.plist"), plist({{"duration", "<real>0.1</real>"}, {"particleLifespan", "<real>0.3</real>"},
+    write_file(dir.file("burst.plist"), plist({{"duration", "<real>0.1</real>"},
+                                               {"particleLifespan", "<real>0.3</real>"},
                                                {"particleLifespanVariance", "<real>0</real>"}}));
     Stage stage;
     auto* fx = eng::make<eng::ParticleSystem>(std::string("burst.plist"));
@@ -271,12 +289,16 @@ TEST_F(Particles, BadOrMissingFileGivesAnEmptySystemAndOneLogLine) {
 }
 
 TEST_F(Particles, SystemDrawsItsParticlesHeadless) {
-    write_file(dir.file("still.plist"), plist({{"speed", "<real>0</real>"}, {"speedVariance", "<real>0</real>"},
-                                               {"angleVariance", "<real>0</real>"}, {"gravityy", "<real>0</real>"},
+    write_file(dir.file("still.plist"), plist({{"speed", "<real>0</real>"},
+                                               {"speedVariance", "<real>0</real>"},
+                                               {"angleVariance", "<real>0</real>"},
+                                               {"gravityy", "<real>0</real>"},
                                                {"startParticleSize", "<real>40</real>"},
                                                {"finishColorAlpha", "<real>1</real>"},
-                                               {"startColorGreen", "<real>0</real>"}, {"startColorBlue", "<real>0</real>"},
-                                               {"finishColorGreen", "<real>0</real>"}, {"finishColorBlue", "<real>0</real>"},
+                                               {"startColorGreen", "<real>0</real>"},
+                                               {"startColorBlue", "<real>0</real>"},
+                                               {"finishColorGreen", "<real>0</real>"},
+                                               {"finishColorBlue", "<real>0</real>"},
                                                {"blendFuncDestination", "<integer>771</integer>"}}));
     Stage stage;
     ASSERT_TRUE(headless_platform());

@@ -28,8 +28,8 @@ eng::Image two_halves() {
 }
 
 bool near(eng::Color4B a, eng::Color4B b, int tolerance = 8) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance &&
-           std::abs(a.a - b.a) <= tolerance;
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
 }
 
 class Drawing : public ::testing::Test {
@@ -83,11 +83,12 @@ TEST_F(Drawing, RotatedScaledSpriteLandsWhereItsTransformSays) {
         int x, y;
         eng::Color4B want;
     } probes[] = {
-        {300, 430, kRed}, {320, 430, kRed}, {280, 370, kBlue}, {300, 365, kBlue},
+        {300, 430, kRed},           {320, 430, kRed},           {280, 370, kBlue},          {300, 365, kBlue},
         {300, 450, {0, 0, 0, 255}}, {340, 400, {0, 0, 0, 255}}, {260, 400, {0, 0, 0, 255}},
     };
     for (const auto& p : probes)
-        EXPECT_TRUE(near(at(img, p.x, p.y), p.want)) << "at " << p.x << "," << p.y << ": " << at(img, p.x, p.y);
+        EXPECT_TRUE(near(at(img, p.x, p.y), p.want))
+            << "at " << p.x << "," << p.y << ": " << at(img, p.x, p.y);
 }
 
 TEST_F(Drawing, ZOrderOpacityAndFlipsCompose) {
@@ -187,7 +188,8 @@ TEST_F(Drawing, LabelsRasteriseTheirText) {
     const eng::Image img = shot();
     int lit = 0;
     for (int y = 480; y < 544; ++y)
-        for (int x = 300; x < 468; ++x) lit += at(img, x, y).r > 128 && at(img, x, y).g > 128 && at(img, x, y).b < 60;
+        for (int x = 300; x < 468; ++x)
+            lit += at(img, x, y).r > 128 && at(img, x, y).g > 128 && at(img, x, y).b < 60;
     EXPECT_GT(lit, 100) << "yellow text pixels around the label's centre";
 
     TraceCapture trace;
@@ -210,7 +212,8 @@ TEST_F(Drawing, LabelTextIsAlignedInItsBox) {
     };
     for (const auto& c : cases) {
         scene->remove_all_children();
-        auto* label = eng::make<eng::Label>("Ab\nAb", "fonts/Marker Felt.ttf", 30.0f, eng::Size{300, 150}, c.h, c.v);
+        auto* label =
+            eng::make<eng::Label>("Ab\nAb", "fonts/Marker Felt.ttf", 30.0f, eng::Size{300, 150}, c.h, c.v);
         label->set_anchor({0, 0});
         label->set_position(200, 300);
         scene->add_child(label);
@@ -335,7 +338,8 @@ TEST_F(SoftwareDrawing, LargeRotatedQuadsDrawInTheFallbackRenderer) {
     // The halves meet along a line through the centre, turned 30 degrees clockwise from vertical.
     EXPECT_TRUE(near(at(img, 384 - 100, 512 + 100), kRed)) << at(img, 284, 612);
     EXPECT_TRUE(near(at(img, 384 + 100, 512 - 100), kBlue)) << at(img, 484, 412);
-    EXPECT_TRUE(near(at(img, 5, 5), kBlue) || near(at(img, 5, 5), kRed)) << "covers the corners: " << at(img, 5, 5);
+    EXPECT_TRUE(near(at(img, 5, 5), kBlue) || near(at(img, 5, 5), kRed))
+        << "covers the corners: " << at(img, 5, 5);
 }
 
 }  // namespace

@@ -36,7 +36,7 @@
 namespace {
 
 constexpr int kChunks = 40;
-constexpr long kEventsPerChunk = 25000;  // 40 x 25,000 = 1,000,000 events per CI run
+constexpr long kEventsPerChunk = 25000;     // 40 x 25,000 = 1,000,000 events per CI run
 constexpr uint64_t kMaxGateOffFrames = 72;  // 1.2 s
 
 long events_per_chunk() {
@@ -66,7 +66,8 @@ std::string where() {
 int open_flags(const eng::Node* layer) {
     if (auto* m = dynamic_cast<const Makeup_screen_playarea*>(layer))
         return (m->lens_open != 0) + (m->eyelash_open != 0) + (m->eyeshadow_open != 0) + (m->hair_open != 0) +
-               (m->lips_open != 0) + (m->blusher_open != 0) + (m->earring_open != 0) + (m->necklace_open != 0);
+               (m->lips_open != 0) + (m->blusher_open != 0) + (m->earring_open != 0) +
+               (m->necklace_open != 0);
     if (auto* d = dynamic_cast<const Dressup_playarea*>(layer))
         return (d->hair_open != 0) + (d->earring_open != 0) + (d->necklace_open != 0) + (d->dress_open != 0) +
                (d->bracelet_open != 0) + (d->shoes_open != 0);
@@ -77,8 +78,8 @@ int open_flags(const eng::Node* layer) {
 void targets(const eng::Node* node, std::vector<eng::Rect>& out) {
     if (!node || !node->visible()) return;
     const eng::Rect box = node->world_box();
-    if (box.size.width > 0 && box.size.height > 0 && box.mid_x() > 0 && box.mid_x() < 768 && box.mid_y() > 0 &&
-        box.mid_y() < 1024)
+    if (box.size.width > 0 && box.size.height > 0 && box.mid_x() > 0 && box.mid_x() < 768 &&
+        box.mid_y() > 0 && box.mid_y() < 1024)
         out.push_back(box);
     for (const eng::Node* child : node->children()) targets(child, out);
 }
@@ -151,18 +152,33 @@ private:
 std::string script_line(const host::Command& c) {
     char buf[160];
     switch (c.op) {
-    case host::Op::tap: std::snprintf(buf, sizeof buf, "tap %g %g", c.num[0], c.num[1]); break;
-    case host::Op::down: std::snprintf(buf, sizeof buf, "down %g %g", c.num[0], c.num[1]); break;
-    case host::Op::up: std::snprintf(buf, sizeof buf, "up %g %g", c.num[0], c.num[1]); break;
-    case host::Op::drag:
-        std::snprintf(buf, sizeof buf, "drag %g %g %g %g %g", c.num[0], c.num[1], c.num[2], c.num[3], c.num[4]);
-        break;
-    case host::Op::key_back: return "key back";
-    case host::Op::frames: std::snprintf(buf, sizeof buf, "frames %llu", static_cast<unsigned long long>(c.count)); break;
-    case host::Op::random: std::snprintf(buf, sizeof buf, "random %llu", static_cast<unsigned long long>(c.count)); break;
-    case host::Op::background: return "background";
-    case host::Op::foreground: return "foreground";
-    default: return "# (other)";
+        case host::Op::tap:
+            std::snprintf(buf, sizeof buf, "tap %g %g", c.num[0], c.num[1]);
+            break;
+        case host::Op::down:
+            std::snprintf(buf, sizeof buf, "down %g %g", c.num[0], c.num[1]);
+            break;
+        case host::Op::up:
+            std::snprintf(buf, sizeof buf, "up %g %g", c.num[0], c.num[1]);
+            break;
+        case host::Op::drag:
+            std::snprintf(buf, sizeof buf, "drag %g %g %g %g %g", c.num[0], c.num[1], c.num[2], c.num[3],
+                          c.num[4]);
+            break;
+        case host::Op::key_back:
+            return "key back";
+        case host::Op::frames:
+            std::snprintf(buf, sizeof buf, "frames %llu", static_cast<unsigned long long>(c.count));
+            break;
+        case host::Op::random:
+            std::snprintf(buf, sizeof buf, "random %llu", static_cast<unsigned long long>(c.count));
+            break;
+        case host::Op::background:
+            return "background";
+        case host::Op::foreground:
+            return "foreground";
+        default:
+            return "# (other)";
     }
     return buf;
 }
@@ -225,8 +241,8 @@ public:
             if (on && off_since_ >= 0) {
                 longest_off_ = std::max(longest_off_, frame - off_since_);
                 if (frame - off_since_ > static_cast<double>(kMaxGateOffFrames))
-                    return "input was off from frame " + std::to_string(static_cast<long>(off_since_)) + " to " +
-                           std::to_string(static_cast<long>(frame));
+                    return "input was off from frame " + std::to_string(static_cast<long>(off_since_)) +
+                           " to " + std::to_string(static_cast<long>(frame));
                 off_since_ = -1;
             }
         }
@@ -297,10 +313,13 @@ TEST_P(Soak, Chunk) {
         history.add(one.commands.back());
         one.commands.back().line = static_cast<int>(i % 1000000) + 1;
         ASSERT_EQ(host::run_headless(session, one, "monkey"), 0)
-            << "event " << i << " (seed " << seed << ") failed\n" << history.text();
-        ASSERT_LE(open_flags(running_layer()), 1) << "event " << i << where() << " (seed " << seed << ")\n" << history.text();
+            << "event " << i << " (seed " << seed << ") failed\n"
+            << history.text();
+        ASSERT_LE(open_flags(running_layer()), 1) << "event " << i << where() << " (seed " << seed << ")\n"
+                                                  << history.text();
         const std::string store = check_store(unlocked);
-        ASSERT_TRUE(store.empty()) << store << " at event " << i << where() << " (seed " << seed << ")\n" << history.text();
+        ASSERT_TRUE(store.empty()) << store << " at event " << i << where() << " (seed " << seed << ")\n"
+                                   << history.text();
         const uint64_t now = eng::Director::instance().frame_number();
         if (!gate.enabled()) {
             if (!gate_off) gate_off_since = now;
@@ -310,11 +329,14 @@ TEST_P(Soak, Chunk) {
         }
         if (i % 2000 == 1999) {
             const std::string bad = check_trace_batch();
-            ASSERT_TRUE(bad.empty()) << bad << " by event " << i << " (seed " << seed << ")\n" << history.text();
+            ASSERT_TRUE(bad.empty()) << bad << " by event " << i << " (seed " << seed << ")\n"
+                                     << history.text();
         }
         // Checked here only between events; the trace batches see every switch.
         ASSERT_FALSE(gate_off && now - gate_off_since > kMaxGateOffFrames + 90)
-            << "input off since frame " << gate_off_since << " at event " << i << where() << " (seed " << seed << ")\n" << history.text();
+            << "input off since frame " << gate_off_since << " at event " << i << where() << " (seed " << seed
+            << ")\n"
+            << history.text();
     }
     eng::platform_close();
     const std::string bad = check_trace_batch();
@@ -322,10 +344,11 @@ TEST_P(Soak, Chunk) {
     EXPECT_GT(checker.lines(), 0) << "the trace is empty";
     eng::Trace::set_output(nullptr);
     std::fclose(trace);
-    std::printf("soak chunk %d: %ld events, %llu frames, %ld trace lines, input off at most %.0f frames, "
-                "seed %llu, start %s\n",
-                chunk, events, static_cast<unsigned long long>(eng::Director::instance().frame_number()),
-                checker.lines(), checker.longest_off(), static_cast<unsigned long long>(seed), start.start_name);
+    std::printf(
+        "soak chunk %d: %ld events, %llu frames, %ld trace lines, input off at most %.0f frames, "
+        "seed %llu, start %s\n",
+        chunk, events, static_cast<unsigned long long>(eng::Director::instance().frame_number()),
+        checker.lines(), checker.longest_off(), static_cast<unsigned long long>(seed), start.start_name);
 }
 
 INSTANTIATE_TEST_SUITE_P(Monkey, Soak, testing::Range(0, kChunks));

@@ -70,12 +70,18 @@ const Json& Json::operator[](size_t index) const {
 bool Json::operator==(const Json& o) const {
     if (kind_ != o.kind_) return false;
     switch (kind_) {
-        case Kind::null: return true;
-        case Kind::boolean: return bool_ == o.bool_;
-        case Kind::number: return num_ == o.num_;
-        case Kind::string: return str_ == o.str_;
-        case Kind::array: return items_ == o.items_;
-        case Kind::object: return members_ == o.members_;
+        case Kind::null:
+            return true;
+        case Kind::boolean:
+            return bool_ == o.bool_;
+        case Kind::number:
+            return num_ == o.num_;
+        case Kind::string:
+            return str_ == o.str_;
+        case Kind::array:
+            return items_ == o.items_;
+        case Kind::object:
+            return members_ == o.members_;
     }
     return false;
 }
@@ -84,11 +90,21 @@ static void dump_string(std::string& out, const std::string& s) {
     out += '"';
     for (unsigned char c : s) {
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\t': out += "\\t"; break;
-            case '\r': out += "\\r"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
             default:
                 if (c < 0x20) {
                     char buf[8];
@@ -104,15 +120,21 @@ static void dump_string(std::string& out, const std::string& s) {
 
 static void dump_to(std::string& out, const Json& j) {
     switch (j.kind()) {
-        case Json::Kind::null: out += "null"; break;
-        case Json::Kind::boolean: out += j.boolean() ? "true" : "false"; break;
+        case Json::Kind::null:
+            out += "null";
+            break;
+        case Json::Kind::boolean:
+            out += j.boolean() ? "true" : "false";
+            break;
         case Json::Kind::number: {
             char buf[32];
             auto r = std::to_chars(buf, buf + sizeof buf, j.num());
             out.append(buf, r.ptr);
             break;
         }
-        case Json::Kind::string: dump_string(out, j.str()); break;
+        case Json::Kind::string:
+            dump_string(out, j.str());
+            break;
         case Json::Kind::array: {
             out += '[';
             for (size_t i = 0; i < j.items().size(); ++i) {
@@ -168,7 +190,8 @@ private:
         if (error_.empty()) error_ = what;
     }
     void skip_space() {
-        while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r'))
+        while (pos_ < s_.size() &&
+               (s_[pos_] == ' ' || s_[pos_] == '\t' || s_[pos_] == '\n' || s_[pos_] == '\r'))
             ++pos_;
     }
     bool eat(char c) {
@@ -296,14 +319,30 @@ private:
             if (pos_ >= s_.size()) break;
             char e = s_[pos_++];
             switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case '/':
+                    out += '/';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
                 case 'u': {
                     std::optional<uint32_t> cp = hex4();
                     if (!cp) {
@@ -321,7 +360,9 @@ private:
                     put_utf8(out, *cp);
                     break;
                 }
-                default: fail("bad escape"); return std::nullopt;
+                default:
+                    fail("bad escape");
+                    return std::nullopt;
             }
         }
         fail("unterminated string");

@@ -139,12 +139,12 @@ struct RunOptions {
 
 /// The outcome of one program run.
 struct Run {
-    int exit_code = -1;          ///< the program's exit code; 128 + N when killed by signal N
+    int exit_code = -1;  ///< the program's exit code; 128 + N when killed by signal N
     bool timed_out = false;
-    std::vector<Json> events;    ///< the trace, one value per line
+    std::vector<Json> events;            ///< the trace, one value per line
     std::vector<std::string> bad_lines;  ///< trace lines that were not valid JSON (should stay empty)
     std::string stdout_text, stderr_text;
-    std::string data_dir;        ///< the writable directory the run used
+    std::string data_dir;  ///< the writable directory the run used
 
     /// Every event of `type`, in trace order.
     std::vector<const Json*> of_type(std::string_view type) const;

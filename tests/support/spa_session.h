@@ -55,10 +55,22 @@ struct Icon {
 };
 inline constexpr Icon kIcons[18] = {
     {},
-    {140.377, 220.417, 0},    {414.949, 240.497, 0},    {665.537, 195.520, 0},    {768 + 154, 187.549, 1},
-    {768 + 414, 240.549, 1},  {768 + 665, 195.549, 1},  {1646, 230.417, 2},       {1721, 230.417, 2},
-    {1936, 240.549, 2},       {2191, 185.549, 2},       {2458, 177.549, 3},       {2718, 177.549, 3},
-    {2969, 177.549, 3},       {3222, 220.417, 4},       {3642, 250.417, 4},       {4040, 258.417, 5},
+    {140.377, 220.417, 0},
+    {414.949, 240.497, 0},
+    {665.537, 195.520, 0},
+    {768 + 154, 187.549, 1},
+    {768 + 414, 240.549, 1},
+    {768 + 665, 195.549, 1},
+    {1646, 230.417, 2},
+    {1721, 230.417, 2},
+    {1936, 240.549, 2},
+    {2191, 185.549, 2},
+    {2458, 177.549, 3},
+    {2718, 177.549, 3},
+    {2969, 177.549, 3},
+    {3222, 220.417, 4},
+    {3642, 250.417, 4},
+    {4040, 258.417, 5},
     {4505, 195.520, 5},
 };
 inline P icon(int tool) {
@@ -66,9 +78,9 @@ inline P icon(int tool) {
     return {i.x - 768.0 * i.page, i.y + 10};
 }
 
-inline constexpr P kDrops[10] = {{318.108, 808.513}, {384.000, 805.518}, {454.883, 814.503}, {505.800, 604.848},
-                                 {463.868, 536.959}, {330.088, 509.005}, {270.187, 564.913}, {299.139, 632.802},
-                                 {381.004, 630.805}, {377.011, 726.647}};
+inline constexpr P kDrops[10] = {
+    {318.108, 808.513}, {384.000, 805.518}, {454.883, 814.503}, {505.800, 604.848}, {463.868, 536.959},
+    {330.088, 509.005}, {270.187, 564.913}, {299.139, 632.802}, {381.004, 630.805}, {377.011, 726.647}};
 inline constexpr P kPimples[6] = {{253.214, 650.715}, {296.144, 585.831}, {496.814, 650.729},
                                   {436.913, 545.905}, {392.985, 685.674}, {407.960, 840.415}};
 
@@ -83,7 +95,9 @@ inline P offset(P p, double dx, double dy) { return {p.x + dx, p.y + dy}; }
 /// anywhere advances the due tool when it ends.
 inline void advance(Script& s) { s.wait(1.1).tap(kAside).wait(0.9); }
 
-inline void cream(Script& s, int tool, P mask, int events = 130) { s.down(icon(tool)).rub(mask, events).up(mask); }
+inline void cream(Script& s, int tool, P mask, int events = 130) {
+    s.down(icon(tool)).rub(mask, events).up(mask);
+}
 // The first two showers are tested by their markers at the hand plus (-65, 15).
 inline void shower_on_mask(Script& s, int tool, P mask) {
     const P hand = offset(mask, 65, -15);
@@ -122,24 +136,54 @@ inline void steam(Script& s) { s.down(icon(16)).rub({384, 600}, 360).up({384, 60
 /// What a player does with `tool` while it is due, up to the moment the next tool is due.
 inline void spa_tool(Script& s, int tool) {
     switch (tool) {
-        case 1: cream(s, 1, {381, 660}); break;
-        case 4: cream(s, 4, {379, 657}); break;
-        case 2: shower_on_mask(s, 2, {381, 660}); break;
-        case 5: shower_on_mask(s, 5, {379, 657}); break;
+        case 1:
+            cream(s, 1, {381, 660});
+            break;
+        case 4:
+            cream(s, 4, {379, 657});
+            break;
+        case 2:
+            shower_on_mask(s, 2, {381, 660});
+            break;
+        case 5:
+            shower_on_mask(s, 5, {379, 657});
+            break;
         case 3:
         case 6:
         case 10:
-        case 17: towel(s, tool); break;
-        case 9: shower_over_drops(s, 9); break;
-        case 7: s.down(icon(7)).move({276.177, 705.682}).up({276.177, 705.682}).wait(1.1); return;
-        case 8: s.down(icon(8)).move({471.855, 697.695}).up({471.855, 697.695}).wait(3); return;
-        case 11: remover(s, 11, {-110, 15}); break;
-        case 12: remover(s, 12, {-70, 5}); break;
-        case 13: tweezers(s); break;
-        case 14: dark_parts(s); break;
-        case 15: lotion(s); return;
-        case 16: steam(s); s.wait(4); return;
-        default: return;
+        case 17:
+            towel(s, tool);
+            break;
+        case 9:
+            shower_over_drops(s, 9);
+            break;
+        case 7:
+            s.down(icon(7)).move({276.177, 705.682}).up({276.177, 705.682}).wait(1.1);
+            return;
+        case 8:
+            s.down(icon(8)).move({471.855, 697.695}).up({471.855, 697.695}).wait(3);
+            return;
+        case 11:
+            remover(s, 11, {-110, 15});
+            break;
+        case 12:
+            remover(s, 12, {-70, 5});
+            break;
+        case 13:
+            tweezers(s);
+            break;
+        case 14:
+            dark_parts(s);
+            break;
+        case 15:
+            lotion(s);
+            return;
+        case 16:
+            steam(s);
+            s.wait(4);
+            return;
+        default:
+            return;
     }
     advance(s);
 }
