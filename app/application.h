@@ -26,3 +26,7 @@ DisplayChoice choose_display(eng::Size frame);
 /// `jni_env` is the host's Java environment (JNIEnv*), or nullptr on the desktop host; with a Java
 /// environment the host bridge talks to the Java activity.
 void vantaris_native_start(void* jni_env);
+
+/// Puts every process-wide variable back to its start value, the game state's and the bridge's
+/// banner flag (tests that run several game sessions in one process).
+void reset_globals();

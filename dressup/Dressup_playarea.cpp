@@ -7,14 +7,14 @@
 #include <span>
 #include <string>
 
-#include "app/globals.h"
-#include "dressup/wardrobe.h"
 #include "engine/core/actions.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
-#include "menus/menu_parts.h"
-#include "menus/settings_panels.h"
-#include "photo/photo_view_playarea.h"
+#include "scaffold/menu_parts.h"
+#include "scaffold/praise.h"
+#include "scaffold/settings_panels.h"
+#include "scaffold/wardrobe.h"
+#include "state/globals.h"
 
 using D = Dressup_playarea;
 using SpriteField = eng::Sprite* D::*;
@@ -354,7 +354,7 @@ void Dressup_playarea::hand_off() {
         eng::log(c.hand_off_log, *c.hand_off);
     }
     play("well_done.mp3");
-    replace_scene(photo_view_playarea::scene());
+    menus::go_to(&ScreenRoutes::photo);
 }
 
 void Dressup_playarea::VideoADS_clicked(eng::Node*) { wardrobe::show_rewarded_video(*this); }

@@ -3,11 +3,11 @@
 
 #include <array>
 
-#include "dressup/wardrobe.h"
 #include "engine/core/menu.h"
 #include "engine/core/particles.h"
 #include "engine/core/sprite.h"
 #include "scaffold/screen.h"
+#include "scaffold/wardrobe.h"
 
 /// One row of the category table (dressup/Dressup_playarea.cpp).
 struct DressupCategory;

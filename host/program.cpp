@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/globals.h"
 #include "app/screens.h"
 #include "bridge/host_api.h"
 #include "engine/core/application.h"
@@ -24,6 +23,7 @@
 #include "engine/core/texture.h"
 #include "engine/core/trace.h"
 #include "engine/sdl/platform.h"
+#include "state/globals.h"
 
 #ifndef VANTARIS_VERSION
 #define VANTARIS_VERSION "dev"
@@ -56,8 +56,6 @@ std::string start_names() {
 std::string check_start(const Options& o) {
     const ScreenEntry* entry = find_screen(o.start);
     if (!entry) return "unknown screen \"" + o.start + "\" for --start (one of " + start_names() + ")";
-    if (o.start_given && !entry->built)
-        return "the " + o.start + " screen (" + entry->class_name + ") is not built yet";
     set_first_screen(entry);
     return {};
 }

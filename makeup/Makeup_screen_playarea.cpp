@@ -5,15 +5,15 @@
 #include <span>
 #include <string>
 
-#include "app/globals.h"
 #include "bridge/AdmobHelper.h"
 #include "engine/core/actions.h"
 #include "engine/core/menu.h"
 #include "engine/core/particles.h"
 #include "engine/core/sprite.h"
-#include "menus/menu_parts.h"
-#include "menus/settings_panels.h"
+#include "scaffold/menu_parts.h"
 #include "scaffold/praise.h"
+#include "scaffold/settings_panels.h"
+#include "state/globals.h"
 
 using SpriteField = eng::Sprite* Makeup_screen_playarea::*;
 using ThumbsField = MakeupThumbs Makeup_screen_playarea::*;

@@ -6,7 +6,7 @@
 #include "engine/core/label.h"
 #include "engine/core/menu.h"
 #include "engine/core/sprite.h"
-#include "menus/menu_parts.h"
+#include "scaffold/menu_parts.h"
 
 namespace {
 

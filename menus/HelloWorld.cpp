@@ -8,8 +8,8 @@
 #include "bridge/AdmobHelper.h"
 #include "engine/core/actions.h"
 #include "engine/core/sprite.h"
-#include "menus/menu_parts.h"
-#include "menus/settings_panels.h"
+#include "scaffold/menu_parts.h"
+#include "scaffold/settings_panels.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/actions.h"
 #include "engine/core/sprite.h"
-#include "menus/menu_parts.h"
+#include "scaffold/menu_parts.h"
 
 namespace {
 

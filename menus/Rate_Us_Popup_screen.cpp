@@ -6,7 +6,8 @@
 #include "engine/core/menu.h"
 #include "engine/core/sprite.h"
 #include "engine/core/store.h"
-#include "menus/menu_parts.h"
+#include "scaffold/menu_parts.h"
+#include "state/keys.h"
 
 namespace {
 
@@ -16,7 +17,6 @@ constexpr int kCancelTag = 3000;
 constexpr float kButtonScale = 0.9f;
 constexpr float kRatePulseSeconds = 0.8f;
 constexpr float kRatePulseLow = 0.85f;
-constexpr int kUnlockedKeyValue = 2;
 constexpr eng::Vec2 kParked{2000, 2000};
 
 }  // namespace
@@ -63,7 +63,7 @@ void Rate_Us_Popup_screen::rate_TouchMethod(eng::Node*) {
     menus::play("click.mp3");
     AdmobHelper::rateUs();
     eng::Store& store = eng::Store::instance();
-    store.set_int("chack_lock_level", kUnlockedKeyValue);
+    store.set_int(kLockLevelKey, kLevelUnlocked);
     store.flush();
     close();
 }

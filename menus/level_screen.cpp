@@ -4,7 +4,6 @@
 
 #include <string>
 
-#include "app/globals.h"
 #include "bridge/AdmobHelper.h"
 #include "engine/core/actions.h"
 #include "engine/core/layer.h"
@@ -14,8 +13,10 @@
 #include "engine/core/sprite.h"
 #include "engine/core/store.h"
 #include "menus/Rate_Us_Popup_screen.h"
-#include "menus/menu_parts.h"
-#include "menus/settings_panels.h"
+#include "scaffold/menu_parts.h"
+#include "scaffold/settings_panels.h"
+#include "state/globals.h"
+#include "state/keys.h"
 
 namespace {
 
@@ -28,12 +29,10 @@ constexpr float kTileDesignY = 900;
 constexpr uint8_t kLockedOpacity = 150;
 constexpr uint8_t kUnlockedOpacity = 255;
 constexpr int kLockedLevel = 3;
-constexpr int kLockedKeyValue = 1;
-constexpr int kUnlockedKeyValue = 2;
 
 // Read every frame by lockopen: built once, so the poll does not allocate.
 int lock_value() {
-    static const std::string key = "chack_lock_level";
+    static const std::string key = kLockLevelKey;
     return eng::Store::instance().get_int(key);
 }
 
@@ -167,7 +166,7 @@ bool level_screen::touch_began(eng::Touch& touch) {
         const Tile& tile = kTiles[level - 1];
         if (!(this->*tile.field)->bounding_box().contains(in_strip)) continue;
         menus::play("level_viewtap.mp3");
-        if (level == kLockedLevel && lock_value() == kLockedKeyValue) {
+        if (level == kLockedLevel && lock_value() == kLevelLocked) {
             add_child(Rate_Us_Popup_screen::create(), kPopupZ);
             return true;
         }
@@ -208,7 +207,7 @@ void level_screen::photoview_replace(float) { menus::go_to(&ScreenRoutes::photo)
 
 void level_screen::lockopen(float) {
     eng::log("4.1");
-    if (lock_value() != kUnlockedKeyValue) return;
+    if (lock_value() != kLevelUnlocked) return;
     eng::log("5");
     level_tile_3->set_opacity(kUnlockedOpacity);
     lock_sprite->set_position(kParked);

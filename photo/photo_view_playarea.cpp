@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <string>
 
-#include "app/globals.h"
 #include "bridge/AdmobHelper.h"
-#include "dressup/wardrobe.h"
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
 #include "engine/core/render.h"  // complete type for the target's drawing context
 #include "engine/core/render_target.h"
-#include "menus/menu_parts.h"
-#include "menus/settings_panels.h"
+#include "scaffold/menu_parts.h"
+#include "scaffold/settings_panels.h"
+#include "scaffold/wardrobe.h"
+#include "state/globals.h"
 
 using P = photo_view_playarea;
 using menus::play;

@@ -2,12 +2,12 @@
 // camera that saves her picture and opens the sharing popup.
 #pragma once
 
-#include "dressup/wardrobe.h"
 #include "engine/core/layer.h"
 #include "engine/core/menu.h"
 #include "engine/core/particles.h"
 #include "engine/core/sprite.h"
 #include "scaffold/screen.h"
+#include "scaffold/wardrobe.h"
 
 /// The girl's fields (character, eye_white, ..., dress_layer, shoes_layer) come from GirlLayers.
 class photo_view_playarea : public Screen<photo_view_playarea>, public wardrobe::GirlLayers {

@@ -3,11 +3,21 @@
 
 #include <string>
 
+#include "bridge/AdmobHelper.h"
 #include "engine/core/audio.h"
 #include "engine/core/log.h"
 #include "engine/core/particles.h"
 #include "engine/core/random.h"
 #include "scaffold/screen.h"
+#include "state/globals.h"
+
+void count_item_pick() {
+    if (FullScreen_ad == 15) {
+        FullScreen_ad = 0;
+        AdmobHelper::AppLovin_FullAd();
+    }
+    ++FullScreen_ad;
+}
 
 eng::ParticleSystem* start_praise(ScreenBase& screen, float lock_seconds) {
     screen.lock_input(lock_seconds);

@@ -21,6 +21,10 @@ inline constexpr PraiseCase kPraiseCases[3] = {
     {"case3", "Perfect.mp3", "dress.plist"},
 };
 
+/// One item pick in makeup or dress-up: at 15 the counter FullScreen_ad restarts and a full-screen
+/// advertisement is requested, then the counter is incremented (so the 16th pick and every 15th after ask).
+void count_item_pick();
+
 /// Locks input for `lock_seconds`, picks a case, logs it and plays its sound; returns its burst named
 /// "praise_particle", for the caller to place and add (nullptr only if the system cannot be made).
 eng::ParticleSystem* start_praise(ScreenBase& screen, float lock_seconds);

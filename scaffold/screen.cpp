@@ -1,9 +1,9 @@
 // The scaffold shared by every screen class. What differs between screens is in their ScreenTraits.
 #include "scaffold/screen.h"
 
-#include "app/globals.h"
 #include "bridge/AdmobHelper.h"
 #include "engine/core/actions.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -25,6 +25,11 @@ constexpr float kTallPhoneShift = 44;
 eng::EventDispatcher& dispatcher() { return eng::Director::instance().dispatcher(); }
 
 }  // namespace
+
+ScreenRoutes& screen_routes() {
+    static ScreenRoutes routes;
+    return routes;
+}
 
 void replace_scene(eng::Scene* scene) {
     if (scene) eng::Director::instance().replace_scene(scene);

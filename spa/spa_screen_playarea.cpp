@@ -7,7 +7,6 @@
 #include <iterator>
 #include <string>
 
-#include "app/globals.h"
 #include "bridge/AdmobHelper.h"
 #include "engine/core/actions.h"
 #include "engine/core/audio.h"
@@ -16,8 +15,9 @@
 #include "engine/core/menu.h"
 #include "engine/core/particles.h"
 #include "engine/core/sprite.h"
-#include "menus/menu_parts.h"
-#include "menus/settings_panels.h"
+#include "scaffold/menu_parts.h"
+#include "scaffold/settings_panels.h"
+#include "state/globals.h"
 
 using S = spa_screen_playarea;
 using SpriteField = eng::Sprite* S::*;

@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
+#include "app/application.h"
 #include "bridge/AdmobHelper.h"
 #include "engine/core/random.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -268,7 +268,6 @@ TEST_P(Soak, Chunk) {
     const long events = events_per_chunk();
     const auto screens = screen_table();
     const ScreenEntry& start = screens[static_cast<size_t>(chunk) % screens.size()];
-    if (!start.built) GTEST_SKIP() << start.start_name << " is not built yet";
     SCOPED_TRACE("seed " + std::to_string(seed) + ", start " + start.start_name);
 
     headless::TempDir data;

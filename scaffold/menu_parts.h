@@ -36,8 +36,8 @@ eng::Action* sway_forever(float seconds, float first, float second);
 /// Repeated for ever: "<stem>1.png" to "<stem><count>.png", `per_frame` seconds each.
 eng::Action* frames_forever(const char* stem, int count, float per_frame);
 
-/// Replaces the running scene with a new scene of the screen behind `route`. A screen that is still
-/// a placeholder in the screen table is not entered (its tile only plays its sound and burst).
+/// Replaces the running scene with a new scene of the screen behind `route` (nothing while the
+/// route is empty).
 void go_to(ScreenRoutes::Factory ScreenRoutes::*route);
 
 /// One sound effect at pitch 1, pan 0, gain 1.

@@ -1,8 +1,8 @@
 // Builders shared by the dress-up scene and the photo view.
-#include "dressup/wardrobe.h"
+#include "scaffold/wardrobe.h"
 
 #include "bridge/AdmobHelper.h"
-#include "menus/menu_parts.h"
+#include "scaffold/menu_parts.h"
 #include "scaffold/screen.h"
 
 namespace wardrobe {

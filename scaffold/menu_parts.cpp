@@ -1,9 +1,8 @@
 // Builders shared by the menu screens.
-#include "menus/menu_parts.h"
+#include "scaffold/menu_parts.h"
 
 #include <vector>
 
-#include "app/screens.h"
 #include "engine/core/actions.h"
 #include "engine/core/audio.h"
 #include "engine/core/director.h"
@@ -62,8 +61,6 @@ eng::Action* frames_forever(const char* stem, int count, float per_frame) {
 }
 
 void go_to(ScreenRoutes::Factory ScreenRoutes::*route) {
-    for (const ScreenEntry& entry : screen_table())
-        if (entry.route == route && !entry.built) return;
     if (ScreenRoutes::Factory factory = screen_routes().*route) replace_scene(factory());
 }
 

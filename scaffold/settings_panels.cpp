@@ -1,15 +1,15 @@
 // The settings panels. Both classes run the same code; kBabyStyle and kPlayareaStyle hold every
 // difference between them.
-#include "menus/settings_panels.h"
+#include "scaffold/settings_panels.h"
 
-#include "app/globals.h"
 #include "bridge/AdmobHelper.h"
 #include "engine/core/actions.h"
 #include "engine/core/audio.h"
 #include "engine/core/log.h"
-#include "menus/menu_parts.h"
 #include "scaffold/design.h"
+#include "scaffold/menu_parts.h"
 #include "scaffold/screen.h"
+#include "state/globals.h"
 
 /// A button's squeeze after a tap: up to three scale-to steps, multiples of design_scale.
 struct Pulse {
