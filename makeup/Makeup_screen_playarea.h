@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "scaffold/kit.h"
 #include "scaffold/screen.h"
 
 namespace eng {
@@ -18,11 +19,7 @@ class Sprite;
 struct MakeupCategory;
 
 /// The ten thumbnails of one category, indexed by item number 1 to 10.
-struct MakeupThumbs {
-    std::array<eng::Sprite*, 10> items{};
-    eng::Sprite*& operator[](int item) { return items[static_cast<size_t>(item - 1)]; }
-    eng::Sprite* operator[](int item) const { return items[static_cast<size_t>(item - 1)]; }
-};
+using MakeupThumbs = kit::Numbered<eng::Sprite, 10>;
 
 class Makeup_screen_playarea : public Screen<Makeup_screen_playarea> {
 public:
@@ -91,9 +88,9 @@ private:
     void build_thumbnails();
     void build_video_button();
     void step_bottom_page(int direction);
-    void step_side_page(int direction);
+    void step_side_page(const kit::SidePageStep& step);
     void open_category(const MakeupCategory& opened);
     void send_away(const MakeupCategory& leaving, const MakeupCategory& opened);
     void apply_item(const MakeupCategory& category, int item);
-    const MakeupCategory* open_category_row() const;
+    kit::SidePanelSprites side_sprites() const;
 };

@@ -4,7 +4,7 @@
 
 #include "engine/core/actions.h"
 #include "engine/core/sprite.h"
-#include "scaffold/menu_parts.h"
+#include "scaffold/kit.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ void animate(eng::Sprite* sprite, const SplashNode& row) {
             eng::move_to(kDriftReturnSeconds, design_point(row.drift.back.x, row.drift.back.y)),
             eng::show())));
     if (row.sway.seconds > 0)
-        sprite->run_action(menus::sway_forever(row.sway.seconds, row.sway.first, row.sway.second));
+        sprite->run_action(kit::sway_forever(row.sway.seconds, row.sway.first, row.sway.second));
     if (row.arrive.seconds > 0)
         sprite->run_action(
             after(row.arrive.wait,
@@ -105,7 +105,7 @@ void animate(eng::Sprite* sprite, const SplashNode& row) {
     if (row.grow.seconds > 0)
         sprite->run_action(after(row.grow.wait, eng::scale_to(row.grow.seconds, row.grow.scale)));
     if (row.frames.stem)
-        sprite->run_action(menus::frames_forever(row.frames.stem, row.frames.count, row.frames.per_frame));
+        sprite->run_action(kit::frames_forever(row.frames.stem, row.frames.count, row.frames.per_frame));
 }
 
 }  // namespace
@@ -116,7 +116,7 @@ bool Loading_Screen::init() {
 
     for (const SplashNode& row : kSplash) {
         const eng::Vec2 scale{row.start_scale * design_ratio_x, row.start_scale * design_ratio_y};
-        eng::Sprite* sprite = menus::add_sprite(this, row.name, row.image, row.start, scale);
+        eng::Sprite* sprite = kit::add_sprite(this, row.name, row.image, row.start, scale);
         if (row.stands) sprite->set_anchor({0.5f, 0});
         animate(sprite, row);
         this->*row.field = sprite;
@@ -131,4 +131,4 @@ bool Loading_Screen::init() {
 
 void Loading_Screen::delay_5_second(float) { start_view_scale_poll(); }
 
-void Loading_Screen::Replace_scene(float) { menus::go_to(&ScreenRoutes::main_menu); }
+void Loading_Screen::Replace_scene(float) { kit::go_to(&ScreenRoutes::main_menu); }

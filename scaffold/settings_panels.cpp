@@ -7,7 +7,7 @@
 #include "engine/core/audio.h"
 #include "engine/core/log.h"
 #include "scaffold/design.h"
-#include "scaffold/menu_parts.h"
+#include "scaffold/kit.h"
 #include "scaffold/screen.h"
 #include "state/globals.h"
 
@@ -113,10 +113,10 @@ bool SettingsPanel::init() {
 
     const float scale = design_scale();
     auto add_button = [&](int tag, const char* name, const char* image, float k) {
-        eng::MenuItemImage* item = menus::make_button(name, image, tag, k * scale,
-                                                      [this](eng::Node* sender) { panel_clicked(sender); });
-        button_menus[static_cast<size_t>(tag)] =
-            menus::add_menu(this, menus::indexed("button_menus", tag).c_str(), item, style_.home, kMenuZ);
+        eng::MenuItemImage* item = kit::make_button(name, image, tag, k * scale,
+                                                    [this](eng::Node* sender) { panel_clicked(sender); });
+        button_menus[tag] =
+            kit::add_menu(this, kit::indexed("button_menus", tag).c_str(), item, style_.home, kMenuZ);
         return item;
     };
 
@@ -145,7 +145,7 @@ void SettingsPanel::panel_clicked(eng::Node* sender) {
     const int tag = sender->tag();
     panel_desable(0);
     schedule_once(&SettingsPanel::panel_enable, kTapGuardSeconds);
-    menus::play("tap_sound.mp3");
+    kit::play("tap_sound.mp3");
 
     switch (tag) {
         case toggle_tag:
@@ -160,7 +160,7 @@ void SettingsPanel::panel_clicked(eng::Node* sender) {
             switch_sound();
             break;
         case share_tag:
-            if (style_.share_extra_sound) menus::play("tap_sound.mp3");
+            if (style_.share_extra_sound) kit::play("tap_sound.mp3");
             run_pulse(share_item, kSharePulse);
             AdmobHelper::shareApp();
             break;
@@ -183,7 +183,7 @@ void SettingsPanel::fan() {
     const int count = button_count < kButtons ? button_count : kButtons;
     for (int k = 1; k <= count; ++k) {
         const eng::Vec2 by{design_x(step.x * length), design_y(step.y * length)};
-        button_menus[static_cast<size_t>(k)]->run_action(
+        button_menus[k]->run_action(
             eng::sequence(eng::delay(0), eng::ease_back_out(eng::move_by(seconds, by))));
         length += spacing;
         seconds += kFanSecondsStep;
@@ -202,16 +202,16 @@ void SettingsPanel::switch_sound() {
     eng::Audio& audio = eng::Audio::instance();
     audio.set_effects_volume(now.effects_volume);
     audio.set_music_volume(now.music_volume);
-    if (is_music_on) menus::play("tap_sound.mp3");
+    if (is_music_on) kit::play("tap_sound.mp3");
 }
 
 void SettingsPanel::panel_desable(float) {
-    for (eng::Menu* menu : button_menus)
+    for (eng::Menu* menu : button_menus.all())
         if (menu) menu->set_enabled(false);
 }
 
 void SettingsPanel::panel_enable(float) {
-    for (eng::Menu* menu : button_menus)
+    for (eng::Menu* menu : button_menus.all())
         if (menu) menu->set_enabled(true);
 }
 
@@ -223,4 +223,4 @@ Setting_Playarea::Setting_Playarea() : SettingsPanel(kPlayareaStyle) {}
 
 auto Setting_Playarea::create() -> Setting_Playarea* { return eng::make<Setting_Playarea>(); }
 
-void Setting_Playarea::goto_levelScreen(float) { menus::go_to(&ScreenRoutes::level_screen); }
+void Setting_Playarea::goto_levelScreen(float) { kit::go_to(&ScreenRoutes::level_screen); }

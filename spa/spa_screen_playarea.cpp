@@ -15,7 +15,7 @@
 #include "engine/core/menu.h"
 #include "engine/core/particles.h"
 #include "engine/core/sprite.h"
-#include "scaffold/menu_parts.h"
+#include "scaffold/kit.h"
 #include "scaffold/settings_panels.h"
 #include "state/globals.h"
 
@@ -399,7 +399,6 @@ constexpr float kDrySeconds = 0.5f;
 constexpr float kRemoveSeconds = 1;
 constexpr float kDarkFadeSeconds = 0.8f;
 constexpr float kAdvancePause = 0.8f;
-constexpr float kVideoPause = 0.8f;
 constexpr float kPageForwardPause = 0.8f;
 constexpr float kPageBackPause = 1;
 constexpr float kFinishedLotionPause = 1;
@@ -443,7 +442,8 @@ bool hits(const eng::Node* probe, const eng::Node* target) {
     return probe && target && probe->bounding_box().intersects(target->bounding_box());
 }
 
-void place(eng::Node* node, eng::Vec2 p) {
+/// At a point in window units (the hand's own coordinates), where kit::place takes a design point.
+void put_at(eng::Node* node, eng::Vec2 p) {
     if (node) node->set_position(p);
 }
 
@@ -539,7 +539,7 @@ void spa_screen_playarea::build_children() {
     for (const ChildRow& row : kChildren) {
         if (row.slot == Slot::effect) {
             eng::ParticleSystem* fx = eng::make<eng::ParticleSystem>(row.file);
-            fx->set_name(menus::indexed("tool_effects", row.tool));
+            fx->set_name(kit::indexed("tool_effects", row.tool));
             tool_effects[row.tool] = fx;
             finish(fx, row, {nullptr, row.x, row.y});
             continue;
@@ -550,7 +550,7 @@ void spa_screen_playarea::build_children() {
                 const int i = static_cast<int>(k) + 1;
                 const FacePoint& at = points[k];
                 eng::Sprite* s = eng::make<eng::Sprite>(std::string(at.image ? at.image : row.file));
-                s->set_name(menus::indexed(group_name(row.slot), i));
+                s->set_name(kit::indexed(group_name(row.slot), i));
                 sprite_slot(row.slot, nullptr, i) = s;
                 finish(s, row, at);
             }
@@ -559,7 +559,7 @@ void spa_screen_playarea::build_children() {
         const char* file = row.slot == Slot::hand ? tool_row(row.tool).hand : row.file;
         eng::Sprite* s = eng::make<eng::Sprite>(std::string(file));
         s->set_name(row.slot == Slot::field ? std::string(row.name)
-                                            : menus::indexed(group_name(row.slot), row.tool));
+                                            : kit::indexed(group_name(row.slot), row.tool));
         sprite_slot(row.slot, row.field, row.tool) = s;
         finish(s, row, {nullptr, row.x, row.y});
     }
@@ -575,7 +575,7 @@ void spa_screen_playarea::TOOL_PANEL(float) {
 
     for (const StripRow& row : kStrip) {
         eng::Sprite* s = eng::make<eng::Sprite>(std::string(row.image));
-        s->set_name(row.tool ? menus::indexed("tool_icons", row.tool) : std::string("plate"));
+        s->set_name(row.tool ? kit::indexed("tool_icons", row.tool) : std::string("plate"));
         s->set_scale(row.scale * design_ratio_x, row.scale * design_ratio_y);
         tool_strip->add_child(s, 0);
         if (row.tool) {
@@ -589,11 +589,8 @@ void spa_screen_playarea::TOOL_PANEL(float) {
 }
 
 void spa_screen_playarea::build_video_button() {
-    video_ad_button = menus::make_button("video_ad_button", "video_ads_button.png", 1, design_scale(),
-                                         [this](eng::Node* sender) { VideoADS_clicked(sender); });
-    // Absolute scales: after the first half-cycle it pulses between 0.9 and 1 whatever the window.
-    video_ad_button->run_action(menus::pulse_forever(0.8f, 0.9f, 1.0f));
-    video_ad_menu = menus::add_menu(this, "video_ad_menu", video_ad_button, {700.431f, 948.251f}, 100);
+    kit::add_video_button(this, {700.431f, 948.251f}, video_ad_button, video_ad_menu,
+                          [this](eng::Node* sender) { VideoADS_clicked(sender); });
 }
 
 // ---- Shared moves ----------------------------------------------------------------------------------
@@ -622,14 +619,14 @@ void spa_screen_playarea::page_back() {
 }
 
 void spa_screen_playarea::pulse_icon(int tool) {
-    if (tool >= 1 && tool <= kTools) tool_icons[tool]->run_action(menus::pulse_forever(0.5f, 0.9f, 1.0f));
+    if (tool >= 1 && tool <= kTools) tool_icons[tool]->run_action(kit::pulse_forever(0.5f, 0.9f, 1.0f));
 }
 
 void spa_screen_playarea::park(eng::Node* node) const {
     if (node) node->set_position(node->position().x, design_y(kParkY));
 }
 
-void spa_screen_playarea::to_hide_point(eng::Node* node) const { place(node, kHidePoint); }
+void spa_screen_playarea::to_hide_point(eng::Node* node) const { put_at(node, kHidePoint); }
 
 void spa_screen_playarea::icon_home(int tool) {
     for (const StripRow& row : kStrip) {
@@ -724,15 +721,15 @@ bool spa_screen_playarea::touch_began(eng::Touch& touch) {
 }
 
 void spa_screen_playarea::page_step(eng::Vec2 p) {
-    if (bottom_next_button->bounding_box().contains(p)) {
+    if (kit::hit(bottom_next_button, p)) {
         play("click.mp3");
         ++panel_page;
-        place(bottom_back_button, design_point(kBackShown.x, kBackShown.y));
+        kit::place(bottom_back_button, kBackShown.x, kBackShown.y);
         page_forward();
         pause_input(kPageForwardPause);
         if (panel_page == kLastPage) {
-            place(bottom_next_button, design_point(kNextGone.x, kNextGone.y));
-            place(bottom_back_button, design_point(kBackShown.x, kBackShown.y));
+            kit::place(bottom_next_button, kNextGone.x, kNextGone.y);
+            kit::place(bottom_back_button, kBackShown.x, kBackShown.y);
         }
         for (const PagePulse& row : kPagePulses) {
             if (row.page != panel_page || row.due != tool_needto_use) continue;
@@ -740,15 +737,15 @@ void spa_screen_playarea::page_step(eng::Vec2 p) {
             if (row.advert) AdmobHelper::SHOW_CHARTBOOST_FULLSCREEN();
         }
     }
-    if (bottom_back_button->bounding_box().contains(p)) {
+    if (kit::hit(bottom_back_button, p)) {
         play("click.mp3");
         --panel_page;
-        place(bottom_next_button, design_point(kNextShown.x, kNextShown.y));
+        kit::place(bottom_next_button, kNextShown.x, kNextShown.y);
         page_back();
         pause_input(kPageBackPause);
         if (panel_page == 0) {
-            place(bottom_back_button, design_point(kBackAtStart.x, kBackAtStart.y));
-            place(bottom_next_button, design_point(kNextShown.x, kNextShown.y));
+            kit::place(bottom_back_button, kBackAtStart.x, kBackAtStart.y);
+            kit::place(bottom_next_button, kNextShown.x, kNextShown.y);
         }
     }
 }
@@ -757,7 +754,7 @@ void spa_screen_playarea::pick_step(eng::Vec2 p) {
     const int n = tool_needto_use;
     if (n < 1 || n > kTools) return;
     eng::Sprite* icon = tool_icons[n];
-    if (!icon->bounding_box().contains(tool_strip->to_node_space(p))) return;
+    if (!kit::hit(icon, tool_strip->to_node_space(p))) return;
 
     const SpaTool& tool = tool_row(n);
     if (tool.restarts_at_pick) {
@@ -770,8 +767,8 @@ void spa_screen_playarea::pick_step(eng::Vec2 p) {
     // until the first drag event.
     eng::Sprite* hand = tool_hands[n];
     hand->set_position(icon->position());
-    if (tool.pick_effect.on) place(tool_effects[n], hand->position() + tool.pick_effect.offset);
-    if (tool.pick_marker.on) place(tool_markers[n], hand->position() + tool.pick_marker.offset);
+    if (tool.pick_effect.on) put_at(tool_effects[n], hand->position() + tool.pick_effect.offset);
+    if (tool.pick_marker.on) put_at(tool_markers[n], hand->position() + tool.pick_marker.offset);
     to_hide_point(icon);
     if (tool.pick_timer.method) schedule_once(tool.pick_timer.method, tool.pick_timer.delay);
 }
@@ -786,8 +783,8 @@ void spa_screen_playarea::drag_step(eng::Vec2 p) {
     const SpaTool& tool = tool_row(n);
     eng::Sprite* hand = tool_hands[n];
     hand->set_position(p);
-    if (tool.effect.on) place(tool_effects[n], p + tool.effect.offset);
-    if (tool.marker.on) place(tool_markers[n], p + tool.marker.offset);
+    if (tool.effect.on) put_at(tool_effects[n], p + tool.effect.offset);
+    if (tool.marker.on) put_at(tool_markers[n], p + tool.marker.offset);
 
     bool done = false;
     switch (tool.family) {
@@ -973,7 +970,7 @@ void spa_screen_playarea::return_tool(int n, unsigned how) {
     eng::Sprite* hand = tool_hands[n];
     if (how & ret::say_ohwow) play("ohwow.mp3");
     if (how & ret::park_hand) park(hand);
-    if (how & ret::marker_on_hand) place(tool_markers[n], hand->position());
+    if (how & ret::marker_on_hand) put_at(tool_markers[n], hand->position());
     if (how & ret::park_marker) park(tool_markers[n]);
     if (how & ret::park_effect) park(tool_effects[n]);
     if (how & ret::hand_to_hide_point) to_hide_point(hand);
@@ -1042,8 +1039,4 @@ void spa_screen_playarea::end_treatment() {
     if (class Setting_Playarea* panel = Setting_Playarea) panel->panel_clicked(panel->toggle_item);
 }
 
-void spa_screen_playarea::VideoADS_clicked(eng::Node*) {
-    play("click.mp3");
-    AdmobHelper::showVideo();
-    lock_input(kVideoPause);
-}
+void spa_screen_playarea::VideoADS_clicked(eng::Node*) { kit::show_rewarded_video(*this); }
