@@ -21,12 +21,12 @@ struct FrameRule {
 
 // Exact matches only: a frame one pixel off any row gets the stretched 768 x 1024 design space.
 constexpr FrameRule kFrameRules[] = {
-    {{320, 568}, {{320, 568}, true, false}},
-    {{640, 1136}, {{320, 568}, true, false}},
-    {{320, 480}, {{320, 480}, false, false}},
-    {{640, 960}, {{320, 480}, false, false}},
+    {{320, 568}, {.design = {320, 568}, .tall_phone = true}},
+    {{640, 1136}, {.design = {320, 568}, .tall_phone = true}},
+    {{320, 480}, {.design = {320, 480}}},
+    {{640, 960}, {.design = {320, 480}}},
 };
-constexpr DisplayChoice kOtherFrames{{768, 1024}, false, true};
+constexpr DisplayChoice kOtherFrames{.design = {768, 1024}, .exact_fit = true};
 
 // Only used when no host created the view before launch (the hosts always do, with their frame).
 constexpr eng::Size kFallbackFrame{768, 1024};

@@ -16,9 +16,9 @@ public:
 /// The design resolution chosen for a device frame, and whether it is a tall phone.
 struct DisplayChoice {
     eng::Size design;
-    bool tall_phone;
+    bool tall_phone = false;
     /// Set with show-all, then again at once with exact-fit (every frame not in the table).
-    bool exact_fit;
+    bool exact_fit = false;
 };
 DisplayChoice choose_display(eng::Size frame);
 

@@ -16,7 +16,8 @@ struct DressupCategory;
 /// The girl's fields (character, eye_white, ..., dress_layer, shoes_layer) come from GirlLayers.
 class Dressup_playarea : public Screen<Dressup_playarea>, public wardrobe::GirlLayers {
 public:
-    static constexpr ScreenTraits traits{"Dressup_playarea", BackAction::level_screen, 0, true};
+    static constexpr ScreenTraits traits{
+        .class_name = "Dressup_playarea", .back = BackAction::level_screen, .tall_phone_correction = true};
 
     /// Items 1-10 of a category.
     using Thumbs = kit::Numbered<eng::Sprite, 10>;

@@ -23,7 +23,9 @@ using MakeupThumbs = kit::Numbered<eng::Sprite, 10>;
 
 class Makeup_screen_playarea : public Screen<Makeup_screen_playarea> {
 public:
-    static constexpr ScreenTraits traits{"Makeup_screen_playarea", BackAction::level_screen, 0, true};
+    static constexpr ScreenTraits traits{.class_name = "Makeup_screen_playarea",
+                                         .back = BackAction::level_screen,
+                                         .tall_phone_correction = true};
 
     bool init() override;
     /// Examines one touch against the panels and thumbnails; always claims it.

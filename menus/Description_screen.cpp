@@ -2,6 +2,8 @@
 // follow the window.
 #include "menus/Description_screen.h"
 
+#include <algorithm>
+
 #include "bridge/AdmobHelper.h"
 #include "engine/core/label.h"
 #include "engine/core/menu.h"
@@ -27,6 +29,8 @@ constexpr Line kText[Description_screen::kLines] = {
     {"Costumes And Ready to look like a", 45, 260},
     {"Zudori Vantaris", 45, 190},
 };
+static_assert(std::ranges::all_of(kText, [](const Line& l) { return l.text != nullptr; }),
+              "kText has a row for each of the kLines lines");
 
 constexpr const char* kFont = "fonts/Marker Felt.ttf";
 constexpr float kLineDesignX = 375.014343f;

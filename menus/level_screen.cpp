@@ -2,6 +2,7 @@
 // of kTiles; next and previous are the two rows of kPaging, driven by one routine.
 #include "menus/level_screen.h"
 
+#include <algorithm>
 #include <string>
 
 #include "bridge/AdmobHelper.h"
@@ -67,6 +68,8 @@ constexpr Tile kTiles[level_screen::kLevels] = {
     {&L::level_tile_4, "level_tile_4", "Level-4.png", 2688, "Complete_Star_Blue_Particle.plist",
      &L::photoview_replace},
 };
+static_assert(std::ranges::all_of(kTiles, [](const Tile& t) { return t.field && t.open; }),
+              "kTiles has a row for each of the kLevels levels");
 
 /// One paging button: where the strip goes, and which button parks or comes back.
 struct Paging {

@@ -20,6 +20,7 @@ inline constexpr PraiseCase kPraiseCases[3] = {
     {"case2", "ohwow.mp3", "ToolCompleteParticle.plist"},
     {"case3", "Perfect.mp3", "dress.plist"},
 };
+static_assert(kPraiseCases[2].log_line != nullptr, "a row for each of the three cases");
 
 /// One item pick in makeup or dress-up: at 15 the counter FullScreen_ad restarts and a full-screen
 /// advertisement is requested, then the counter is incremented (so the 16th pick and every 15th after ask).

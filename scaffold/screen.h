@@ -4,7 +4,7 @@
 // A screen derives from Screen<Itself> and names what differs in its `traits` table entry:
 //     class level_screen : public Screen<level_screen> {
 //     public:
-//         static constexpr ScreenTraits traits{"level_screen", BackAction::main_menu};
+//         static constexpr ScreenTraits traits{.class_name = "level_screen", .back = BackAction::main_menu};
 //         bool init() override;  // the prologue, then the screen's own content
 //         ...
 //     };

@@ -2,6 +2,8 @@
 // difference between them.
 #include "scaffold/settings_panels.h"
 
+#include <iterator>
+
 #include "bridge/AdmobHelper.h"
 #include "engine/core/actions.h"
 #include "engine/core/audio.h"
@@ -76,7 +78,9 @@ constexpr PanelStyle kPlayareaStyle{
 };
 
 // Unit steps of the fan directions 1 down, 2 up, 3 right, 4 left (index 0 unused).
+/// Indexed by fan_direction: none, 1 down, 2 up, 3 right, 4 left.
 constexpr eng::Vec2 kFanSteps[] = {{0, 0}, {0, -1}, {0, 1}, {1, 0}, {-1, 0}};
+static_assert(std::size(kFanSteps) == 5, "one step per fan direction 1 to 4, after the unused 0");
 constexpr float kFanSpacing = 120;  // design units between neighbouring buttons when open
 constexpr float kFanFirstSeconds = 0.5f;
 constexpr float kFanSecondsStep = 0.2f;
