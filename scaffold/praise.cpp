@@ -21,8 +21,7 @@ void count_item_pick() {
 
 eng::ParticleSystem* start_praise(ScreenBase& screen, float lock_seconds) {
     screen.lock_input(lock_seconds);
-    // The game's own random source: the C library's arc4random, which <cstdlib> declares under that
-    // name, would bypass the seeded, scriptable one.
+    // The game's random source, seeded by --seed and served first from a script's `random N` values.
     const PraiseCase& praise = kPraiseCases[eng::Random::instance().next() % 3];
     eng::log("%s", praise.log_line);
     eng::Audio::instance().play_effect(praise.sound);

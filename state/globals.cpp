@@ -1,8 +1,6 @@
 // The process-wide game state.
 #include "state/globals.h"
 
-#include "engine/core/random.h"
-
 #ifndef VANTARIS_ACTIVITY_CLASS
 #define VANTARIS_ACTIVITY_CLASS "com/zudori/vantaris/AppActivity"
 #endif
@@ -24,8 +22,6 @@ int32_t FullScreen_ad = 0;
 
 class Setting_Playarea* Setting_Playarea1 = nullptr;
 class Setting_Playarea* Setting_Playarea = nullptr;
-
-extern "C" uint32_t arc4random(void) noexcept { return eng::Random::instance().next(); }
 
 void reset_state_globals() {
     scale_view = 1.0f;

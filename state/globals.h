@@ -28,10 +28,6 @@ extern int32_t FullScreen_ad;
 extern class Setting_Playarea* Setting_Playarea1;
 extern class Setting_Playarea* Setting_Playarea;
 
-/// The platform's random source, served by the game's seeded (and, headless, scriptable) source. It has
-/// the C library's name and linkage, so it is the same function whichever headers come first.
-extern "C" uint32_t arc4random(void) noexcept;
-
 /// Puts every global of this file back to its start value (the bridge's banner flag is reset with
 /// them by reset_globals, app/application.h).
 void reset_state_globals();

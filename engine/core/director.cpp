@@ -1,5 +1,6 @@
-// The frame loop and the render view's design-resolution policies. Nothing here reads a clock: the host
-// (window loop or headless script runner) decides when a frame runs and how long it lasts.
+// The frame loop and the render view's design-resolution policies. The host (window loop or headless
+// script runner) decides when a frame runs and how long it lasts; the one clock read here bounds the
+// time a frame spends uploading decoded images (upload_ahead), which changes nothing the game sees.
 #include "engine/core/director.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // The director runs the frame loop: input, scene switch, actions, timers, drawing, after-draw work.
-// The driver (window loop or headless script runner) calls frame(dt); nothing here reads a clock.
+// The driver (window loop or headless script runner) calls frame(dt) and so decides the game's time;
+// the director reads a clock only to bound the image uploads of a frame.
 #pragma once
 
 #include <cstdint>
