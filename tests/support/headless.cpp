@@ -20,6 +20,8 @@
 #include <sstream>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 extern char** environ;
 
 namespace headless {
@@ -554,6 +556,26 @@ static void spawn_and_wait(const std::vector<std::string>& args, const std::stri
         run.exit_code = 128 + WTERMSIG(status);
 }
 
+/// With VANTARIS_KEEP_TRACES=DIR every run's script and trace are copied into DIR as
+/// <suite>.<test>.<n>.vts / .jsonl, so two builds can be compared run by run (same scripts, same seeds).
+static void keep_trace(const std::string& script_path, const std::string& trace_path) {
+    const char* dir = std::getenv("VANTARIS_KEEP_TRACES");
+    if (!dir || !*dir) return;
+    static int runs = 0;
+    std::string name = "run";
+    if (const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info())
+        name = std::string(test->test_suite_name()) + "." + test->name();
+    for (char& c : name)
+        if (c == '/') c = '_';
+    const std::string base = std::string(dir) + "/" + name + "." + std::to_string(++runs);
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    std::filesystem::copy_file(script_path, base + ".vts", std::filesystem::copy_options::overwrite_existing,
+                               ec);
+    std::filesystem::copy_file(trace_path, base + ".jsonl", std::filesystem::copy_options::overwrite_existing,
+                               ec);
+}
+
 Run run_script(std::string_view script, const RunOptions& options) {
     Run run;
     TempDir work;  // script, trace and captured output
@@ -584,6 +606,7 @@ Run run_script(std::string_view script, const RunOptions& options) {
     run.stdout_text = read_file(work.file("stdout.txt"));
     if (run.stderr_text.empty()) run.stderr_text = read_file(work.file("stderr.txt"));
     parse_trace(read_file(trace_path), run);
+    keep_trace(script_path, trace_path);
     return run;
 }
 
