@@ -100,18 +100,7 @@ bool encode_png_file(const std::string& path, const Image& img) {
 }
 
 bool write_png_atomic(const std::string& path, const Image& img) {
-    // Unique per process and call, so two saves of one name never share a temporary file.
-    static std::atomic<unsigned> counter{0};
-    const std::string tmp = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = write_png_stream(f, img);
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
-    std::remove(tmp.c_str());
-    return false;
+    return write_file_atomic(path, [&img](std::FILE* f) { return write_png_stream(f, img); });
 }
 
 void (*Texture::on_destroy)(Texture*) = nullptr;
