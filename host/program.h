@@ -26,6 +26,10 @@ struct Session {
 /// The whole program; the exit code (2 for a bad command line or script).
 int run_program(int argc, char** argv);
 
+/// Points the engine's services at the run's folders and seed, as the program does before the launch:
+/// the resource folder, the writable folder `data_dir`, the store file in it, the random source.
+void prepare_services(const Options& options, const std::string& data_dir);
+
 /// Launches the game the way the phone's host does: start hook, context attributes, display, launch.
 /// False (logged) when no display at all can be opened.
 bool launch_game(Session& session);

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 
 namespace eng {
 
@@ -92,10 +93,7 @@ bool write_file_atomic(const std::string& path, const std::function<bool(std::FI
     return true;
 }
 
-Files& Files::instance() {
-    static Files files;
-    return files;
-}
+Files& Files::instance() { return Services::get().files; }
 
 void Files::set_writable_dir(std::string dir) {
     writable_ = dir.empty() ? std::string(".") : std::move(dir);

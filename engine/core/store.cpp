@@ -20,6 +20,7 @@
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/core/trace.h"
 
 namespace eng {
@@ -56,10 +57,7 @@ bool parse(const std::string& text, std::map<std::string, int>& out) {
 
 }  // namespace
 
-Store& Store::instance() {
-    static Store store;
-    return store;
-}
+Store& Store::instance() { return Services::get().store; }
 
 void Store::open(const std::string& path) {
     path_ = path;

@@ -19,6 +19,8 @@
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/core/render.h"
+#include "engine/core/services.h"
 
 namespace eng {
 
@@ -103,10 +105,8 @@ bool write_png_atomic(const std::string& path, const Image& img) {
     return write_file_atomic(path, [&img](std::FILE* f) { return write_png_stream(f, img); });
 }
 
-void (*Texture::on_destroy)(Texture*) = nullptr;
-
 Texture::~Texture() {
-    if (backend && on_destroy) on_destroy(this);
+    if (backend && uploaded_by) uploaded_by->forget(this);
 }
 
 // The background decoder: a queue of (name, path), decoded images waiting for their first get(),
@@ -172,10 +172,9 @@ struct TextureCache::Prefetch {
     }
 };
 
-TextureCache& TextureCache::instance() {
-    static TextureCache cache;
-    return cache;
-}
+TextureCache& TextureCache::instance() { return Services::get().textures; }
+
+TextureCache::TextureCache() = default;
 
 TextureCache::~TextureCache() = default;
 
@@ -250,6 +249,11 @@ void TextureCache::clear() {
         prefetch_->taken.clear();
         ++prefetch_->generation;
     }
+}
+
+void TextureCache::reset() {
+    clear();
+    prefetch_.reset();  // joins the worker
 }
 
 }  // namespace eng

@@ -214,7 +214,7 @@ bool platform_open(const PlatformOptions& options) {
     if (TTF_Init() == 0) {
         g.ttf = true;
         g.fonts = std::make_unique<SdlFontBackend>();
-        FontBackend::current = g.fonts.get();
+        FontBackend::install(g.fonts.get());
     } else {
         eng::log("no TrueType fonts: %s", TTF_GetError());
     }
@@ -311,7 +311,7 @@ bool platform_screenshot(const std::string& path) {
 void platform_close() {
     Director& director = Director::instance();
     if (g.renderer && director.renderer() == g.renderer.get()) director.set_renderer(nullptr);
-    if (g.fonts && FontBackend::current == g.fonts.get()) FontBackend::current = nullptr;
+    if (g.fonts && FontBackend::current() == g.fonts.get()) FontBackend::install(nullptr);
     Audio::instance().set_backend(nullptr);
     g.audio.reset();
     g.fonts.reset();

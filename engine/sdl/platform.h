@@ -39,7 +39,7 @@ struct PlatformOptions {
 };
 
 /// Opens SDL, the window or off-screen surface and the renderer; installs Director's renderer (and a
-/// render view of the frame when the director has none), FontBackend::current and the audio backend
+/// render view of the frame when the director has none), FontBackend::install() and the audio backend
 /// (silent when muted, headless or without a device). Drawing goes into a frame-sized surface that
 /// the window shows letterboxed, so resizing the window changes neither the frame nor the design
 /// resolution. False (and one log line) when no renderer at all can be made.
