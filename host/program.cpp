@@ -105,7 +105,10 @@ void prepare_services(const Options& o, const std::string& data_dir) {
     eng::Random::instance().seed(seed_for(o));
 }
 
-Session::Session(Options o) : options(std::move(o)), desktop(AppActivityClassName) {}
+Session::Session(Options o)
+    : options(std::move(o)),
+      desktop(AppActivityClassName),
+      drawing(options.headless && !options.draw_every_frame ? eng::Drawing::on_demand : eng::Drawing::gpu) {}
 
 bool launch_game(Session& s) {
     const Options& o = s.options;
@@ -124,6 +127,7 @@ bool launch_game(Session& s) {
     platform.frame = o.frame;
     platform.zoom = o.zoom;
     platform.mute = o.mute || o.headless;
+    platform.drawing = s.drawing;
     if (!eng::platform_open(platform)) return false;
     director.set_draw_every_frame(!o.headless || o.draw_every_frame);
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/sdl/platform.h"
 #include "host/desktop_host.h"
 #include "host/options.h"
 #include "host/script.h"
@@ -20,6 +21,9 @@ namespace host {
 struct Session {
     Options options;
     DesktopHost desktop;
+    /// Headless runs that do not draw every frame start without a display or GL driver, and open
+    /// them only when the game's render target or a screenshot first needs pixels.
+    eng::Drawing drawing;
     explicit Session(Options o);
 };
 
