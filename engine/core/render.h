@@ -53,6 +53,9 @@ public:
 /// Swaps the rows of `img` top <-> bottom, in place.
 void flip_rows(Image& img);
 
+/// An image of w x h pixels (negative sizes count as 0), every one of colour `c`.
+Image solid_image(int w, int h, Color4B c);
+
 /// Keeps one batch within what a backend takes comfortably in one call.
 constexpr size_t kMaxBatchVertices = 6 * 8192;
 

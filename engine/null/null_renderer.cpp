@@ -6,24 +6,6 @@
 
 namespace eng {
 
-namespace {
-
-Image filled(int w, int h, Color4B c) {
-    Image img;
-    img.width = std::max(0, w);
-    img.height = std::max(0, h);
-    img.rgba.resize(size_t(img.width) * img.height * 4);
-    for (size_t i = 0; i < img.rgba.size(); i += 4) {
-        img.rgba[i] = c.r;
-        img.rgba[i + 1] = c.g;
-        img.rgba[i + 2] = c.b;
-        img.rgba[i + 3] = c.a;
-    }
-    return img;
-}
-
-}  // namespace
-
 NullRenderer::NullRenderer(Size surface, std::function<Renderer*()> open_real)
     : surface_(surface), open_real_(std::move(open_real)) {}
 
@@ -57,17 +39,18 @@ void NullRenderer::begin_target(int width, int height, Color4B clear) {
 
 Image NullRenderer::end_target() {
     if (real_) return real_->end_target();
-    return filled(target_w_, target_h_, target_clear_);
+    return solid_image(target_w_, target_h_, target_clear_);
 }
 
 void NullRenderer::end_target_into(Image& out, bool bottom_first) {
     if (real_) return real_->end_target_into(out, bottom_first);
-    out = filled(target_w_, target_h_, target_clear_);  // one colour: the row order does not matter
+    out = solid_image(target_w_, target_h_, target_clear_);  // one colour: the row order does not matter
 }
 
 Image NullRenderer::read_frame() {
     if (wake()) return real_->read_frame();
-    return filled(int(std::lround(surface_.width)), int(std::lround(surface_.height)), Color4B{0, 0, 0, 255});
+    return solid_image(int(std::lround(surface_.width)), int(std::lround(surface_.height)),
+                       Color4B{0, 0, 0, 255});
 }
 
 Size NullRenderer::surface_size() const { return real_ ? real_->surface_size() : surface_; }
