@@ -209,7 +209,7 @@ def cloud(n):
         draw.rounded_rect(ctx, x0 - h * 0.2, h * 0.55, x1 - x0 + h * 0.4, h * 0.35, h * 0.17)
         ctx.set_source_rgba(*P["white"])
         ctx.fill()
-        draw.ellipse(ctx, w * 0.52, h * 0.88, w * 0.34, h * 0.05)
+        draw.ellipse(ctx, (x0 + x1) / 2, h * 0.88, (x1 - x0) / 2 + h * 0.14, h * 0.05)
         ctx.set_source_rgba(*draw.with_alpha(draw.rgb("cfe8f7"), 0.9))
         ctx.fill()
     return lambda _n: draw.render(200 + 40 * n, 110, paint)
