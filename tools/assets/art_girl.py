@@ -68,6 +68,12 @@ def skin(ctx, f, neck_to=2.0, shoulders=None):
     ctx.new_path()
     ctx.rectangle(-0.3, 0.9, 0.6, neck_to - 0.9)
     draw.fill_stroke(ctx, P["skin_shade"], None)
+    if neck_to > 1.3:  # the neck's sides, outlined from under the chin down to the shoulders
+        for side in (-1, 1):
+            ctx.new_path()
+            ctx.move_to(side * 0.3, 1.1)
+            ctx.line_to(side * 0.3, neck_to)
+            draw.stroke(ctx, P["ink"], lw)
     if shoulders:
         shoulders(ctx)
     for side in (-1, 1):
@@ -335,8 +341,8 @@ def lips(ctx, f, n=1):
         draw.fill_stroke(ctx, col, ink, f.lw * 0.8)
     ctx.new_path()
     if finish == "kiss":
-        draw.ellipse(ctx, 0, y + 0.01, w * 0.35, h_bot * 0.35)
-        draw.fill_stroke(ctx, draw.darker(col, 0.5), None)
+        draw.ellipse(ctx, 0, y + 0.01, w * 0.3, h_bot * 0.3)
+        draw.fill_stroke(ctx, draw.darker(col, 0.25), None)
     else:
         ctx.move_to(-w * 0.9, cy + 0.005)
         ctx.curve_to(-w * 0.3, y + 0.03, w * 0.3, y + 0.03, w * 0.9, cy + 0.005)

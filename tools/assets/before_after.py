@@ -92,7 +92,7 @@ def card(images, bg=(236, 230, 240)):
 
 def sheet(title, before, after, path):
     font = ImageFont.truetype(FONT, 22)
-    w = max(before.width, after.width) + 120
+    w = max(before.width + 120, after.width + 120, round(font.getlength(title)) + 20)
     h = before.height + after.height + 90
     out = Image.new("RGB", (w, h), (255, 255, 255))
     d = ImageDraw.Draw(out)
