@@ -516,7 +516,7 @@ def jewel(ctx, kind, x, y, r, col, lw):
 EARRINGS = [
     ("hoop", 0, "#f5c542"), ("stud", 1, "#d8dde6"), ("drop", 2, "#ff6fae"), ("drop", 3, "#4aa3f0"),
     ("drop", 4, "#9b6ad6"), ("hoop", 2, "#4cc46a"), ("cherries", 0, "#f0455a"), ("chain", 0, "#3cc2c2"),
-    ("long", 3, "#ffb02e"), ("stud", 0, "#ffffff"),
+    ("long", 3, "#ffb02e"), ("stud", 4, "#ffffff"),
 ]
 
 
