@@ -240,7 +240,12 @@ def small(img, box=None):
     return a
 
 
-def near_identical(images, reference=None):
+def closest(images, reference=None):
+    """(d, i, j) of the family's two most alike pictures (see near_identical)."""
+    return min((d, i, j) for i, j, d in near_identical(images, reference, limit=2.0))
+
+
+def near_identical(images, reference=None, limit=None):
     """Pairs (i, j, d) of a family whose small pictures differ by less than DISTINCT.
 
     d = sum |a - b| / (sum |a - ref| + sum |b - ref|) over every pixel and channel: 0 for two
@@ -254,7 +259,7 @@ def near_identical(images, reference=None):
     for i in range(len(images)):
         for j in range(i + 1, len(images)):
             d = float(np.abs(images[i] - images[j]).sum()) / max(shown[i] + shown[j], 1e-9)
-            if d < DISTINCT:
+            if d < (DISTINCT if limit is None else limit):
                 out.append((i + 1, j + 1, d))
     return out
 
@@ -297,12 +302,18 @@ def check_screen(res, screen, preview, report):
             shot = screen.base.copy()
             shot.alpha_composite(lay)
             on_girl.append(small(shot, union))
+        report.append("%-8s %-26s closest pair on the girl %d/%d: %.3f"
+                      % ((screen.name, pattern) + closest(on_girl, small(screen.base, union))[1:]
+                         + closest(on_girl, small(screen.base, union))[:1]))
         for i, j, d in near_identical(on_girl, small(screen.base, union)):
             faults.append("%s: %s %d and %d look alike on the girl (difference %.3f < %.3f)"
                           % (screen.name, pattern, i, j, d, DISTINCT))
         thumb = THUMBS.get(pattern)
         if thumb:
-            for i, j, d in near_identical([small(res(thumb.replace("%d", str(n)))) for n in range(1, 11)]):
+            cards = [small(res(thumb.replace("%d", str(n)))) for n in range(1, 11)]
+            report.append("%-8s %-26s closest pair of cards %d/%d: %.3f"
+                          % ((screen.name, thumb) + closest(cards)[1:] + closest(cards)[:1]))
+            for i, j, d in near_identical(cards):
                 faults.append("%s %d and %d look alike (difference %.3f < %.3f)" % (thumb, i, j, d, DISTINCT))
     return faults
 
