@@ -59,9 +59,14 @@ def read(root, rel):
         return f.read()
 
 
+def all_rows(text):
+    """Every `"file.png", x, y` of a table, in order (a file may stand in several rows)."""
+    return [(m.group(1), float(m.group(2)), float(m.group(3))) for m in ROW.finditer(text)]
+
+
 def rows(text):
-    """Every `"file.png", x, y` of a table, by file name."""
-    return {m.group(1): (float(m.group(2)), float(m.group(3))) for m in ROW.finditer(text)}
+    """Every `"file.png", x, y` of a table, by file name (the last row of a name)."""
+    return {name: (x, y) for name, x, y in all_rows(text)}
 
 
 def point_array(text, name):
@@ -78,6 +83,8 @@ def point_array(text, name):
 class Points:
     def __init__(self, root):
         self.makeup = rows(read(root, "makeup/Makeup_screen_playarea.cpp"))
+        self.makeup_panels = [(x, y) for name, x, y in all_rows(read(root, "makeup/Makeup_screen_playarea.cpp"))
+                              if name == "Bottom-Penall.png"]
         self.dress = rows(read(root, "dressup/wardrobe.h"))
         self.dress.update(rows(read(root, "dressup/Dressup_playarea.cpp")))
         spa = read(root, "spa/spa_screen_playarea.cpp")
@@ -185,11 +192,9 @@ def makeup_screen(res, pts):
     lay = lambda n: placed(res(n), *t[n])
     eye_white, lens, character = lay("Eye-White-Part.png"), lay("Eye-Ball.png"), lay("makeup_Character.png")
     eyes = both(solid(eye_white), ImageChops.invert(solid(character, 8)))
-    panel = res("Bottom-Penall.png")
     bottom = Image.new("L", (W, H), 0)
-    for y in (t["Bottom-Penall.png"][1], 159.579):
-        bottom = ImageChops.lighter(bottom, rect_mask(384, y, panel.width, panel.height))
-    bottom = both(bottom, ImageChops.lighter(solid(placed(panel, 384, 20.579)), solid(placed(panel, 384, 159.579))))
+    for x, y in pts.makeup_panels:
+        bottom = ImageChops.lighter(bottom, solid(placed(res("Bottom-Penall.png"), x, y)))
     sx, sy, ssy = pts.side_makeup
     side = solid(placed(res("Side-Penal.png"), sx, sy, 1.0, ssy))
     base = [lay("makeup_I-Pad-Size.png"), eye_white, lens, character]
