@@ -261,14 +261,16 @@ def shadow(ctx, f, n=1):
             ctx.set_source(draw.radial(ctx, cx, -0.2, 0.3, [(0, draw.with_alpha(P["white"], 0.95)),
                                                               (0.45, draw.with_alpha(draw.lighter(col, 0.4), 0.95)),
                                                               (1, draw.with_alpha(col, 0.95))]))
-        elif look == "two_tone":
+        elif look == "two_tone":  # pale inner half, coloured outer half
+            pale, full = draw.rgb("#fff1b8", 0.95), draw.with_alpha(col, 0.95)
             ctx.set_source(draw.linear(ctx, cx - side * 0.3, 0, cx + side * 0.3, 0,
-                                       [(0, draw.with_alpha(draw.rgb("#fff1b8"), 0.95)), (0.45, draw.with_alpha(draw.rgb("#fff1b8"), 0.95)),
-                                        (0.55, draw.with_alpha(col, 0.95)), (1, draw.with_alpha(col, 0.95))]))
-        elif look == "rainbow":
-            ctx.set_source(draw.linear(ctx, 0, -0.2, 0, top, [(0, draw.with_alpha(col, 0.95)), (0.33, draw.with_alpha(col, 0.95)),
-                                                              (0.34, draw.rgb("#ffd54f", 0.95)), (0.66, draw.rgb("#ffd54f", 0.95)),
-                                                              (0.67, draw.rgb("#4aa3f0", 0.95)), (1, draw.rgb("#4aa3f0", 0.95))]))
+                                       [(0, pale), (0.45, pale), (0.55, full), (1, full)]))
+        elif look == "rainbow":  # three bands from the lashes up
+            bands = [draw.with_alpha(col, 0.95), draw.rgb("#ffd54f", 0.95), draw.rgb("#4aa3f0", 0.95)]
+            stops = []
+            for k, c in enumerate(bands):
+                stops += [(k / 3 + (0.01 if k else 0), c), ((k + 1) / 3, c)]
+            ctx.set_source(draw.linear(ctx, 0, -0.2, 0, top, stops))
         else:
             alpha = 0.95 if look != "smoky" else 1.0
             ctx.set_source(draw.linear(ctx, cx, -0.15, cx, top, [(0, draw.with_alpha(col, alpha)),
@@ -384,7 +386,8 @@ def blush(ctx, f, n=1):
                 draw.circle(ctx, x + side * (-0.12 + 0.05 * k), y + 0.04 * ((k * 2) % 3) - 0.04, 0.025)
         elif shape == "soft":
             draw.circle(ctx, x, y, 0.2)
-            ctx.set_source(draw.radial(ctx, x, y, 0.2, [(0, draw.with_alpha(base, 0.7)), (1, draw.with_alpha(base, 0.0))]))
+            ctx.set_source(draw.radial(ctx, x, y, 0.2, [(0, draw.with_alpha(base, 0.7)),
+                                                        (1, draw.with_alpha(base, 0.0))]))
             ctx.fill()
             continue
         elif shape == "flower":

@@ -4,7 +4,6 @@
     /usr/bin/python3 tools/assets/layer_check_test.py RESOURCES SOURCE_ROOT
 """
 import os
-import shutil
 import sys
 import tempfile
 import unittest
