@@ -236,7 +236,7 @@ def lashes(ctx, f, n=1):
 # colour, look: ten shadows that differ in colour and in how they sit on the lid.
 SHADOWS = [
     ("#8a3fe0", "full"), ("#4aa3f0", "glitter"), ("#3cc2c2", "winged"), ("#6cc96c", "two_tone"),
-    ("#ffb02e", "halo"), ("#ff6fae", "crease"), ("#b8c0d0", "stars"), ("#5a4a6a", "smoky"),
+    ("#ffb02e", "halo"), ("#ff6fae", "crease"), ("#b8c0d0", "stars"), ("#c8708a", "smoky"),
     ("#f04848", "rainbow"), ("#ff8ad8", "hearts"),
 ]
 
