@@ -29,9 +29,9 @@ def img_xy(x, y):
 
 # ------------------------------------------------------------------ face layers
 
-TOWEL = draw.rgb("ffd0e4")        # a soft pink towel, apart from the teal wall
-TOWEL_FOLD = draw.rgb("f08cb8")
-TOWEL_INK = draw.rgb("b04a80")
+TOWEL = draw.rgb("e6dcff")        # a lavender towel: apart from the teal wall and both masks
+TOWEL_FOLD = draw.rgb("b49ae6")
+TOWEL_INK = draw.rgb("6a4aa8")
 
 
 def towel_brim(ctx, dy=0.0):
