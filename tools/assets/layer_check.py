@@ -35,8 +35,8 @@ from PIL import Image, ImageChops, ImageFilter
 
 W, H = 768, 1024
 SOLID = 128
-EYE_COVER = 0.04      # lashes: EYE_COVER_LASH (their lid line lies on the eye's upper rim)
-EYE_COVER_LASH = 0.22
+EYE_COVER = 0.01      # lashes: EYE_COVER_LASH (their lid line lies on the eye's upper rim)
+EYE_COVER_LASH = 0.15
 OFF_SKIN = 0.02
 ON_TOWEL = 0.005
 UNDER_PANEL = 0.10   # the bottom panels (hair may fall behind them: a portrait's frame)
