@@ -41,14 +41,16 @@ DRESS_HAIR_LENGTH = 4.6    # on the figure: to the middle of the back
 DRESS_COLOURS = draw.ITEM_COLOURS[:6] + [draw.rgb("#1fa89a")] + draw.ITEM_COLOURS[7:9] + [draw.rgb("#ffd54f")]
 
 
-def dress(ctx, n, lw=2.5):
-    """Dress n on the figure: colour, length, neckline, sleeves and pattern differ."""
-    col = DRESS_COLOURS[n - 1]
-    ink = draw.darker(col, 0.5)
-    hem = {1: 600, 2: 700, 3: 800, 4: 640, 5: 540, 6: 820, 7: 660, 8: 760, 9: 580, 10: 720}[n]  # feet stay free
-    flare = {1: 70, 2: 55, 3: 95, 4: 80, 5: 48, 6: 120, 7: 40, 8: 85, 9: 90, 10: 135}[n]
-    sy, wy = FIG["shoulder_y"], FIG["waist_y"]
-    top = sy + (22 if n in (2, 5, 8) else 4)     # strapless / straps / shoulders
+DRESS_HEM = {1: 600, 2: 700, 3: 800, 4: 640, 5: 540, 6: 820, 7: 660, 8: 760, 9: 580, 10: 720}  # feet stay free
+DRESS_FLARE = {1: 70, 2: 55, 3: 95, 4: 80, 5: 48, 6: 120, 7: 40, 8: 85, 9: 90, 10: 135}
+
+
+def dress_top(n):
+    return FIG["shoulder_y"] + (22 if n in (2, 5, 8) else 4)  # strapless / straps / shoulders
+
+
+def dress_path(ctx, n):
+    hem, flare, wy, top = DRESS_HEM[n], DRESS_FLARE[n], FIG["waist_y"], dress_top(n)
     ctx.new_path()
     ctx.move_to(350, top)
     ctx.curve_to(344, 260, 360, 300, 362, wy)
@@ -61,6 +63,16 @@ def dress(ctx, n, lw=2.5):
     elif n in (3, 6, 9):  # v neckline
         ctx.line_to(396, top + 40)
     ctx.close_path()
+
+
+def dress(ctx, n, lw=2.5, hands=True):
+    """Dress n on the figure: colour, length, neckline, sleeves and pattern differ (hands: her hands
+    in front of the skirt, for the dress on the girl; a thumbnail shows the dress alone)."""
+    col = DRESS_COLOURS[n - 1]
+    ink = draw.darker(col, 0.5)
+    hem, flare = DRESS_HEM[n], DRESS_FLARE[n]
+    sy, wy, top = FIG["shoulder_y"], FIG["waist_y"], dress_top(n)
+    dress_path(ctx, n)
     draw.fill_stroke(ctx, col, ink, lw)
     # waistband
     ctx.new_path()
@@ -108,6 +120,20 @@ def dress(ctx, n, lw=2.5):
                 ctx.line_to(x, y + (hem - wy) / 10 + (6 if k % 2 else -2))
             draw.stroke(ctx, light, 4)
     draw.shine(ctx, 372, sy + 40, 7, 18, 0.35)
+    if hands:
+        hands_over_skirt(ctx, n, lw)
+
+
+def hands_over_skirt(ctx, n, lw):
+    """The hanging hands drawn again where a wide skirt would hide them (the dress layer lies
+    above the body's), so she holds them in front of her skirt."""
+    ctx.save()
+    dress_path(ctx, n)
+    ctx.clip()
+    ctx.rectangle(0, FIG["waist_y"] + 60, 2 * FIG["mid_x"], 1024)
+    ctx.clip()
+    G.mirrored(ctx, lambda c, _side: G.outlined_as_one(c, (G.arm_path, G.hand_path), P["skin"], P["ink"], lw))
+    ctx.restore()
 
 
 SHOE_COLOURS = [draw.rgb(c) for c in ("#f04848", "#8a5a3c", "#c8a060", "#2f6fe0", "#ff6fae",
@@ -378,7 +404,7 @@ THUMBS = [
     ("Blusher %d_Penal.png", 90, 90, lambda n: face_item(one_side(lambda c: G.blush(c, THUMB_FACE, n)))),
     ("Earing %d_Penal.png", 100, 100, lambda n: face_item(one_side(lambda c: G.earrings(c, THUMB_FACE, n)))),
     ("neckless_panel_%d.png", 160, 160, lambda n: face_item(lambda c: G.necklace(c, THUMB_FACE, n))),
-    ("Dress %d_Penal.png", 150, 150, lambda n: (lambda c: dress(c, n))),
+    ("Dress %d_Penal.png", 150, 150, lambda n: (lambda c: dress(c, n, hands=False))),
     ("Braclate %d_Penal.png", 150, 150, lambda n: one_side(lambda c: bracelets(c, n), 396)),
     ("Shoe_panel_%d.png", 150, 150, lambda n: (lambda c: shoes(c, n))),
 ]
