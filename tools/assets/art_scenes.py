@@ -339,11 +339,11 @@ def kid(kind, frame):
 
 # ------------------------------------------------------------------ the menu girl
 
-MENU_GIRL = {"scale": 1.4, "face_x": 210, "face_y": 128, "dress": 9, "hair": 5, "lens": 4}
+MENU_GIRL = {"scale": 1.9, "face_x": 210, "face_y": 150, "dress": 9, "hair": 5, "lens": 4}
 
 
 def menu_girl(blink):
-    """The dress-up figure drawn larger, from her head to her thighs, in a party dress."""
+    """The dress-up figure drawn larger, from her head to her hips, in a party dress."""
     import art_items as items
     m = MENU_GIRL
     k = m["scale"]
