@@ -54,9 +54,35 @@ POINT = re.compile(r"\{\s*(?:nullptr|\"[^\"]*\")\s*,\s*(-?[\d.]+)f?,\s*(-?[\d.]+
 
 # ------------------------------------------------------------------ the game's design points
 
-def read(root, rel):
-    with open(os.path.join(root, rel), encoding="utf-8") as f:
-        return f.read()
+# Where each screen's tables live (the dress-up and photo girl's fixed parts are shared code).
+MAKEUP_SOURCES = ("makeup",)
+DRESS_SOURCES = ("dressup", "scaffold")
+SPA_SOURCES = ("spa",)
+
+
+def read(root, folders):
+    """The C++ sources of the folders, one text (a screen's tables may sit in any of its files)."""
+    texts = []
+    for folder in folders:
+        path = os.path.join(root, folder)
+        if not os.path.isdir(path):
+            raise SystemExit("layer check: no folder %s in %s" % (folder, root))
+        for name in sorted(os.listdir(path)):
+            if name.endswith((".cpp", ".h")):
+                with open(os.path.join(path, name), encoding="utf-8") as f:
+                    texts.append(f.read())
+    return "\n".join(texts)
+
+
+class Table(dict):
+    """Design points by file name; a name the game does not place is a clear failure."""
+
+    def __init__(self, screen, points):
+        super().__init__(points)
+        self.screen = screen
+
+    def __missing__(self, name):
+        raise SystemExit("layer check: the %s screen places no %s" % (self.screen, name))
 
 
 def all_rows(text):
@@ -82,25 +108,26 @@ def point_array(text, name):
 
 class Points:
     def __init__(self, root):
-        self.makeup = rows(read(root, "makeup/Makeup_screen_playarea.cpp"))
-        self.makeup_panels = [(x, y) for name, x, y in all_rows(read(root, "makeup/Makeup_screen_playarea.cpp"))
-                              if name == "Bottom-Penall.png"]
-        self.dress = rows(read(root, "dressup/wardrobe.h"))
-        self.dress.update(rows(read(root, "dressup/Dressup_playarea.cpp")))
-        spa = read(root, "spa/spa_screen_playarea.cpp")
-        self.spa = rows(spa)
+        makeup, dress, spa = read(root, MAKEUP_SOURCES), read(root, DRESS_SOURCES), read(root, SPA_SOURCES)
+        self.makeup = Table("makeup", rows(makeup))
+        self.makeup_panels = [(x, y) for name, x, y in all_rows(makeup) if name == "Bottom-Penall.png"]
+        self.dress = Table("dress-up", rows(dress))
+        self.spa = Table("spa", rows(spa))
         self.pimples, _ = point_array(spa, "kPimplePoints")
         self.drops, _ = point_array(spa, "kDropPoints")
         self.hairs, self.hair_files = point_array(spa, "kHairs")
         # Open side panels: x, y and vertical stretch as the screens slide them in.
-        self.side_makeup = self.slide(read(root, "makeup/Makeup_screen_playarea.cpp"), "Side-Penal.png")
-        self.side_dress = self.slide(read(root, "dressup/Dressup_playarea.cpp"), "Side-Penal.png")
+        self.side_makeup = self.slide(makeup, "Side-Penal.png")
+        self.side_dress = self.slide(dress, "Side-Penal.png")
 
     @staticmethod
     def slide(text, image):
-        line = next(l for l in text.splitlines() if '"%s"' % image in l)
+        line = next((ln for ln in text.splitlines() if '"%s"' % image in ln), None)
+        if line is None:
+            raise SystemExit("layer check: the screen shows no %s" % image)
         sy = float(re.findall(r"(-?[\d.]+)f?", line.split('"%s"' % image)[1])[-1])
-        s = re.search(r"slide\(side_panel,\s*\w+,\s*(-?[\d.]+)f?,\s*(-?[\d.]+)f?\)", text)
+        s = (re.search(r"\.panel_open\s*=\s*\{\s*(-?[\d.]+)f?,\s*(-?[\d.]+)f?\s*\}", text)
+             or re.search(r"slide\(side_panel,\s*\w+,\s*(-?[\d.]+)f?,\s*(-?[\d.]+)f?\)", text))
         if not s:
             raise SystemExit("layer check: the side panel's open position is not found")
         return float(s.group(1)), float(s.group(2)), sy
