@@ -8,6 +8,7 @@
 
 #include "engine/core/layer.h"
 #include "engine/core/render.h"
+#include "engine/core/services.h"
 #include "engine/core/texture.h"
 #include "engine/core/trace.h"
 
@@ -54,10 +55,7 @@ Affine RenderView::world_to_frame() const {
 
 // ---- Director --------------------------------------------------------------------------------------
 
-Director& Director::instance() {
-    static Director director;
-    return director;
-}
+Director& Director::instance() { return Services::get().director; }
 
 Director::Director() = default;
 

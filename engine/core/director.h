@@ -63,7 +63,8 @@ public:
     ~Director();
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;
-    /// Resets everything to the state of a new process (tests).
+    /// The director's part of Services::reset(): scenes released, queues emptied, no view, no renderer,
+    /// frame 0. Tests of the director alone call it directly.
     void reset();
 
     RenderView* view() const { return view_; }
