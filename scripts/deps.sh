@@ -10,7 +10,8 @@ packages=(
   xfonts-base  # the X11 exit dialog ("Exit the game?") draws its text with the X server's core fonts
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(libgtest-dev googletest libgmock-dev libbenchmark-dev default-jdk-headless python3 clang libclang-rt-14-dev)
+  packages+=(libgtest-dev googletest libgmock-dev libbenchmark-dev default-jdk-headless python3 clang libclang-rt-14-dev
+    mpg123 sox pocketsphinx pocketsphinx-en-us)  # the sound check listens to the voices and loops
 fi
 
 missing=()
