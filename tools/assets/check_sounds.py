@@ -19,7 +19,6 @@ packages mpg123, sox, pocketsphinx and pocketsphinx-en-us (scripts/deps.sh
 every figure.  Exit code 0 when all is well, 1 with one line per fault.
 """
 import array
-import math
 import os
 import shutil
 import subprocess
