@@ -32,10 +32,6 @@ VOICES = {
 }
 # file: the phrase a listener (and the speech recogniser) must hear
 VOICE_PHRASES = {name: words.lower().strip("!") for name, words in VOICES.items()}
-# Everything played once, the voices too: these share one loudness.
-ONE_SHOTS = ["click.mp3", "tap_sound.mp3", "play_btn.mp3", "level_viewtap.mp3", "texture_change.mp3",
-             "Particle_sound.mp3", "camera_Click.wav"] + list(VOICES)
-LOOPS = ["Cream_playing.mp3", "shower.mp3", "towel_playing.mp3", "steam_playing.mp3"]
 MUSIC = "Duskfair.mp3"
 
 
@@ -343,7 +339,7 @@ MELODY = [(bar + at, beat, m, beats)
           for phrase, at in ((TUNE, 0), (ANSWER, 8), (ANSWER_END, 12), (TUNE, 16), (BRIDGE_TUNE, 24))
           for bar, beat, m, beats in phrase]
 # bars with a soft shaker on the off-beats (the answer and the bridge)
-SHAKER_BARS = range(8, 16)
+SHAKER_BARS = list(range(8, 16)) + list(range(24, 32))
 # 56 kbps: at 48 the first frame is too small for the tag that tells the
 # decoder the encoder's delay, and the loop would gain a gap of 1152 samples.
 MUSIC_KBPS = 56
@@ -396,7 +392,7 @@ def music():
     # shaker: a short tick of high noise on every off-beat eighth
     tick = highpass(noise(seconds(0.06), 91), 5000)
     tick = [x * math.exp(-i / RATE / 0.012) * 0.05 for i, x in enumerate(tick)]
-    for bar in list(SHAKER_BARS) + list(range(24, 32)):
+    for bar in SHAKER_BARS:
         for k in range(4):
             start = seconds(bar * BAR + (k + 0.5) * BEAT)
             for i, x in enumerate(tick):
@@ -423,22 +419,27 @@ def voice(text, tmp):
     return read_wav(trimmed)
 
 
+EFFECTS = {
+    "click.mp3": fx_click,
+    "tap_sound.mp3": fx_tap,
+    "play_btn.mp3": fx_play,
+    "level_viewtap.mp3": fx_chime,
+    "texture_change.mp3": fx_swish,
+    "Particle_sound.mp3": fx_sparkle,
+    "camera_Click.wav": fx_camera,
+}
+LOOP_SOUNDS = {
+    "Cream_playing.mp3": loop_cream,
+    "shower.mp3": loop_shower,
+    "towel_playing.mp3": loop_towel,
+    "steam_playing.mp3": loop_steam,
+}
+# Everything played once, the voices too: these share one loudness.
+ONE_SHOTS = list(EFFECTS) + list(VOICES)
+LOOPS = list(LOOP_SOUNDS)
+
+
 def build_all(out):
-    one_shots = {
-        "click.mp3": fx_click,
-        "tap_sound.mp3": fx_tap,
-        "play_btn.mp3": fx_play,
-        "level_viewtap.mp3": fx_chime,
-        "texture_change.mp3": fx_swish,
-        "Particle_sound.mp3": fx_sparkle,
-        "camera_Click.wav": fx_camera,
-    }
-    loops = {
-        "Cream_playing.mp3": loop_cream,
-        "shower.mp3": loop_shower,
-        "towel_playing.mp3": loop_towel,
-        "steam_playing.mp3": loop_steam,
-    }
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, "s.wav")
 
@@ -449,11 +450,11 @@ def build_all(out):
                 write_wav(wav, samples)
                 to_mp3(wav, os.path.join(out, name), kbps)
 
-        for name, fn in one_shots.items():
+        for name, fn in EFFECTS.items():
             save(name, even_loudness(fn(), name))
         for name, words in VOICES.items():
             save(name, even_loudness(voice(words, tmp), name))
-        for name, fn in loops.items():
+        for name, fn in LOOP_SOUNDS.items():
             save(name, finish_loop(fn()))
         save(MUSIC, music(), MUSIC_KBPS)
 
