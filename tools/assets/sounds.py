@@ -403,16 +403,19 @@ def music():
 # ------------------------------------------------------------- voices
 
 # The praise voice: espeak-ng's US English with its second female variant, a
-# bright pitch and a lively pace, nothing else on it (a recogniser and a
-# child both understand it); sox trims the silence around the word and leaves
-# 50 ms before it (the recogniser needs a moment of quiet to start on).
-VOICE_ARGS = ["-v", "en-us+f2", "-s", "145", "-p", "70"]
+# bright pitch, a lively pace and a wide, sing-song intonation, nothing else on
+# it (a recogniser and a child both understand it; the neighbouring settings,
+# pitch 80-90 and pace 140-150, are understood as well).  sox trims the
+# silence around the word and leaves 50 ms before it (the recogniser needs a
+# moment of quiet to start on).
+VOICE_ARGS = ["-v", "en-us+f2", "-s", "145", "-p", "85", "-m"]
+VOICE_SSML = '<speak><prosody range="x-high">%s</prosody></speak>'
 
 
 def voice(text, tmp):
     raw = os.path.join(tmp, "raw.wav")
     trimmed = os.path.join(tmp, "trimmed.wav")
-    run(["espeak-ng"] + VOICE_ARGS + ["-w", raw, text])
+    run(["espeak-ng"] + VOICE_ARGS + ["-w", raw, VOICE_SSML % text])
     run(["sox", "-D", raw, "-r", str(RATE), "-c", "1", "-b", "16", trimmed,
          "silence", "1", "0.01", "0.5%", "reverse", "silence", "1", "0.01", "0.5%", "reverse",
          "highpass", "100", "pad", "0.05", "0.12", "fade", "0.005", "reverse", "fade", "0.04", "reverse"])
