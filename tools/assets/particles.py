@@ -149,9 +149,10 @@ EFFECTS = {
         rotationStart=0, rotationStartVariance=180, rotationEnd=360, rotationEndVariance=180,
         start=(0.85, 0.5, 0.6, 1.0), start_var=(0.15, 0.45, 0.4, 0.0),
         finish=(1.0, 0.7, 0.85, 0.0))),
-    # level-3/4 tiles and the photo background change: blue stars
+    # level-3/4 tiles and the photo background change (over the girl's middle):
+    # blue stars from a ring past her waist
     "Complete_Star_Blue_Particle.plist": (tex_star, burst(
-        34, 0.9, 0.2, 40, 330, startParticleSize=36, startParticleSizeVariance=10, finishParticleSize=14,
+        36, 0.9, 0.2, 130, 380, startParticleSize=36, startParticleSizeVariance=10, finishParticleSize=14,
         rotationStart=0, rotationStartVariance=180, rotationEnd=180, rotationEndVariance=90,
         start=(0.2, 0.55, 1.0, 1.0), start_var=(0.1, 0.15, 0, 0),
         finish=(0.55, 0.8, 1.0, 0.0))),
