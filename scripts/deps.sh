@@ -11,7 +11,8 @@ packages=(
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev googletest libgmock-dev libbenchmark-dev default-jdk-headless python3 clang libclang-rt-14-dev
-    mpg123 sox pocketsphinx pocketsphinx-en-us)  # the sound check listens to the voices and loops
+            clang-format
+            mpg123 sox pocketsphinx pocketsphinx-en-us)  # the sound check listens to the voices and loops
 fi
 if [ "${1:-}" = "--assets" ]; then  # what tools/assets/generate.py draws, speaks and copies with
   packages+=(python3 python3-cairo python3-pil espeak-ng sox lame fonts-leckerli-one fonts-dejavu-core fonts-kristi)
