@@ -17,6 +17,9 @@ fi
 if [ "${1:-}" = "--assets" ]; then  # what tools/assets/generate.py draws, speaks and copies with
   packages+=(python3 python3-cairo python3-pil espeak-ng sox lame fonts-leckerli-one fonts-dejavu-core fonts-kristi)
 fi
+if [ "${1:-}" = "--test" ]; then
+  packages+=(python3-pil python3-numpy)  # the asset layer check composes the girl's images
+fi
 
 missing=()
 for p in "${packages[@]}"; do

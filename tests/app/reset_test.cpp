@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/application.h"
 #include "app/screens.h"
 #include "engine/core/log.h"
 #include "engine/core/services.h"
@@ -18,6 +18,7 @@
 #include "engine/sdl/platform.h"
 #include "host/program.h"
 #include "host/script.h"
+#include "state/globals.h"
 #include "tests/support/headless.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/application.h"
 #include "app/screens.h"
 #include "dressup/Dressup_playarea.h"
 #include "engine/core/director.h"
@@ -33,6 +33,7 @@
 #include "host/program.h"
 #include "host/script.h"
 #include "makeup/Makeup_screen_playarea.h"
+#include "state/globals.h"
 #include "tests/support/headless.h"
 
 namespace {
