@@ -3,6 +3,7 @@
 #include "engine/core/texture.h"
 
 #include <png.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -99,6 +101,32 @@ bool encode_png_file(const std::string& path, const Image& img) {
     return std::fclose(f) == 0 && ok;
 }
 
+namespace {
+
+// The temporary files of saves of `path` that never finished ("<file>.tmp<pid>-<n>" of a process
+// that is gone: killed in the middle of a save). Run after a good save, so a kill leaves its file
+// behind only until the next picture is saved. Another live process's save is left alone.
+void remove_abandoned_temporaries(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + ".tmp";
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        char* rest = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &rest, 10);
+        if (pid <= 0 || *rest != '-' || pid == getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;  // alive, or not ours to tell
+        std::error_code gone;
+        fs::remove(it->path(), gone);
+    }
+}
+
+}  // namespace
+
 bool write_png_atomic(const std::string& path, const Image& img) {
     // Unique per process and call, so two saves of one name never share a temporary file.
     static std::atomic<unsigned> counter{0};
@@ -109,7 +137,10 @@ bool write_png_atomic(const std::string& path, const Image& img) {
     ok = std::fflush(f) == 0 && ok;
     ok = fsync(fileno(f)) == 0 && ok;
     ok = std::fclose(f) == 0 && ok;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
+    if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) {
+        remove_abandoned_temporaries(path);
+        return true;
+    }
     std::remove(tmp.c_str());
     return false;
 }

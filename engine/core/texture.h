@@ -26,7 +26,8 @@ bool decode_png_file(const std::string& path, Image& out);
 bool decode_png_memory(const uint8_t* data, size_t size, Image& out);
 /// Writes `img` as a PNG file (not atomic; see write_png_atomic).
 bool encode_png_file(const std::string& path, const Image& img);
-/// Writes to a temporary file in the same folder, syncs it, then renames it over `path`.
+/// Writes to a temporary file in the same folder, syncs it, then renames it over `path`; then removes
+/// the temporary files that saves of `path` killed half-way left behind.
 bool write_png_atomic(const std::string& path, const Image& img);
 
 class Texture : public Ref {

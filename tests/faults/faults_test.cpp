@@ -20,82 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/texture.h"
-#include "tests/support/headless.h"
+#include "tests/faults/fault_support.h"
 
 using namespace headless;
+using namespace faults;
 namespace fs = std::filesystem;
 
 namespace {
-
-// ------------------------------------------------------------------ helpers
-
-/// Sets the preloaded misbehaving-folder shim for the runs made while this lives.
-class FailFs {
-public:
-    FailFs(const std::string& dir, const char* mode, long kill_at = 0) {
-        setenv("LD_PRELOAD", FAILFS_LIB, 1);
-        setenv("FAILFS_DIR", dir.c_str(), 1);
-        setenv("FAILFS_MODE", mode, 1);
-        setenv("FAILFS_KILL_AT", std::to_string(kill_at).c_str(), 1);
-        // A sanitizer build wants its runtime first; the shim only wraps a few C calls.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        saved_asan_ = asan ? asan : "";
-        setenv("ASAN_OPTIONS",
-               (saved_asan_ + (saved_asan_.empty() ? "" : ":") + "verify_asan_link_order=0").c_str(), 1);
-    }
-    ~FailFs() {
-        unsetenv("LD_PRELOAD");
-        unsetenv("FAILFS_DIR");
-        unsetenv("FAILFS_MODE");
-        unsetenv("FAILFS_KILL_AT");
-        if (saved_asan_.empty())
-            unsetenv("ASAN_OPTIONS");
-        else
-            setenv("ASAN_OPTIONS", saved_asan_.c_str(), 1);
-    }
-
-private:
-    std::string saved_asan_;
-};
-
-RunOptions at(const std::string& start, const std::string& data, const std::string& resources = {}) {
-    RunOptions o;
-    o.start = start;
-    o.data_dir = data;
-    o.resources = resources;
-    return o;
-}
-
-/// The store file's entries, or nullopt when it is not a whole store file.
-std::optional<std::map<std::string, int>> read_store(const std::string& path) {
-    std::istringstream in(read_file(path));
-    std::string line;
-    if (!std::getline(in, line) || line != "vantaris-store 1") return std::nullopt;
-    std::map<std::string, int> out;
-    while (std::getline(in, line)) {
-        if (line.empty()) continue;
-        const size_t eq = line.rfind('=');
-        if (eq == std::string::npos) return std::nullopt;
-        out[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
-    }
-    return out;
-}
-
-const std::string kStore = "vantaris.store";
-const std::string kPicture = "Image_Save.png";
-
-/// From the level selection: unlock level 3 through the rate-us popup, then open the photo view
-/// and take a picture. Writes the store once and the picture once.
-const std::string kUnlockAndPhoto =
-    "frames 2\ntap-node next_item\nwait 0.6\ntap-node next_item\nwait 0.6\ntap 400 600\nframes 2\n"
-    "tap-node rate_item\nframes 2\ntap-node next_item\nwait 0.6\ntap 400 600\nwait 1.2\nframes 2\n"
-    "tap-node camera_button\nframes 3\n";
-
-/// From the level selection to the photo view (level 3 already unlocked), and a picture.
-const std::string kPhotoFromLevels =
-    "frames 2\ntap-node next_item\nwait 0.6\ntap-node next_item\nwait 0.6\ntap-node next_item\nwait 0.6\n"
-    "tap 400 600\nwait 1.2\nframes 2\ntap-node camera_button\nframes 3\n";
 
 /// A data folder as a player has it after some play: first run done, level 3 still locked, an
 /// older picture saved.
@@ -105,11 +36,6 @@ void old_data(const TempDir& data) {
     img.width = img.height = 4;
     img.rgba.assign(4 * 4 * 4, 200);
     ASSERT_TRUE(eng::encode_png_file(data.file(kPicture), img));
-}
-
-bool whole_png(const std::string& path) {
-    eng::Image img;
-    return eng::decode_png_file(path, img) && !img.empty();
 }
 
 // ------------------------------------------------------------------ missing assets
