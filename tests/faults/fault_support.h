@@ -1,9 +1,12 @@
 // What the fault tests share: the preloaded misbehaving-folder shim, the data files a player keeps
-// (store and picture) and how to tell whether they are whole, and the scripts that write them.
+// (store and picture) and how to tell whether they are whole, the scripts that write them, a short
+// visit of every screen, and a resource folder whose files can be taken away or damaged.
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -90,5 +93,83 @@ inline bool whole_png(const std::string& path) {
     eng::Image img;
     return eng::decode_png_file(path, img) && !img.empty();
 }
+
+struct ScreenVisit {
+    const char* start;
+    const char* script;
+};
+
+// A short visit of each screen that touches what a player touches first.
+inline const ScreenVisit kVisits[] = {
+    {"loading", "wait 10.5\nframes 2\ndump\n"},
+    {"menu", "wait 1.5\ntap-node play_button\nwait 1\ndump\n"},
+    {"description", "wait 1\ndump\n"},
+    {"levels", "frames 2\ntap 400 600\nwait 1.5\ndump\n"},
+    {"spa", "wait 1\ndrag 140 220 380 650 1\nwait 1.5\ndump\n"},
+    {"makeup", "wait 1\ntap 100 60\nwait 1\ntap 715 500\nwait 1\ndump\n"},
+    {"dressup", "wait 1\ntap 70 820\nwait 1.2\ntap 715 500\nwait 1.2\ndump\n"},
+    {"photo", "wait 1\ntap-node bg_change_button\nwait 1\ntap-node camera_button\nframes 3\ndump\n"},
+};
+
+/// The asset named by a "cannot ..." log line, or "".
+inline std::string missing_name(const std::string& text) {
+    for (const char* prefix : {"cannot load image \"", "cannot use particle list \"", "cannot find sound \"",
+                               "cannot use font \""}) {
+        if (text.rfind(prefix, 0) == 0) {
+            const size_t from = std::string(prefix).size();
+            const size_t to = text.find('"', from);
+            if (to != std::string::npos) return text.substr(from, to - from);
+        }
+    }
+    return {};
+}
+
+inline std::map<std::string, int> missing_counts(const headless::Run& run) {
+    std::map<std::string, int> counts;
+    for (const std::string& line : run.logs())
+        if (std::string name = missing_name(line); !name.empty()) ++counts[name];
+    return counts;
+}
+
+/// A folder of links to every resource but the ones removed or damaged later (subfolders mirrored).
+class ResourceFarm {
+public:
+    ResourceFarm() {
+        namespace fs = std::filesystem;
+        for (const auto& entry : fs::recursive_directory_iterator(VANTARIS_RESOURCES)) {
+            const fs::path rel = fs::relative(entry.path(), VANTARIS_RESOURCES);
+            const fs::path link = fs::path(dir_.path()) / rel;
+            if (entry.is_directory())
+                fs::create_directories(link);
+            else
+                fs::create_symlink(entry.path(), link);
+        }
+    }
+    const std::string& path() const { return dir_.path(); }
+    /// Takes `name` away, or puts a file of `bytes` in its place, while the returned guard lives.
+    struct Hidden {
+        std::filesystem::path link, target;
+        ~Hidden() {
+            std::error_code ec;
+            std::filesystem::remove(link, ec);
+            std::filesystem::create_symlink(target, link);
+        }
+    };
+    std::unique_ptr<Hidden> hide(const std::string& name) {
+        auto h = std::make_unique<Hidden>();
+        h->link = std::filesystem::path(dir_.path()) / name;
+        h->target = std::filesystem::read_symlink(h->link);
+        std::filesystem::remove(h->link);
+        return h;
+    }
+    std::unique_ptr<Hidden> replace(const std::string& name, const std::string& bytes) {
+        auto h = hide(name);
+        headless::write_file(h->link.string(), bytes);
+        return h;
+    }
+
+private:
+    headless::TempDir dir_;
+};
 
 }  // namespace faults
