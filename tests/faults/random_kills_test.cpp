@@ -158,12 +158,14 @@ TEST_P(RandomKills, StoreAndPictureStayWhole) {
 
     for (long session = 0; kills < kills_wanted; ++session) {
         ASSERT_LT(session, 20 * kills_wanted + 50) << "the kills never land";
-        if (unlocked && chance(50)) {  // a new phone, or the game's data cleared
+        // Once nothing but pictures is left to write there, often a new phone (or the game's data cleared).
+        Folder folder = folder_state(data->file(kStore));
+        if ((folder == Folder::unlocked || folder == Folder::cut_short) && chance(50)) {
             data = std::make_unique<TempDir>();
             had_store = had_picture = unlocked = false;
+            folder = Folder::fresh;
             ++fresh_starts;
         }
-        const Folder folder = folder_state(data->file(kStore));
         const SessionKind* kind = &pick_kind(folder, rng);
         const std::string state = std::string(kind->name) + ", " + kFolderNames[static_cast<int>(folder)];
         const auto known = steps_of.find(state);
