@@ -7,7 +7,8 @@
 //
 // CI runs 48 kills in 24 shards; the long run (a thousand kills):
 //     VANTARIS_KILLS=1000 ctest --preset asan -R RandomKills -j6 -V | grep 'random kills'
-// A failing shard is replayed with VANTARIS_KILL_SEED=<seed> VANTARIS_KILLS=<kills> and its shard.
+// A failing shard is replayed with VANTARIS_KILL_SEED=<seed> VANTARIS_KILLS=<kills> and its shard
+// (each shard plays from seed + shard).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -173,7 +174,8 @@ TEST_P(RandomKills, StoreAndPictureStayWhole) {
         const bool kill = kill_at > 0;
         const std::string where = "session " + std::to_string(session) + " (" + state + ")" +
                                   (kill ? ", killed at write step " + std::to_string(kill_at) : "") +
-                                  "; shard " + std::to_string(shard) + ", seed " + std::to_string(seed);
+                                  "; shard " + std::to_string(shard) + " of seed " +
+                                  std::to_string(base_seed());
         SCOPED_TRACE(where);
 
         fs::remove(report_path);
@@ -232,9 +234,9 @@ TEST_P(RandomKills, StoreAndPictureStayWhole) {
     }
     std::printf(
         "random kills shard %d: %ld kills (%ld in store writes, %ld in picture saves), %ld sessions played "
-        "to the end, %ld fresh folders, seed %llu\n",
+        "to the end, %ld fresh folders, shard of seed %llu\n",
         shard, kills, store_kills, picture_kills, completed, fresh_starts,
-        static_cast<unsigned long long>(seed));
+        static_cast<unsigned long long>(base_seed()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shards, RandomKills, testing::Range(0, kShards));
