@@ -3,7 +3,6 @@
 #include "engine/core/texture.h"
 
 #include <png.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,7 +10,6 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -21,6 +19,8 @@
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/core/render.h"
+#include "engine/core/services.h"
 
 namespace eng {
 
@@ -101,54 +101,12 @@ bool encode_png_file(const std::string& path, const Image& img) {
     return std::fclose(f) == 0 && ok;
 }
 
-namespace {
-
-// The temporary files of saves of `path` that never finished ("<file>.tmp<pid>-<n>" of a process
-// that is gone: killed in the middle of a save). Run after a good save, so a kill leaves its file
-// behind only until the next picture is saved. Another live process's save is left alone.
-void remove_abandoned_temporaries(const std::string& path) {
-    namespace fs = std::filesystem;
-    const fs::path target(path);
-    const std::string prefix = target.filename().string() + ".tmp";
-    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.rfind(prefix, 0) != 0) continue;
-        char* rest = nullptr;
-        const long pid = std::strtol(name.c_str() + prefix.size(), &rest, 10);
-        if (pid <= 0 || *rest != '-' || pid == getpid()) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
-            continue;  // alive, or not ours to tell
-        std::error_code gone;
-        fs::remove(it->path(), gone);
-    }
-}
-
-}  // namespace
-
 bool write_png_atomic(const std::string& path, const Image& img) {
-    // Unique per process and call, so two saves of one name never share a temporary file.
-    static std::atomic<unsigned> counter{0};
-    const std::string tmp = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = write_png_stream(f, img);
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) {
-        remove_abandoned_temporaries(path);
-        return true;
-    }
-    std::remove(tmp.c_str());
-    return false;
+    return write_file_atomic(path, [&img](std::FILE* f) { return write_png_stream(f, img); });
 }
-
-void (*Texture::on_destroy)(Texture*) = nullptr;
 
 Texture::~Texture() {
-    if (backend && on_destroy) on_destroy(this);
+    if (backend && uploaded_by) uploaded_by->forget(this);
 }
 
 // The background decoder: a queue of (name, path), decoded images waiting for their first get(),
@@ -214,10 +172,9 @@ struct TextureCache::Prefetch {
     }
 };
 
-TextureCache& TextureCache::instance() {
-    static TextureCache cache;
-    return cache;
-}
+TextureCache& TextureCache::instance() { return Services::get().textures; }
+
+TextureCache::TextureCache() = default;
 
 TextureCache::~TextureCache() = default;
 
@@ -292,6 +249,11 @@ void TextureCache::clear() {
         prefetch_->taken.clear();
         ++prefetch_->generation;
     }
+}
+
+void TextureCache::reset() {
+    clear();
+    prefetch_.reset();  // joins the worker
 }
 
 }  // namespace eng

@@ -70,7 +70,7 @@ TEST(DamagedMedia, EverySoundPlaysOrIsNamedOnce) {
 
 TEST(DamagedMedia, DamagedFontRendersOrGivesNothing) {
     ASSERT_TRUE(headless_platform());
-    ASSERT_TRUE(eng::FontBackend::current);
+    ASSERT_TRUE(eng::FontBackend::current());
     headless::TempDir dir;
     int cases = 0;
     for (const std::string& name : resource_files({".ttf"})) {
@@ -80,7 +80,7 @@ TEST(DamagedMedia, DamagedFontRendersOrGivesNothing) {
             write_file(path, headless::damage(read_file(std::string(VANTARIS_RESOURCES) + "/" + name), name,
                                               how, kSeed));
             for (float size : {12.0f, 40.0f}) {
-                const eng::Image line = eng::FontBackend::current->render(path, size, "Pretty! 123");
+                const eng::Image line = eng::FontBackend::current()->render(path, size, "Pretty! 123");
                 EXPECT_TRUE(line.empty() ||
                             line.rgba.size() == static_cast<size_t>(line.width) * line.height * 4);
             }
