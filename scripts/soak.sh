@@ -27,7 +27,9 @@ runs=$(((events + chunk - 1) / chunk))
 out=build/soak
 rm -rf "$out"
 mkdir -p "$out"
-export LSAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LP_NUM_THREADS=0
+# As the asan test preset runs it: leak-checked, undefined behaviour fatal.
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 LP_NUM_THREADS=0
 # The runs use a copy, so the build can go on while they run.
 cp "build/$preset/tests/test_soak" "$out/test_soak"
 export SOAK_BIN="$out/test_soak" SOAK_OUT=$out SOAK_CHUNK=$chunk SOAK_EVENTS=$events
