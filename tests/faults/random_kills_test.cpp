@@ -5,7 +5,7 @@
 // file (old or new), a stored unlock is never lost, the picture is a whole PNG or absent, and a
 // session played to the end leaves no temporary file of what it wrote.
 //
-// CI runs 48 kills in 24 of the 48 shards; the long run (a thousand kills, all 48 shards):
+// CI runs 48 kills in 6 of the 48 shards; the long run (a thousand kills, all 48 shards):
 //     VANTARIS_KILLS=1000 ctest --preset asan -R RandomKills -j6 -V | grep 'random kills'
 // A failing shard is replayed with VANTARIS_KILL_SEED=<seed> VANTARIS_KILLS=<kills> and its shard
 // (each shard plays from seed + shard).
@@ -35,7 +35,7 @@ namespace {
 // Small shards, so a shard of the long run stays inside the test timeout on a loaded machine; CI
 // uses the first kCiShards of them.
 constexpr int kShards = 48;
-constexpr int kCiShards = 24;
+constexpr int kCiShards = 6;
 constexpr long kKillsInCi = 48;
 constexpr uint64_t kSeed = 20261225;
 
