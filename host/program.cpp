@@ -85,6 +85,19 @@ bool open_trace(const std::string& target, std::string& error) {
     return true;
 }
 
+/// Standard error shows the failures only, unless --verbose; --log FILE gets every line.
+bool open_log(const Options& o, std::string& error) {
+    eng::set_log_echo(o.verbose ? eng::LogEcho::everything : eng::LogEcho::errors);
+    if (o.log_file.empty()) return true;
+    std::FILE* f = std::fopen(o.log_file.c_str(), "w");
+    if (!f) {
+        error = "cannot write the log to " + o.log_file + ": " + std::strerror(errno);
+        return false;
+    }
+    eng::set_log_file(f);  // closed at exit by the C library
+    return true;
+}
+
 std::string resource_folder(const Options& o) {
     return o.resources.empty() ? std::string(VANTARIS_RESOURCES) : o.resources;
 }
@@ -160,14 +173,14 @@ int run_program(int argc, char** argv) {
     }
 
     std::string error;
-    if (!open_trace(o.trace, error)) return fail(error);
+    if (!open_trace(o.trace, error) || !open_log(o, error)) return fail(error);
 
     eng::Files& files = eng::Files::instance();
     files.set_resource_root(resources);
     std::string data = o.data_dir.empty() ? eng::platform_user_data_dir() : o.data_dir;
     if (data.empty()) {
         data = ".";
-        eng::log("no user data folder; the store and pictures go to the current folder");
+        eng::log_error("no user data folder; the store and pictures go to the current folder");
     }
     files.set_writable_dir(data);
     eng::Store::instance().open(files.writable_path(kStoreFile));

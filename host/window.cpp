@@ -28,7 +28,7 @@ bool ask_exit_dialog() {
     box.buttons = buttons;
     int pressed = 0;
     if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-        eng::log("the exit dialog could not be shown: %s", SDL_GetError());
+        eng::log_error("the exit dialog could not be shown: %s", SDL_GetError());
         return false;
     }
     return pressed == 1;

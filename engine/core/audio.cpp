@@ -34,7 +34,7 @@ const std::string& sound_path(std::string_view file) {
     std::string path = Files::instance().resource_path(name);
     if (!path.empty() && ::access(path.c_str(), R_OK) == 0)
         return found.emplace(name, std::move(path)).first->second;
-    if (reported.insert(name).second) eng::log("cannot find sound \"%s\"", name.c_str());
+    if (reported.insert(name).second) eng::log_error("cannot find sound \"%s\"", name.c_str());
     return none;
 }
 

@@ -78,7 +78,7 @@ void Label::rasterise() {
         }
         if (failed) {
             static std::set<std::string> reported;
-            if (reported.insert(font_).second) eng::log("cannot use font \"%s\"", font_.c_str());
+            if (reported.insert(font_).second) eng::log_error("cannot use font \"%s\"", font_.c_str());
         } else {
             const bool boxed = dimensions_.width > 0 && dimensions_.height > 0;
             composed.width = boxed ? int(std::ceil(dimensions_.width)) : width;

@@ -108,7 +108,7 @@ bool open_window(const PlatformOptions& o) {
     }
     if (!g.sdl_renderer) {
         // No GL at all: a plain window and the software renderer.
-        if (gl) eng::log("no GL renderer (%s); drawing in software", SDL_GetError());
+        if (gl) eng::log_error("no GL renderer (%s); drawing in software", SDL_GetError());
         if (g.window) SDL_DestroyWindow(g.window);
         g.window =
             SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, hidden);
@@ -117,7 +117,7 @@ bool open_window(const PlatformOptions& o) {
                 make_renderer(g.window, "software", SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     if (!g.sdl_renderer) {
-        eng::log("cannot open a renderer: %s", SDL_GetError());
+        eng::log_error("cannot open a renderer: %s", SDL_GetError());
         return false;
     }
     SDL_RendererInfo info{};
@@ -193,7 +193,7 @@ bool platform_open(const PlatformOptions& options) {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        eng::log("cannot start SDL video: %s", SDL_GetError());
+        eng::log_error("cannot start SDL video: %s", SDL_GetError());
         return false;
     }
     g.open = true;
@@ -216,7 +216,7 @@ bool platform_open(const PlatformOptions& options) {
         g.fonts = std::make_unique<SdlFontBackend>();
         FontBackend::current = g.fonts.get();
     } else {
-        eng::log("no TrueType fonts: %s", TTF_GetError());
+        eng::log_error("no TrueType fonts: %s", TTF_GetError());
     }
 
     Audio::instance().set_backend(nullptr);
@@ -296,13 +296,13 @@ void platform_present() {
 
 bool platform_screenshot(const std::string& path) {
     if (!g.renderer) {
-        eng::log("cannot take a screenshot: no renderer");
+        eng::log_error("cannot take a screenshot: no renderer");
         return false;
     }
     Director::instance().draw_now();
     const Image img = g.renderer->read_frame();
     if (img.empty() || !write_png_atomic(path, img)) {
-        eng::log("cannot write the screenshot %s", path.c_str());
+        eng::log_error("cannot write the screenshot %s", path.c_str());
         return false;
     }
     return true;
