@@ -24,6 +24,7 @@
 #include "engine/core/texture.h"
 #include "engine/core/trace.h"
 #include "engine/sdl/platform.h"
+#include "host/window_icon.h"
 
 #ifndef VANTARIS_VERSION
 #define VANTARIS_VERSION "dev"
@@ -129,6 +130,7 @@ bool launch_game(Session& s) {
     platform.frame = o.frame;
     platform.zoom = o.zoom;
     platform.mute = o.mute || o.headless;
+    platform.icon_png = window_icon_png();
     if (!eng::platform_open(platform)) return false;
     director.set_draw_every_frame(!o.headless || o.draw_every_frame);
 
@@ -184,9 +186,11 @@ int run_program(int argc, char** argv) {
     }
     files.set_writable_dir(data);
     eng::Store::instance().open(files.writable_path(kStoreFile));
-    eng::Random::instance().seed(seed_for(o));
+    const uint64_t seed = seed_for(o);
+    eng::Random::instance().seed(seed);
 
     Session session(o);
+    if (!o.record.empty() && !session.recorder.open(o.record, o, seed, error)) return fail(error);
     if (!launch_game(session)) {
         eng::platform_close();
         std::fprintf(stderr, "vantaris: no display could be opened\n");

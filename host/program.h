@@ -8,6 +8,7 @@
 
 #include "host/desktop_host.h"
 #include "host/options.h"
+#include "host/recorder.h"
 #include "host/script.h"
 
 namespace eng {
@@ -20,6 +21,7 @@ namespace host {
 struct Session {
     Options options;
     DesktopHost desktop;
+    Recorder recorder;  ///< window mode with --record
     explicit Session(Options o);
 };
 

@@ -2,14 +2,17 @@
 """Plays a headless script against the game's real window, as a player's mouse would.
 
     xvfb-run -s "-screen 0 800x1000x24" python3 tools/window_replay.py SCRIPT \
-        --start spa --shot /tmp/end.png [--zoom 0.9] [--program build/ci/host/vantaris]
+        --start spa --shot /tmp/end.png [--zoom 0.9] [--program build/ci/host/vantaris] \
+        [--record session.vts] [--data-dir DIR]
 
 The window is driven with xdotool (Debian package xdotool; xvfb and imagemagick for a virtual
 screen and its screenshots): `tap`, `down`, `move`, `up` and `drag` become mouse events at the same
-world points, `wait` and `frames` become real waits, `screenshot FILE` grabs the screen. Commands that
+world points, `key back` the Escape key, `wait` and `frames` become real waits, `screenshot FILE`
+grabs the screen. Commands that
 need the headless driver itself (`tap-node`, `dump`, `host ...`, `random`) are refused with their line
 number. The game runs in real time here, so a script written frame-exact for the headless driver may
-need longer waits where it relies on a pause having just ended. The trace goes to --trace.
+need longer waits where it relies on a pause having just ended. The trace goes to --trace; --record
+passes the game's own --record, which writes what the window saw as a script that replays headless.
 """
 import argparse
 import os
@@ -35,19 +38,23 @@ def main():
     ap.add_argument("--trace", default=os.path.join(tempfile.gettempdir(), "window_replay.jsonl"))
     ap.add_argument("--program", default="build/ci/host/vantaris")
     ap.add_argument("--resources", default="resources")
+    ap.add_argument("--record", help="the game writes the session as a headless script here")
+    ap.add_argument("--data-dir", help="the game's writable folder (default: a fresh one)")
     args = ap.parse_args()
 
     lines = open(args.script, encoding="utf-8").read().splitlines()
     for n, line in enumerate(lines, 1):
         words = line.split()
         if words and not words[0].startswith("#") and words[0] not in (
-                "wait", "frames", "tap", "down", "move", "up", "drag", "screenshot"):
+                "wait", "frames", "tap", "down", "move", "up", "drag", "key", "screenshot"):
             sys.exit("%s:%d: %s needs the headless driver" % (args.script, n, words[0]))
 
-    data = tempfile.mkdtemp(prefix="vantaris-window-")
-    game = subprocess.Popen([args.program, "--resources", args.resources, "--data-dir", data, "--mute",
-                             "--zoom", str(args.zoom), "--start", args.start, "--trace", args.trace],
-                            stderr=subprocess.DEVNULL)
+    data = args.data_dir or tempfile.mkdtemp(prefix="vantaris-window-")
+    command = [args.program, "--resources", args.resources, "--data-dir", data, "--mute",
+               "--zoom", str(args.zoom), "--start", args.start, "--trace", args.trace]
+    if args.record:
+        command += ["--record", args.record]
+    game = subprocess.Popen(command, stderr=subprocess.DEVNULL)
     try:
         window = None
         for _ in range(50):
@@ -88,6 +95,11 @@ def main():
                     xdo(*at(x1 + (x2 - x1) * k / steps, y1 + (y2 - y1) * k / steps))
                     time.sleep(1 / 60)
                 xdo("mouseup", 1)
+            elif op == "key":
+                if w[1:] != ["back"]:
+                    sys.exit("only key back is known: %s" % line)
+                xdo("key", "--window", window, "Escape")
+                time.sleep(1 / 30)
             elif op == "screenshot":
                 subprocess.run(["import", "-window", "root", w[1]], check=True)
         if args.shot:

@@ -1,7 +1,10 @@
-// The program as a desktop player meets it: a quiet terminal, the version, and the log file.
+// The program as a desktop player meets it: a quiet terminal, the version, the log file, and a session
+// played in a real window (a virtual screen), recorded and replayed headless.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +75,57 @@ TEST(Version, IsTheBuildsVersion) {
     const headless::Run run = run_args({"--version"});
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.stdout_text, std::string("vantaris ") + VANTARIS_EXPECTED_VERSION + "\n");
+}
+
+bool have(const char* program) {
+    return std::system(("command -v " + std::string(program) + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string quoted(const std::string& s) { return "'" + s + "'"; }
+
+/// The trace of a run, less what only a window has (its "exit" when it is closed) and the picture
+/// files, which the window finishes in the background while the headless driver waits for them.
+std::vector<Json> comparable(const std::vector<Json>& events) {
+    std::vector<Json> out;
+    for (const Json& e : events)
+        if (e["type"].str() != "exit" && e["type"].str() != "file") out.push_back(e);
+    return out;
+}
+
+std::vector<std::string> scenes(const std::vector<Json>& events) {
+    std::vector<std::string> out;
+    for (const Json& e : events)
+        if (e["type"].str() == "scene") out.push_back(e["class"].str());
+    return out;
+}
+
+// tools/window_scripts/rate.vts: menu, levels, the locked level rated (the unlock stored), a drag, back.
+TEST(WindowRecord, ASessionPlayedInTheWindowReplaysHeadlessToTheSameTrace) {
+    for (const char* tool : {"xvfb-run", "xdotool", "python3"})
+        if (!have(tool)) GTEST_SKIP() << tool << " is missing (Debian packages xvfb, xdotool, python3)";
+    TempDir work;
+    const std::string record = work.file("session.vts"), window_trace = work.file("window.jsonl");
+    const std::string command = "cd " + quoted(VANTARIS_SOURCE_DIR) +
+                                " && xvfb-run -a -s '-screen 0 800x1000x24' python3 tools/window_replay.py"
+                                " tools/window_scripts/rate.vts --start menu --program " +
+                                quoted(VANTARIS_BIN) + " --resources " + quoted(VANTARIS_RESOURCES) +
+                                " --data-dir " + quoted(work.file("window-data")) + " --record " +
+                                quoted(record) + " --trace " + quoted(window_trace) + " >/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+
+    std::vector<Json> window;
+    for (const std::string& line : lines_of(read_file(window_trace)))
+        if (std::optional<Json> e = Json::parse(line)) window.push_back(*e);
+    const std::string script = read_file(record);
+    ASSERT_TRUE(contains(script, "down ") && contains(script, "key back")) << script;
+    const size_t seed_at = script.find("--seed ") + 7;
+    const std::string seed = script.substr(seed_at, script.find(' ', seed_at) - seed_at);
+
+    const headless::Run replay = run_script(script, {.start = "menu", .args = {"--seed", seed}});
+    ASSERT_EQ(replay.exit_code, 0) << replay.stderr_text;
+    EXPECT_EQ(scenes(window), (std::vector<std::string>{"HelloWorld", "level_screen", "HelloWorld"}));
+    EXPECT_TRUE(replay.find("store", {{"key", "chack_lock_level"}, {"value", 2}})) << "the unlock";
+    EXPECT_EQ(comparable(replay.events), comparable(window)) << script;
 }
 
 }  // namespace
