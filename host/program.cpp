@@ -1,6 +1,7 @@
 // Command line, trace, folders and seed; then the launch and the chosen driver.
 #include "host/program.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -31,6 +32,15 @@
 #endif
 #ifndef VANTARIS_RESOURCES
 #define VANTARIS_RESOURCES "resources"
+#endif
+#ifndef VANTARIS_BUILD_DIR
+#define VANTARIS_BUILD_DIR "/nonexistent"
+#endif
+#ifndef VANTARIS_DATA_SUBDIR
+#define VANTARIS_DATA_SUBDIR "share/vantaris"
+#endif
+#ifndef VANTARIS_INSTALLED_RESOURCES
+#define VANTARIS_INSTALLED_RESOURCES "/usr/local/share/vantaris"
 #endif
 
 namespace host {
@@ -99,8 +109,33 @@ bool open_log(const Options& o, std::string& error) {
     return true;
 }
 
-std::string resource_folder(const Options& o) {
-    return o.resources.empty() ? std::string(VANTARIS_RESOURCES) : o.resources;
+/// The folders that may hold the resources, in the order they are tried: --resources alone when
+/// given; else, for the program in its build tree, the source tree's; else the installed layout
+/// beside the program (<prefix>/bin/vantaris and <prefix>/share/vantaris), then the prefix it was
+/// built for.
+std::vector<std::string> resource_candidates(const Options& o) {
+    if (!o.resources.empty()) return {o.resources};
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string dir = eng::platform_program_dir();
+    const fs::path program = dir.empty() ? fs::path() : fs::weakly_canonical(fs::path(dir), ec);
+    const fs::path build = fs::weakly_canonical(fs::path(VANTARIS_BUILD_DIR), ec);
+    const auto [b, p] = std::mismatch(build.begin(), build.end(), program.begin(), program.end());
+    if (!program.empty() && b == build.end()) return {VANTARIS_RESOURCES};
+    std::vector<std::string> out;
+    if (!program.empty()) out.push_back((program.parent_path() / VANTARIS_DATA_SUBDIR).string());
+    out.push_back(VANTARIS_INSTALLED_RESOURCES);
+    return out;
+}
+
+/// The first folder of resource_candidates() that exists; "" and `tried` listing them when none.
+std::string resource_folder(const Options& o, std::string& tried) {
+    std::error_code ec;
+    for (const std::string& dir : resource_candidates(o)) {
+        if (std::filesystem::is_directory(dir, ec)) return dir;
+        tried += (tried.empty() ? "" : ", ") + dir;
+    }
+    return {};
 }
 
 uint64_t seed_for(const Options& o) {
@@ -161,9 +196,12 @@ int run_program(int argc, char** argv) {
     }
     if (std::string e = check_start(o); !e.empty()) return fail(e);
 
-    const std::string resources = resource_folder(o);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(resources, ec)) return fail("resource folder not found: " + resources);
+    std::string tried;
+    const std::string resources = resource_folder(o, tried);
+    if (resources.empty()) {
+        if (!o.resources.empty()) return fail("resource folder not found: " + tried);
+        return fail("resource folder not found (tried " + tried + "); name it with --resources DIR");
+    }
 
     Script script;
     if (o.headless) {

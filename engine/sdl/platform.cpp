@@ -395,6 +395,14 @@ std::string platform_user_data_dir() {
     return dir;
 }
 
+std::string platform_program_dir() {
+    char* path = SDL_GetBasePath();
+    if (!path) return {};
+    std::string dir = path;
+    SDL_free(path);
+    return dir;
+}
+
 std::string platform_renderer_name() { return g.renderer_name; }
 
 Renderer* platform_renderer() { return g.renderer.get(); }

@@ -81,6 +81,9 @@ void platform_close();
 /// The program passes it (or its --data-dir) to Files::set_writable_dir().
 std::string platform_user_data_dir();
 
+/// The folder the running program file is in, ending in a slash (SDL_GetBasePath); "" when unknown.
+std::string platform_program_dir();
+
 /// The renderer installed by platform_open() (nullptr before), e.g. to install it again after
 /// Director::reset() in tests.
 class Renderer;

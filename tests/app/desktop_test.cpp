@@ -2,7 +2,10 @@
 // played in a real window (a virtual screen), recorded and replayed headless.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <algorithm>
+
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -97,6 +100,51 @@ std::vector<std::string> scenes(const std::vector<Json>& events) {
     for (const Json& e : events)
         if (e["type"].str() == "scene") out.push_back(e["class"].str());
     return out;
+}
+
+/// Runs `command` in a shell; its exit code, and what it wrote to standard error in `err`.
+int shell(const std::string& command, const TempDir& work, std::string& err) {
+    const int status = std::system((command + " 2>" + quoted(work.file("stderr.txt"))).c_str());
+    err = read_file(work.file("stderr.txt"));
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(Install, PutsEverythingInItsPlaceAndTheProgramFindsItsResourcesWhereverTheTreeGoes) {
+    TempDir work;
+    std::string err;
+    const std::string prefix = work.file("usr");
+    ASSERT_EQ(shell(quoted(CMAKE_COMMAND) + " --install " + quoted(VANTARIS_BUILD_TREE) + " --prefix " +
+                        quoted(prefix) + " >/dev/null",
+                    work, err),
+              0)
+        << err;
+    for (const char* file :
+         {"bin/vantaris", "share/vantaris/Character-1.png", "share/vantaris/fonts/Marker Felt.ttf",
+          "share/applications/vantaris.desktop", "share/icons/hicolor/256x256/apps/vantaris.png",
+          "share/icons/hicolor/48x48/apps/vantaris.png"})
+        EXPECT_FALSE(read_file(prefix + "/" + file).empty()) << file;
+    const std::string entry = read_file(prefix + "/share/applications/vantaris.desktop");
+    EXPECT_TRUE(contains(entry, "\nExec=vantaris\n") && contains(entry, "\nIcon=vantaris\n")) << entry;
+
+    write_file(work.file("menu.vts"), "wait 1\n");
+    const auto play = [&](const std::string& root) {
+        return shell(quoted(root + "/bin/vantaris") + " --headless --start menu --script " +
+                         quoted(work.file("menu.vts")) + " --data-dir " + quoted(work.file("data")) +
+                         " --trace " + quoted(work.file("trace.jsonl")),
+                     work, err);
+    };
+    // Moved elsewhere as a whole, the tree still finds its resources beside its program.
+    const std::string moved = work.file("opt-vantaris");
+    ASSERT_EQ(std::rename(prefix.c_str(), moved.c_str()), 0);
+    ASSERT_EQ(play(moved), 0) << err;
+    const std::string trace = read_file(work.file("trace.jsonl"));
+    EXPECT_TRUE(contains(trace, "\"scene\",\"class\":\"HelloWorld\""));
+    EXPECT_FALSE(contains(trace, "cannot load")) << "every image found";
+
+    ASSERT_EQ(std::rename((moved + "/share/vantaris").c_str(), (moved + "/share/elsewhere").c_str()), 0);
+    EXPECT_EQ(play(moved), 2);
+    EXPECT_TRUE(contains(err, "resource folder not found (tried " + moved + "/share/vantaris")) << err;
+    EXPECT_TRUE(contains(err, "name it with --resources DIR")) << err;
 }
 
 // tools/window_scripts/rate.vts: menu, levels, the locked level rated (the unlock stored), a drag, back.
