@@ -11,6 +11,8 @@ packages=(
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev googletest libgmock-dev libbenchmark-dev default-jdk-headless python3 clang libclang-rt-14-dev)
+  # The window tests: a virtual screen, a window manager (full screen needs one) and a mouse driver.
+  packages+=(xvfb xauth xdotool openbox)
 fi
 
 missing=()

@@ -8,7 +8,11 @@
 The window is driven with xdotool (Debian package xdotool; xvfb and imagemagick for a virtual
 screen and its screenshots): `tap`, `down`, `move`, `up` and `drag` become mouse events at the same
 world points, `key back` the Escape key, `wait` and `frames` become real waits, `screenshot FILE`
-grabs the screen. Commands that
+grabs the screen. The desktop's own: `window-size W H` resizes the window, `key f11` presses F11,
+`window-tap X Y` clicks at a window pixel (the letterbox bars), `wheel N` turns the mouse wheel N
+notches over the frame's centre; after each of the first two the window's size is printed
+("window WxH"). World points map through the letterbox of the window's current size (the default
+768 x 1024 frame). --window-manager starts one (e.g. openbox) first: full screen needs one. Commands that
 need the headless driver itself (`tap-node`, `dump`, `host ...`, `random`) are refused with their line
 number. The game runs in real time here, so a script written frame-exact for the headless driver may
 need longer waits where it relies on a pause having just ended. The trace goes to --trace; --record
@@ -22,7 +26,7 @@ import sys
 import tempfile
 import time
 
-DESIGN_H = 1024
+FRAME_W, FRAME_H = 768, 1024
 
 
 def xdo(*args):
@@ -40,13 +44,15 @@ def main():
     ap.add_argument("--resources", default="resources")
     ap.add_argument("--record", help="the game writes the session as a headless script here")
     ap.add_argument("--data-dir", help="the game's writable folder (default: a fresh one)")
+    ap.add_argument("--window-manager", help="a window manager to start first, e.g. openbox")
     args = ap.parse_args()
 
     lines = open(args.script, encoding="utf-8").read().splitlines()
     for n, line in enumerate(lines, 1):
         words = line.split()
         if words and not words[0].startswith("#") and words[0] not in (
-                "wait", "frames", "tap", "down", "move", "up", "drag", "key", "screenshot"):
+                "wait", "frames", "tap", "down", "move", "up", "drag", "key", "screenshot", "window-size",
+                "window-tap", "wheel"):
             sys.exit("%s:%d: %s needs the headless driver" % (args.script, n, words[0]))
 
     data = args.data_dir or tempfile.mkdtemp(prefix="vantaris-window-")
@@ -54,6 +60,10 @@ def main():
                "--zoom", str(args.zoom), "--start", args.start, "--trace", args.trace]
     if args.record:
         command += ["--record", args.record]
+    manager = None
+    if args.window_manager:
+        manager = subprocess.Popen([args.window_manager], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(0.5)
     game = subprocess.Popen(command, stderr=subprocess.DEVNULL)
     try:
         window = None
@@ -66,9 +76,26 @@ def main():
         if window is None:
             sys.exit("the game's window did not open")
 
+        def window_size():
+            shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True,
+                                   text=True, check=True).stdout
+            values = dict(line.split("=", 1) for line in shell.split())
+            return int(values["WIDTH"]), int(values["HEIGHT"])
+
+        size = [round(FRAME_W * args.zoom), round(FRAME_H * args.zoom)]
+
         def at(x, y):
-            return ["mousemove", "--window", window, round(float(x) * args.zoom),
-                    round((DESIGN_H - float(y)) * args.zoom)]
+            # The frame is letterboxed in the window: one scale, centred.
+            w, h = size
+            s = min(w / FRAME_W, h / FRAME_H)
+            left, top = (w - round(FRAME_W * s)) // 2, (h - round(FRAME_H * s)) // 2
+            return ["mousemove", "--window", window, left + round(float(x) * s),
+                    top + round((FRAME_H - float(y)) * s)]
+
+        def window_changed():
+            time.sleep(0.5)
+            size[:] = window_size()
+            print("window %dx%d" % tuple(size), flush=True)
 
         for line in lines:
             w = line.split()
@@ -96,9 +123,24 @@ def main():
                     time.sleep(1 / 60)
                 xdo("mouseup", 1)
             elif op == "key":
-                if w[1:] != ["back"]:
-                    sys.exit("only key back is known: %s" % line)
-                xdo("key", "--window", window, "Escape")
+                if w[1:] not in (["back"], ["f11"]):
+                    sys.exit("only key back and key f11 are known: %s" % line)
+                if w[1] == "back":
+                    xdo("key", "--window", window, "Escape")
+                    time.sleep(1 / 30)
+                else:
+                    xdo("windowfocus", "--sync", window)
+                    xdo("key", "F11")
+                    window_changed()
+            elif op == "window-size":
+                xdo("windowsize", "--sync", window, w[1], w[2])
+                window_changed()
+            elif op == "window-tap":
+                xdo("mousemove", "--window", window, w[1], w[2], "click", 1)
+                time.sleep(1 / 30)
+            elif op == "wheel":
+                notches = int(w[1])
+                xdo(*at(FRAME_W / 2, FRAME_H / 2), "click", "--repeat", abs(notches), 4 if notches > 0 else 5)
                 time.sleep(1 / 30)
             elif op == "screenshot":
                 subprocess.run(["import", "-window", "root", w[1]], check=True)
@@ -107,6 +149,9 @@ def main():
     finally:
         game.terminate()
         game.wait()
+        if manager:
+            manager.terminate()
+            manager.wait()
     print("played %s in the window; trace in %s" % (shlex.quote(args.script), args.trace))
 
 

@@ -147,33 +147,85 @@ TEST(Install, PutsEverythingInItsPlaceAndTheProgramFindsItsResourcesWhereverTheT
     EXPECT_TRUE(contains(err, "name it with --resources DIR")) << err;
 }
 
+/// A window session: tools/window_scripts/<script> played with the mouse in a real window on a
+/// virtual screen (tools/window_replay.py), recorded with --record, and the record replayed headless.
+struct WindowSession {
+    std::vector<Json> window;  ///< the window's trace
+    std::string record;        ///< the script the window wrote
+    std::string replayer;      ///< what window_replay.py printed
+    headless::Run replay;
+};
+
+/// Empty when the session ran; else why it was skipped or failed (`skip` says which).
+std::string play_in_window(const std::string& script, const std::string& manager, WindowSession& out,
+                           bool& skip) {
+    std::vector<std::string> tools = {"xvfb-run", "xdotool", "python3"};
+    if (!manager.empty()) tools.push_back(manager);
+    for (const std::string& tool : tools) {
+        skip = !have(tool.c_str());
+        if (skip) return tool + " is missing (scripts/deps.sh --test installs it)";
+    }
+    TempDir work;
+    const std::string record = work.file("session.vts"), trace = work.file("window.jsonl");
+    const std::string command =
+        "cd " + quoted(VANTARIS_SOURCE_DIR) +
+        " && xvfb-run -a -s '-screen 0 800x1000x24' python3 tools/window_replay.py tools/window_scripts/" +
+        script + " --start menu --program " + quoted(VANTARIS_BIN) + " --resources " +
+        quoted(VANTARIS_RESOURCES) + " --data-dir " + quoted(work.file("window-data")) + " --record " +
+        quoted(record) + " --trace " + quoted(trace) +
+        (manager.empty() ? "" : " --window-manager " + manager) + " >" + quoted(work.file("out.txt"));
+    if (std::system(command.c_str()) != 0) return "the window session failed: " + command;
+    out.replayer = read_file(work.file("out.txt"));
+    for (const std::string& line : lines_of(read_file(trace)))
+        if (std::optional<Json> e = Json::parse(line)) out.window.push_back(*e);
+    out.record = read_file(record);
+    const size_t seed_at = out.record.find("--seed ");
+    if (seed_at == std::string::npos) return "the record has no replay line:\n" + out.record;
+    const std::string seed = out.record.substr(seed_at + 7, out.record.find(' ', seed_at + 7) - seed_at - 7);
+    out.replay = run_script(out.record, {.start = "menu", .args = {"--seed", seed}});
+    return {};
+}
+
+int count_lines_starting(const std::string& text, const std::string& start) {
+    int n = 0;
+    for (const std::string& line : lines_of(text)) n += line.rfind(start, 0) == 0;
+    return n;
+}
+
 // tools/window_scripts/rate.vts: menu, levels, the locked level rated (the unlock stored), a drag, back.
 TEST(WindowRecord, ASessionPlayedInTheWindowReplaysHeadlessToTheSameTrace) {
-    for (const char* tool : {"xvfb-run", "xdotool", "python3"})
-        if (!have(tool)) GTEST_SKIP() << tool << " is missing (Debian packages xvfb, xdotool, python3)";
-    TempDir work;
-    const std::string record = work.file("session.vts"), window_trace = work.file("window.jsonl");
-    const std::string command = "cd " + quoted(VANTARIS_SOURCE_DIR) +
-                                " && xvfb-run -a -s '-screen 0 800x1000x24' python3 tools/window_replay.py"
-                                " tools/window_scripts/rate.vts --start menu --program " +
-                                quoted(VANTARIS_BIN) + " --resources " + quoted(VANTARIS_RESOURCES) +
-                                " --data-dir " + quoted(work.file("window-data")) + " --record " +
-                                quoted(record) + " --trace " + quoted(window_trace) + " >/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    WindowSession s;
+    bool skip = false;
+    if (const std::string why = play_in_window("rate.vts", "", s, skip); !why.empty()) {
+        if (skip) GTEST_SKIP() << why;
+        FAIL() << why;
+    }
+    ASSERT_EQ(s.replay.exit_code, 0) << s.replay.stderr_text;
+    EXPECT_TRUE(contains(s.record, "\ndown ") && contains(s.record, "\nmove ") &&
+                contains(s.record, "\nkey back\n"))
+        << s.record;
+    EXPECT_EQ(scenes(s.window), (std::vector<std::string>{"HelloWorld", "level_screen", "HelloWorld"}));
+    EXPECT_TRUE(s.replay.find("store", {{"key", "chack_lock_level"}, {"value", 2}})) << "the unlock";
+    EXPECT_EQ(comparable(s.replay.events), comparable(s.window)) << s.record;
+}
 
-    std::vector<Json> window;
-    for (const std::string& line : lines_of(read_file(window_trace)))
-        if (std::optional<Json> e = Json::parse(line)) window.push_back(*e);
-    const std::string script = read_file(record);
-    ASSERT_TRUE(contains(script, "down ") && contains(script, "key back")) << script;
-    const size_t seed_at = script.find("--seed ") + 7;
-    const std::string seed = script.substr(seed_at, script.find(' ', seed_at) - seed_at);
-
-    const headless::Run replay = run_script(script, {.start = "menu", .args = {"--seed", seed}});
-    ASSERT_EQ(replay.exit_code, 0) << replay.stderr_text;
-    EXPECT_EQ(scenes(window), (std::vector<std::string>{"HelloWorld", "level_screen", "HelloWorld"}));
-    EXPECT_TRUE(replay.find("store", {{"key", "chack_lock_level"}, {"value", 2}})) << "the unlock";
-    EXPECT_EQ(comparable(replay.events), comparable(window)) << script;
+// tools/window_scripts/desktop.vts: a wide window, a click on its bar, the wheel, the play button
+// through the letterbox, a page turned in full screen, F11 and back.
+TEST(Window, LetterboxedAndFullScreenTheMouseHitsTheFrameAndNothingElse) {
+    WindowSession s;
+    bool skip = false;
+    if (const std::string why = play_in_window("desktop.vts", "openbox", s, skip); !why.empty()) {
+        if (skip) GTEST_SKIP() << why;
+        FAIL() << why;
+    }
+    EXPECT_EQ(s.replayer.substr(0, s.replayer.find("played")),
+              "window 1000x500\nwindow 800x1000\nwindow 1000x500\n")
+        << "F11 covers the 800 x 1000 screen and gives the window back";
+    EXPECT_EQ(scenes(s.window), (std::vector<std::string>{"HelloWorld", "level_screen", "HelloWorld"}));
+    EXPECT_EQ(count_lines_starting(s.record, "down "), 2) << "the bar and the wheel touch nothing\n"
+                                                          << s.record;
+    ASSERT_EQ(s.replay.exit_code, 0) << s.replay.stderr_text;
+    EXPECT_EQ(comparable(s.replay.events), comparable(s.window)) << s.record;
 }
 
 }  // namespace
