@@ -10,7 +10,7 @@ screen and its screenshots): `tap`, `down`, `move`, `up` and `drag` become mouse
 world points, `key back` the Escape key, `wait` and `frames` become real waits, `screenshot FILE`
 grabs the screen. The desktop's own: `window-size W H` resizes the window, `key f11` presses F11,
 `window-tap X Y` clicks at a window pixel (the letterbox bars), `wheel N` turns the mouse wheel N
-notches over the frame's centre; after each of the first two the window's size is printed
+notches over the frame's centre, `dialog yes` / `dialog no` answers the exit dialog from the keyboard; after each of the first two the window's size is printed
 ("window WxH"). World points map through the letterbox of the window's current size (the default
 768 x 1024 frame). --window-manager starts one (e.g. openbox) first: full screen needs one. Commands that
 need the headless driver itself (`tap-node`, `dump`, `host ...`, `random`) are refused with their line
@@ -52,7 +52,7 @@ def main():
         words = line.split()
         if words and not words[0].startswith("#") and words[0] not in (
                 "wait", "frames", "tap", "down", "move", "up", "drag", "key", "screenshot", "window-size",
-                "window-tap", "wheel"):
+                "window-tap", "wheel", "dialog"):
             sys.exit("%s:%d: %s needs the headless driver" % (args.script, n, words[0]))
 
     data = args.data_dir or tempfile.mkdtemp(prefix="vantaris-window-")
@@ -138,6 +138,22 @@ def main():
             elif op == "window-tap":
                 xdo("mousemove", "--window", window, w[1], w[2], "click", 1)
                 time.sleep(1 / 30)
+            elif op == "dialog":
+                # The dialog is a window of its own that takes the keyboard (the window manager
+                # activates it): Return is its Yes, Escape its No.
+                dialog = None
+                for _ in range(100):
+                    active = subprocess.run(["xdotool", "getactivewindow"], capture_output=True,
+                                            text=True).stdout.strip()
+                    if active and active != window:
+                        dialog = active
+                        break
+                    time.sleep(0.05)
+                if dialog is None:
+                    sys.exit("the exit dialog did not open")
+                time.sleep(0.2)
+                xdo("key", "--window", dialog, "Return" if w[1] == "yes" else "Escape")
+                time.sleep(0.3)
             elif op == "wheel":
                 notches = int(w[1])
                 xdo(*at(FRAME_W / 2, FRAME_H / 2), "click", "--repeat", abs(notches), 4 if notches > 0 else 5)
@@ -148,7 +164,11 @@ def main():
             subprocess.run(["import", "-window", "root", args.shot], check=True)
     finally:
         game.terminate()
-        game.wait()
+        try:
+            game.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            game.kill()  # e.g. held by a dialog nobody answered
+            game.wait()
         if manager:
             manager.terminate()
             manager.wait()

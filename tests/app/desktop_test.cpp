@@ -228,4 +228,26 @@ TEST(Window, LetterboxedAndFullScreenTheMouseHitsTheFrameAndNothingElse) {
     EXPECT_EQ(comparable(s.replay.events), comparable(s.window)) << s.record;
 }
 
+// tools/window_scripts/exit.vts: the exit dialog answered no, and later yes, which ends the game.
+TEST(WindowRecord, TheExitDialogsAnswersAreInTheRecordAndTheReplayEndsAlike) {
+    WindowSession s;
+    bool skip = false;
+    if (const std::string why = play_in_window("exit.vts", "openbox", s, skip); !why.empty()) {
+        if (skip) GTEST_SKIP() << why;
+        FAIL() << why;
+    }
+    EXPECT_EQ(count_lines_starting(s.record, "key back"), 3) << s.record;
+    EXPECT_TRUE(contains(s.record, "\nhost exit yes\nkey back\n")) << s.record;
+    EXPECT_EQ(count_lines_starting(s.record, "host exit"), 1) << s.record;
+    ASSERT_EQ(s.replay.exit_code, 0) << s.replay.stderr_text;
+    ASSERT_TRUE(s.replay.find("exit"));
+    EXPECT_EQ(s.replay.events.back()["type"].str(), "exit");
+    std::vector<Json> window = s.window;  // here the window's exit is the game's own, kept in the comparison
+    EXPECT_EQ(s.replay.count("host", {{"method", "extiDialog"}}), 2);
+    window.erase(
+        std::remove_if(window.begin(), window.end(), [](const Json& e) { return e["type"].str() == "file"; }),
+        window.end());
+    EXPECT_EQ(s.replay.events, window) << s.record;
+}
+
 }  // namespace
