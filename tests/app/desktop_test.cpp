@@ -157,8 +157,8 @@ struct WindowSession {
 };
 
 /// Empty when the session ran; else why it was skipped or failed (`skip` says which).
-std::string play_in_window(const std::string& script, const std::string& manager, WindowSession& out,
-                           bool& skip) {
+std::string run_window_session(const std::string& script, const std::string& manager, WindowSession& out,
+                               bool& skip) {
     std::vector<std::string> tools = {"xvfb-run", "xdotool", "python3"};
     if (!manager.empty()) tools.push_back(manager);
     for (const std::string& tool : tools) {
@@ -186,6 +186,16 @@ std::string play_in_window(const std::string& script, const std::string& manager
     return {};
 }
 
+/// Plays the session; skips the test without the tools, fails it when the session fails. `played`
+/// says whether the test can go on.
+void play_in_window(const std::string& script, const std::string& manager, WindowSession& out, bool& played) {
+    bool skip = false;
+    const std::string why = run_window_session(script, manager, out, skip);
+    played = why.empty();
+    if (skip) GTEST_SKIP() << why;
+    if (!played) FAIL() << why;
+}
+
 int count_lines_starting(const std::string& text, const std::string& start) {
     int n = 0;
     for (const std::string& line : lines_of(text)) n += line.rfind(start, 0) == 0;
@@ -195,11 +205,9 @@ int count_lines_starting(const std::string& text, const std::string& start) {
 // tools/window_scripts/rate.vts: menu, levels, the locked level rated (the unlock stored), a drag, back.
 TEST(WindowRecord, ASessionPlayedInTheWindowReplaysHeadlessToTheSameTrace) {
     WindowSession s;
-    bool skip = false;
-    if (const std::string why = play_in_window("rate.vts", "", s, skip); !why.empty()) {
-        if (skip) GTEST_SKIP() << why;
-        FAIL() << why;
-    }
+    bool played = false;
+    play_in_window("rate.vts", "", s, played);
+    if (!played) return;
     ASSERT_EQ(s.replay.exit_code, 0) << s.replay.stderr_text;
     EXPECT_TRUE(contains(s.record, "\ndown ") && contains(s.record, "\nmove ") &&
                 contains(s.record, "\nkey back\n"))
@@ -213,11 +221,9 @@ TEST(WindowRecord, ASessionPlayedInTheWindowReplaysHeadlessToTheSameTrace) {
 // through the letterbox, a page turned in full screen, F11 and back.
 TEST(Window, LetterboxedAndFullScreenTheMouseHitsTheFrameAndNothingElse) {
     WindowSession s;
-    bool skip = false;
-    if (const std::string why = play_in_window("desktop.vts", "openbox", s, skip); !why.empty()) {
-        if (skip) GTEST_SKIP() << why;
-        FAIL() << why;
-    }
+    bool played = false;
+    play_in_window("desktop.vts", "openbox", s, played);
+    if (!played) return;
     EXPECT_EQ(s.replayer.substr(0, s.replayer.find("played")),
               "window 1000x500\nwindow 800x1000\nwindow 1000x500\n")
         << "F11 covers the 800 x 1000 screen and gives the window back";
@@ -231,11 +237,9 @@ TEST(Window, LetterboxedAndFullScreenTheMouseHitsTheFrameAndNothingElse) {
 // tools/window_scripts/exit.vts: the exit dialog answered no, and later yes, which ends the game.
 TEST(WindowRecord, TheExitDialogsAnswersAreInTheRecordAndTheReplayEndsAlike) {
     WindowSession s;
-    bool skip = false;
-    if (const std::string why = play_in_window("exit.vts", "openbox", s, skip); !why.empty()) {
-        if (skip) GTEST_SKIP() << why;
-        FAIL() << why;
-    }
+    bool played = false;
+    play_in_window("exit.vts", "openbox", s, played);
+    if (!played) return;
     EXPECT_EQ(count_lines_starting(s.record, "key back"), 3) << s.record;
     EXPECT_TRUE(contains(s.record, "\nhost exit yes\nkey back\n")) << s.record;
     EXPECT_EQ(count_lines_starting(s.record, "host exit"), 1) << s.record;
