@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian package of the game (release build, CPack):
-#   scripts/package.sh                  -> build/release/vantaris_<version>_amd64.deb
+#   scripts/package.sh                  -> build/package/vantaris_<version>_amd64.deb
 #   scripts/package.sh --check [DIR]    ... and installs it on a clean Debian bookworm (a minimal
 #                                        debootstrap tree in DIR, /tmp/vantaris-clean-bookworm by default;
 #                                        root only) with dpkg -i, lets apt bring what it depends on,
@@ -8,11 +8,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --package
-cmake --preset release >/dev/null
-cmake --build --preset release -j"${VANTARIS_JOBS:-$(nproc)}" --target vantaris
-(cd build/release && cpack --config CPackConfig.cmake)
+cmake -S . -B build/package -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DVANTARIS_TESTS=OFF -DVANTARIS_BENCH=OFF >/dev/null
+cmake --build build/package -j"${VANTARIS_JOBS:-$(nproc)}" --target vantaris
+(cd build/package && cpack --config CPackConfig.cmake)
 version=$(sed -n 's/^project(vantaris VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-deb="build/release/vantaris_${version}_amd64.deb"
+deb="build/package/vantaris_${version}_amd64.deb"
 dpkg-deb --field "$deb" Package Version Depends
 [ "${1:-}" = "--check" ] || exit 0
 

@@ -14,8 +14,11 @@ notches over the frame's centre, `dialog yes` / `dialog no` answers the exit dia
 ("window WxH"). World points map through the letterbox of the window's current size (the default
 768 x 1024 frame). --window-manager starts one (e.g. openbox) first: full screen needs one. Commands that
 need the headless driver itself (`tap-node`, `dump`, `host ...`, `random`) are refused with their line
-number. The game runs in real time here, so a script written frame-exact for the headless driver may
-need longer waits where it relies on a pause having just ended. The trace goes to --trace; --record
+number. Waits count the game's frames, read from its trace (every frame logs the view-scale question),
+so a loaded machine that draws fewer frames a second stretches them rather than cutting the game short;
+without frames in the trace (or when the game stalls) a wait gives up after ten times its real length.
+The input itself is real mouse input at real time, so a script written frame-exact for the headless
+driver may still need longer waits where it relies on a pause having just ended. The trace goes to --trace; --record
 passes the game's own --record, which writes what the window saw as a script that replays headless.
 """
 import argparse
@@ -76,6 +79,26 @@ def main():
         if window is None:
             sys.exit("the game's window did not open")
 
+        def game_frame():
+            # The frame number of the trace's last complete line (0 before the first).
+            try:
+                with open(args.trace, "rb") as f:
+                    f.seek(0, os.SEEK_END)
+                    f.seek(max(0, f.tell() - 4096))
+                    tail = f.read().decode("utf-8", "replace")
+            except OSError:
+                return 0
+            for line in reversed(tail.split("\n")[:-1]):
+                if line.startswith('{"frame":'):
+                    return int(line[len('{"frame":'):].split(",", 1)[0])
+            return 0
+
+        def wait_frames(n):
+            target = game_frame() + n
+            deadline = time.time() + max(2.0, 10 * n / 60)
+            while game_frame() < target and time.time() < deadline:
+                time.sleep(0.004)
+
         def window_size():
             shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True,
                                    text=True, check=True).stdout
@@ -103,31 +126,31 @@ def main():
                 continue
             op = w[0]
             if op == "wait":
-                time.sleep(float(w[1]))
+                wait_frames(round(float(w[1]) * 60))
             elif op == "frames":
-                time.sleep(int(w[1]) / 60)
+                wait_frames(int(w[1]))
             elif op == "tap":
                 xdo(*at(w[1], w[2]), "mousedown", 1)
-                time.sleep(1 / 30)
+                wait_frames(2)
                 xdo("mouseup", 1)
             elif op in ("down", "move", "up"):
                 extra = {"down": ["mousedown", 1], "move": [], "up": ["mouseup", 1]}[op]
                 xdo(*at(w[1], w[2]), *extra)
-                time.sleep(1 / 60)
+                wait_frames(1)
             elif op == "drag":
                 x1, y1, x2, y2, s = map(float, w[1:6])
                 steps = max(1, round(s * 60))
                 xdo(*at(x1, y1), "mousedown", 1)
                 for k in range(1, steps + 1):
                     xdo(*at(x1 + (x2 - x1) * k / steps, y1 + (y2 - y1) * k / steps))
-                    time.sleep(1 / 60)
+                    wait_frames(1)
                 xdo("mouseup", 1)
             elif op == "key":
                 if w[1:] not in (["back"], ["f11"]):
                     sys.exit("only key back and key f11 are known: %s" % line)
                 if w[1] == "back":
                     xdo("key", "--window", window, "Escape")
-                    time.sleep(1 / 30)
+                    wait_frames(2)
                 else:
                     xdo("windowfocus", "--sync", window)
                     xdo("key", "F11")
@@ -137,12 +160,12 @@ def main():
                 window_changed()
             elif op == "window-tap":
                 xdo("mousemove", "--window", window, w[1], w[2], "click", 1)
-                time.sleep(1 / 30)
+                wait_frames(2)
             elif op == "dialog":
                 # The dialog is a window of its own that takes the keyboard (the window manager
                 # activates it): Return is its Yes, Escape its No.
                 dialog = None
-                for _ in range(100):
+                for _ in range(300):
                     active = subprocess.run(["xdotool", "getactivewindow"], capture_output=True,
                                             text=True).stdout.strip()
                     if active and active != window:
@@ -157,7 +180,7 @@ def main():
             elif op == "wheel":
                 notches = int(w[1])
                 xdo(*at(FRAME_W / 2, FRAME_H / 2), "click", "--repeat", abs(notches), 4 if notches > 0 else 5)
-                time.sleep(1 / 30)
+                wait_frames(2)
             elif op == "screenshot":
                 subprocess.run(["import", "-window", "root", w[1]], check=True)
         if args.shot:
