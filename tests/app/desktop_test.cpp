@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/recorder.h"
 #include "tests/support/headless.h"
 
 namespace {
@@ -100,6 +101,39 @@ std::vector<std::string> scenes(const std::vector<Json>& events) {
     for (const Json& e : events)
         if (e["type"].str() == "scene") out.push_back(e["class"].str());
     return out;
+}
+
+eng::InputEvent touch(eng::InputKind kind, int id, float x) {
+    eng::InputEvent e{};
+    e.kind = kind;
+    e.id = id;
+    e.view = {x, 0};
+    return e;
+}
+
+// While recording, one event a frame: moves of one touch that pile up merge into the latest; a move
+// of another touch, an end or a key does not merge, and nothing is lost or reordered.
+TEST(InputPacer, MergesPiledUpMovesOfOneTouchAndKeepsEverythingElseInOrder) {
+    using K = eng::InputKind;
+    host::InputPacer pacer;
+    for (const eng::InputEvent& e :
+         {touch(K::touch_began, 0, 1), touch(K::touch_moved, 0, 2), touch(K::touch_moved, 0, 3),
+          touch(K::touch_moved, 1, 4), touch(K::touch_moved, 0, 5), touch(K::touch_ended, 0, 6),
+          touch(K::key_released, 0, 0)})
+        ASSERT_TRUE(pacer.push(e));
+    std::vector<std::pair<K, float>> frames;
+    for (eng::InputEvent e{}; pacer.next(e);) frames.emplace_back(e.kind, e.view.x);
+    EXPECT_EQ(frames, (std::vector<std::pair<K, float>>{{K::touch_began, 1},
+                                                        {K::touch_moved, 3},
+                                                        {K::touch_moved, 4},
+                                                        {K::touch_moved, 5},
+                                                        {K::touch_ended, 6},
+                                                        {K::key_released, 0}}));
+    int taken = 0;
+    while (pacer.push(touch(K::touch_began, 0, 0))) ++taken;
+    EXPECT_GE(taken, 600) << "ten seconds of taps at a human pace";
+    eng::InputEvent e{};
+    EXPECT_TRUE(pacer.next(e) && pacer.push(e)) << "a full ring takes again once one is out";
 }
 
 /// Runs `command` in a shell; its exit code, and what it wrote to standard error in `err`.
