@@ -168,7 +168,7 @@ const char* usage() {
            "  --zoom Z             window: show the frame at Z times its size (fits the screen)\n"
            "  --view-scale S       the host's answer to the vertical view-scale question (1.0)\n"
            "  --data-dir DIR       writable folder for the store and the saved picture\n"
-           "  --resources DIR      where the assets are\n"
+           "  --resources DIR      where the assets are (beside the program, then its install prefix)\n"
            "  --start SCREEN       loading, menu, description, levels, spa, makeup, dressup or photo\n"
            "  --seed N             seed of the game's random source (time-based; 1 headless)\n"
            "  --trace FILE         write the trace to FILE; - is standard output\n"

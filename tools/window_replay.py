@@ -10,7 +10,8 @@ screen and its screenshots): `tap`, `down`, `move`, `up` and `drag` become mouse
 world points, `key back` the Escape key, `wait` and `frames` become real waits, `screenshot FILE`
 grabs the screen. The desktop's own: `window-size W H` resizes the window, `key f11` presses F11,
 `window-tap X Y` clicks at a window pixel (the letterbox bars), `wheel N` turns the mouse wheel N
-notches over the frame's centre, `dialog yes` / `dialog no` answers the exit dialog from the keyboard; after each of the first two the window's size is printed
+notches over the frame's centre, `dialog yes` / `dialog no` answers the exit dialog from the keyboard,
+`minimise` and `restore` send the game to the background and back (half a second of real time each); after each of the first two the window's size is printed
 ("window WxH"). World points map through the letterbox of the window's current size (the default
 768 x 1024 frame). --window-manager starts one (e.g. openbox) first: full screen needs one. Commands that
 need the headless driver itself (`tap-node`, `dump`, `host ...`, `random`) are refused with their line
@@ -55,7 +56,7 @@ def main():
         words = line.split()
         if words and not words[0].startswith("#") and words[0] not in (
                 "wait", "frames", "tap", "down", "move", "up", "drag", "key", "screenshot", "window-size",
-                "window-tap", "wheel", "dialog"):
+                "window-tap", "wheel", "dialog", "minimise", "restore"):
             sys.exit("%s:%d: %s needs the headless driver" % (args.script, n, words[0]))
 
     data = args.data_dir or tempfile.mkdtemp(prefix="vantaris-window-")
@@ -177,6 +178,12 @@ def main():
                 time.sleep(0.2)
                 xdo("key", "--window", dialog, "Return" if w[1] == "yes" else "Escape")
                 time.sleep(0.3)
+            elif op == "minimise":
+                xdo("windowminimize", "--sync", window)
+                time.sleep(0.5)  # in the background the game's frames log nothing to wait on
+            elif op == "restore":
+                xdo("windowactivate", "--sync", window)
+                time.sleep(0.5)
             elif op == "wheel":
                 notches = int(w[1])
                 xdo(*at(FRAME_W / 2, FRAME_H / 2), "click", "--repeat", abs(notches), 4 if notches > 0 else 5)

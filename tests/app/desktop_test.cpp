@@ -251,8 +251,8 @@ TEST(WindowRecord, ASessionPlayedInTheWindowReplaysHeadlessToTheSameTrace) {
     EXPECT_EQ(comparable(s.replay.events), comparable(s.window)) << s.record;
 }
 
-// tools/window_scripts/desktop.vts: a wide window, a click on its bar, the wheel, the play button
-// through the letterbox, a page turned in full screen, F11 and back.
+// tools/window_scripts/desktop.vts: a wide window, a click on its bar, the wheel, minimised and
+// restored, the play button through the letterbox, a page turned in full screen, F11 and back.
 TEST(Window, LetterboxedAndFullScreenTheMouseHitsTheFrameAndNothingElse) {
     WindowSession s;
     bool played = false;
@@ -262,6 +262,9 @@ TEST(Window, LetterboxedAndFullScreenTheMouseHitsTheFrameAndNothingElse) {
               "window 1000x500\nwindow 800x1000\nwindow 1000x500\n")
         << "F11 covers the 800 x 1000 screen and gives the window back";
     EXPECT_EQ(scenes(s.window), (std::vector<std::string>{"HelloWorld", "level_screen", "HelloWorld"}));
+    EXPECT_EQ(count_lines_starting(s.record, "background"), 1) << "minimised\n" << s.record;
+    EXPECT_EQ(count_lines_starting(s.record, "foreground"), 1) << "restored\n" << s.record;
+    EXPECT_LT(s.record.find("\nbackground\n"), s.record.find("\nforeground\n"));
     EXPECT_EQ(count_lines_starting(s.record, "down "), 2) << "the bar and the wheel touch nothing\n"
                                                           << s.record;
     ASSERT_EQ(s.replay.exit_code, 0) << s.replay.stderr_text;
