@@ -1,5 +1,4 @@
-// The table of screens that can be entered as scenes. A screen's owner flips `built` when the screen
-// is complete; --start refuses screens that are not built yet.
+// The table of screens that can be entered as scenes, and the screen routes it fills.
 #include "app/screens.h"
 
 #include "dressup/Dressup_playarea.h"
@@ -14,14 +13,14 @@
 namespace {
 
 constexpr ScreenEntry kScreens[] = {
-    {"loading", "Loading_Screen", &Loading_Screen::scene, &ScreenRoutes::loading, true},
-    {"menu", "HelloWorld", &HelloWorld::scene, &ScreenRoutes::main_menu, true},
-    {"description", "Description_screen", &Description_screen::scene, &ScreenRoutes::description, true},
-    {"levels", "level_screen", &level_screen::scene, &ScreenRoutes::level_screen, true},
-    {"spa", "spa_screen_playarea", &spa_screen_playarea::scene, &ScreenRoutes::spa, true},
-    {"makeup", "Makeup_screen_playarea", &Makeup_screen_playarea::scene, &ScreenRoutes::makeup, true},
-    {"dressup", "Dressup_playarea", &Dressup_playarea::scene, &ScreenRoutes::dressup, true},
-    {"photo", "photo_view_playarea", &photo_view_playarea::scene, &ScreenRoutes::photo, true},
+    {"loading", "Loading_Screen", &Loading_Screen::scene, &ScreenRoutes::loading},
+    {"menu", "HelloWorld", &HelloWorld::scene, &ScreenRoutes::main_menu},
+    {"description", "Description_screen", &Description_screen::scene, &ScreenRoutes::description},
+    {"levels", "level_screen", &level_screen::scene, &ScreenRoutes::level_screen},
+    {"spa", "spa_screen_playarea", &spa_screen_playarea::scene, &ScreenRoutes::spa},
+    {"makeup", "Makeup_screen_playarea", &Makeup_screen_playarea::scene, &ScreenRoutes::makeup},
+    {"dressup", "Dressup_playarea", &Dressup_playarea::scene, &ScreenRoutes::dressup},
+    {"photo", "photo_view_playarea", &photo_view_playarea::scene, &ScreenRoutes::photo},
 };
 
 const ScreenEntry* g_first = &kScreens[0];
@@ -36,13 +35,9 @@ const ScreenEntry* find_screen(std::string_view start_name) {
     return nullptr;
 }
 
-ScreenRoutes& screen_routes() {
-    static ScreenRoutes routes = [] {
-        ScreenRoutes r;
-        for (const ScreenEntry& e : kScreens) r.*e.route = e.factory;
-        return r;
-    }();
-    return routes;
+void install_screen_routes() {
+    ScreenRoutes& routes = screen_routes();
+    for (const ScreenEntry& e : kScreens) routes.*e.route = e.factory;
 }
 
 void set_first_screen(const ScreenEntry* entry) { g_first = entry ? entry : &kScreens[0]; }

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/globals.h"
 #include "app/screens.h"
 #include "bridge/host_api.h"
 #include "engine/core/application.h"
@@ -26,6 +25,7 @@
 #include "engine/core/trace.h"
 #include "engine/sdl/platform.h"
 #include "host/window_icon.h"
+#include "state/globals.h"
 
 #ifndef VANTARIS_VERSION
 #define VANTARIS_VERSION "dev"
@@ -67,8 +67,6 @@ std::string start_names() {
 std::string check_start(const Options& o) {
     const ScreenEntry* entry = find_screen(o.start);
     if (!entry) return "unknown screen \"" + o.start + "\" for --start (one of " + start_names() + ")";
-    if (o.start_given && !entry->built)
-        return "the " + o.start + " screen (" + entry->class_name + ") is not built yet";
     set_first_screen(entry);
     return {};
 }
@@ -146,7 +144,22 @@ uint64_t seed_for(const Options& o) {
 
 }  // namespace
 
-Session::Session(Options o) : options(std::move(o)), desktop(AppActivityClassName) {}
+uint64_t prepare_services(const Options& o, const std::string& data_dir) {
+    eng::Files& files = eng::Files::instance();
+    std::string tried;
+    const std::string resources = resource_folder(o, tried);
+    files.set_resource_root(resources.empty() ? resource_candidates(o).front() : resources);
+    files.set_writable_dir(data_dir);
+    eng::Store::instance().open(files.writable_path(kStoreFile));
+    const uint64_t seed = seed_for(o);
+    eng::Random::instance().seed(seed);
+    return seed;
+}
+
+Session::Session(Options o)
+    : options(std::move(o)),
+      desktop(AppActivityClassName),
+      drawing(options.headless && !options.draw_every_frame ? eng::Drawing::on_demand : eng::Drawing::gpu) {}
 
 bool launch_game(Session& s) {
     const Options& o = s.options;
@@ -166,6 +179,7 @@ bool launch_game(Session& s) {
     platform.zoom = o.zoom;
     platform.mute = o.mute || o.headless;
     platform.icon_png = window_icon_png();
+    platform.drawing = s.drawing;
     if (!eng::platform_open(platform)) return false;
     director.set_draw_every_frame(!o.headless || o.draw_every_frame);
 
@@ -215,17 +229,12 @@ int run_program(int argc, char** argv) {
     std::string error;
     if (!open_trace(o.trace, error) || !open_log(o, error)) return fail(error);
 
-    eng::Files& files = eng::Files::instance();
-    files.set_resource_root(resources);
     std::string data = o.data_dir.empty() ? eng::platform_user_data_dir() : o.data_dir;
     if (data.empty()) {
         data = ".";
         eng::log_error("no user data folder; the store and pictures go to the current folder");
     }
-    files.set_writable_dir(data);
-    eng::Store::instance().open(files.writable_path(kStoreFile));
-    const uint64_t seed = seed_for(o);
-    eng::Random::instance().seed(seed);
+    const uint64_t seed = prepare_services(o, data);
 
     Session session(o);
     if (!o.record.empty() && !session.recorder.open(o.record, o, seed, error)) return fail(error);

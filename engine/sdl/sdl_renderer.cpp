@@ -13,8 +13,6 @@ namespace eng {
 
 namespace {
 
-SdlRenderer* g_active = nullptr;
-
 /// Triangles larger than this (in pixels, either side of their box) are split for the software
 /// renderer, whose rasteriser fails on very large rotated textured triangles.
 constexpr float kSoftwareMaxSpan = 256;
@@ -67,8 +65,6 @@ SdlRenderer::SdlRenderer(SDL_Renderer* r, int frame_width, int frame_height)
     if (!frame_) eng::log_error("cannot make the frame surface: %s", SDL_GetError());
     current_ = {frame_, Affine::identity(), float(frame_h_)};
     if (frame_ && !software_) warm_up();
-    g_active = this;
-    Texture::on_destroy = &SdlRenderer::forget;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -78,16 +74,17 @@ SdlRenderer::~SdlRenderer() {
         SDL_DestroyTexture(static_cast<SDL_Texture*>(t->backend));
         t->backend = nullptr;
         t->backend_generation = 0;
+        t->uploaded_by = nullptr;
     }
     if (target_) SDL_DestroyTexture(target_);
     if (frame_) SDL_DestroyTexture(frame_);
-    if (g_active == this) g_active = nullptr;
 }
 
 void SdlRenderer::forget(Texture* t) {
-    if (!g_active || !drop(g_active->uploaded_, t)) return;
+    if (!drop(uploaded_, t)) return;
     SDL_DestroyTexture(static_cast<SDL_Texture*>(t->backend));
     t->backend = nullptr;
+    t->uploaded_by = nullptr;
 }
 
 // The GL driver compiles the shaders of a drawing state (a blend mode, with or without a texture) the
@@ -215,6 +212,7 @@ SDL_Texture* SdlRenderer::upload(Texture* t) {
     SDL_UpdateTexture(tex, nullptr, t->image().rgba.data(), t->width() * 4);
     t->backend = tex;
     t->backend_generation = t->generation();
+    t->uploaded_by = this;
     return tex;
 }
 
