@@ -14,8 +14,8 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 SOURCE = os.path.join(ROOT, "resources", "Character-1.png")
 OUT = os.path.join(ROOT, "host", "desktop", "icons")
 SIZES = (16, 32, 48, 64, 128, 256)
-# The head of the menu girl in Character-1.png (420 x 720): buns, hair, face and chin.
-HEAD = (52, 0, 368, 326)
+# The head of the menu girl in Character-1.png (420 x 720): buns, hair, face and chin, not the neck.
+HEAD = (84, 22, 336, 261)
 MASTER = 512
 TILE_TOP, TILE_BOTTOM = (255, 238, 246), (206, 170, 240)  # pale pink into the dress's lavender
 
