@@ -1,6 +1,8 @@
 // The table of screens that can be entered as scenes, and the screen routes it fills.
 #include "app/screens.h"
 
+#include <iterator>
+
 #include "dressup/Dressup_playarea.h"
 #include "makeup/Makeup_screen_playarea.h"
 #include "menus/Description_screen.h"
@@ -22,6 +24,15 @@ constexpr ScreenEntry kScreens[] = {
     {"dressup", "Dressup_playarea", &Dressup_playarea::scene, &ScreenRoutes::dressup},
     {"photo", "photo_view_playarea", &photo_view_playarea::scene, &ScreenRoutes::photo},
 };
+
+// Every route of ScreenRoutes is filled by exactly one row.
+constexpr bool every_route_once() {
+    for (size_t i = 0; i < std::size(kScreens); ++i)
+        for (size_t j = i + 1; j < std::size(kScreens); ++j)
+            if (kScreens[i].route == kScreens[j].route) return false;
+    return std::size(kScreens) == sizeof(ScreenRoutes) / sizeof(ScreenRoutes::Factory);
+}
+static_assert(every_route_once(), "kScreens has one row per screen route");
 
 const ScreenEntry* g_first = &kScreens[0];
 

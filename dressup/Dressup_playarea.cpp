@@ -327,18 +327,10 @@ bool Dressup_playarea::touch_began(eng::Touch& touch) {
     return true;
 }
 
-kit::SidePanelSprites Dressup_playarea::side_sprites() const {
-    return {side_panel, side_next_button, side_back_button};
-}
-
 void Dressup_playarea::step_side_page(const kit::SidePageStep& step) {
     // side_page is not clamped: a second tap before the arrow has slid away overshoots, and then
     // nothing slides until a category button resets it.
-    if (!kit::step_side_arrows(kSidePanel, step, side_sprites(), side_page)) return;
-    const DressupCategory* open = kit::open_row<D, DressupCategory>(*this, kCategories);
-    if (!open) return;
-    kit::swap_side_page(kSidePanel, step, this->*open->thumbs,
-                        step.direction > 0 ? open->forward : open->back);
+    kit::step_side_page<D, DressupCategory>(*this, kCategories, kSidePanel, step);
 }
 
 void Dressup_playarea::open_category(const DressupCategory& opened) {
@@ -349,8 +341,7 @@ void Dressup_playarea::open_category(const DressupCategory& opened) {
         ->run_action(
             eng::sequence(eng::scale_to(opened.tab_bounce, 0.9f), eng::scale_to(opened.tab_bounce, 1.0f)));
     side_page = 0;
-    kit::open_side_panel(kSidePanel, side_sprites(), opened.next_arrow_y, this->*opened.thumbs,
-                         opened.opened);
+    kit::open_side_panel(*this, kSidePanel, opened, opened.next_arrow_y, opened.opened);
 
     for (const DressupCategory& c : kCategories) {
         if (&c == &opened) continue;

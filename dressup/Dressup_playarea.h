@@ -69,7 +69,6 @@ private:
     void build_side_panel();
     void open_category(const DressupCategory& opened);
     void step_side_page(const kit::SidePageStep& step);
-    kit::SidePanelSprites side_sprites() const;
     void choose_item(const DressupCategory& c, int item);
     void hand_off();
 };

@@ -431,16 +431,8 @@ void Makeup_screen_playarea::step_bottom_page(int direction) {
     }
 }
 
-kit::SidePanelSprites Makeup_screen_playarea::side_sprites() const {
-    return {side_panel, side_next_button, side_back_button};
-}
-
 void Makeup_screen_playarea::step_side_page(const kit::SidePageStep& step) {
-    if (!kit::step_side_arrows(kSidePanel, step, side_sprites(), side_page)) return;
-    const MakeupCategory* open = kit::open_row<M, MakeupCategory>(*this, kCategories);
-    if (!open) return;
-    kit::swap_side_page(kSidePanel, step, this->*open->thumbs,
-                        step.direction > 0 ? open->forward : open->back);
+    kit::step_side_page<M, MakeupCategory>(*this, kCategories, kSidePanel, step);
 }
 
 void Makeup_screen_playarea::open_category(const MakeupCategory& opened) {
@@ -448,8 +440,7 @@ void Makeup_screen_playarea::open_category(const MakeupCategory& opened) {
     side_page = 0;
     lock_input(kOpenLock);
     play(opened.open_sound);
-    kit::open_side_panel(kSidePanel, side_sprites(), opened.side_next_y, this->*opened.thumbs,
-                         opened.open_column);
+    kit::open_side_panel(*this, kSidePanel, opened, opened.side_next_y, opened.open_column);
 
     for (const MakeupCategory& c : kCategories) {
         if (&c != &opened) send_away(c, opened);

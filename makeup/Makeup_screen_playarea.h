@@ -94,5 +94,4 @@ private:
     void open_category(const MakeupCategory& opened);
     void send_away(const MakeupCategory& leaving, const MakeupCategory& opened);
     void apply_item(const MakeupCategory& category, int item);
-    kit::SidePanelSprites side_sprites() const;
 };

@@ -205,7 +205,8 @@ void photo_view_playarea::complete_popup(float) {
     snapshot = eng::make<eng::Sprite>(target->texture());
     snapshot->set_name("snapshot");
     snapshot->set_flipped_y(true);
-    snapshot->set_scale(0.5f * win.width / 768, 0.68f * win.height / 1024);
+    // (k * W) / 768, in this order: the picture's scale as the popup has always computed it.
+    snapshot->set_scale(0.5f * win.width / kDesignSize.width, 0.68f * win.height / kDesignSize.height);
     snapshot->set_position(384, 540);
     popup_layer->add_child(snapshot, kPopupContentZ);
 

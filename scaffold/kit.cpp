@@ -100,13 +100,4 @@ void slide(eng::Node* node, float seconds, float x, float y) {
     if (node) node->run_action(eng::move_to(seconds, design_point(x, y)));
 }
 
-bool step_side_arrows(const SidePanelLayout& layout, const SidePageStep& step, SidePanelSprites sprites,
-                      int& side_page) {
-    slide(sprites.next, layout.panel_seconds, step.next_to.x, step.next_to.y);
-    slide(sprites.back, layout.panel_seconds, step.back_to.x, step.back_to.y);
-    side_page += step.direction;
-    play(step.sound);
-    return side_page == step.lands_on;
-}
-
 }  // namespace kit

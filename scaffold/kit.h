@@ -85,9 +85,10 @@ void go_to(ScreenRoutes::Factory ScreenRoutes::*route);
 
 // ---- The thumbnail side panel (makeup and dress-up) ------------------------------------------------
 //
-// A screen keeps one row per category: its `open` flag (int field, at most one is 1), its tab, its
-// ten thumbnails (a Numbered field) and where they go. The panel shows the open category's items
-// 1-5 (side page 0) or 6-10 (side page 1) on one column; two arrows page it.
+// A screen keeps the panel in its fields side_panel, side_next_button, side_back_button and side_page,
+// and one row per category: its `open` flag (an int field, at most one is 1), its ten thumbnails
+// (`thumbs`, a Numbered field) and the columns they slide along (`forward`, `back`). The panel shows
+// the open category's items 1-5 (side page 0) or 6-10 (side page 1) on one column; two arrows page it.
 
 /// Design heights of five consecutive items on (or off) the column.
 using Column = std::array<float, 5>;
@@ -100,13 +101,6 @@ struct SidePanelLayout {
     float column_x;        ///< the thumbnail column
     float panel_seconds;   ///< the panel and its arrows slide this long
     float thumb_seconds;   ///< the thumbnails slide this long
-};
-
-/// The panel's three sprites in a screen.
-struct SidePanelSprites {
-    eng::Node* panel;
-    eng::Node* next;
-    eng::Node* back;
 };
 
 /// One page step of the panel, forward or back.
@@ -140,26 +134,32 @@ void open_only(S& screen, std::span<const Row> rows, const Row& opened) {
     for (const Row& r : rows) screen.*r.open = &r == &opened ? 1 : 0;
 }
 
-/// Slides the panel and its arrows in for a category that opens (the forward arrow to `next_y`),
-/// and its items 1-5 onto the column at the heights of `column`.
-template <class Thumbs>
-void open_side_panel(const SidePanelLayout& layout, SidePanelSprites sprites, float next_y, Thumbs& thumbs,
+/// Slides the panel and its arrows in for the category `opened` (the forward arrow to `next_y`), and
+/// its items 1-5 onto the column at the heights of `column`.
+template <class S, class Row>
+void open_side_panel(S& screen, const SidePanelLayout& layout, const Row& opened, float next_y,
                      const Column& column) {
-    slide(sprites.panel, layout.panel_seconds, layout.panel_open.x, layout.panel_open.y);
-    slide(sprites.next, layout.panel_seconds, layout.next_x, next_y);
-    slide(sprites.back, layout.panel_seconds, layout.back_open.x, layout.back_open.y);
+    slide(screen.side_panel, layout.panel_seconds, layout.panel_open.x, layout.panel_open.y);
+    slide(screen.side_next_button, layout.panel_seconds, layout.next_x, next_y);
+    slide(screen.side_back_button, layout.panel_seconds, layout.back_open.x, layout.back_open.y);
+    auto& thumbs = screen.*opened.thumbs;
     for (int n = 1; n <= 5; ++n) slide(thumbs[n], layout.thumb_seconds, layout.column_x, column[n - 1]);
 }
 
-/// Slides both arrows, steps `side_page` and plays the step's sound; true when side_page has landed
-/// on the step's page, so the open category's thumbnails are to swap (swap_side_page).
-bool step_side_arrows(const SidePanelLayout& layout, const SidePageStep& step, SidePanelSprites sprites,
-                      int& side_page);
-
-/// The five items from step.first_in slide onto the column, the five from step.first_out leave it.
-template <class Thumbs>
-void swap_side_page(const SidePanelLayout& layout, const SidePageStep& step, Thumbs& thumbs,
-                    const SideSlide& s) {
+/// Slides both arrows, steps side_page and plays the step's sound; when side_page lands on the
+/// step's page, the open category's five items from step.first_in slide onto the column and the
+/// five from step.first_out leave it.
+template <class S, class Row>
+void step_side_page(S& screen, std::span<const Row> rows, const SidePanelLayout& layout,
+                    const SidePageStep& step) {
+    slide(screen.side_next_button, layout.panel_seconds, step.next_to.x, step.next_to.y);
+    slide(screen.side_back_button, layout.panel_seconds, step.back_to.x, step.back_to.y);
+    screen.side_page += step.direction;
+    play(step.sound);
+    const Row* open = open_row(screen, rows);
+    if (!open || screen.side_page != step.lands_on) return;
+    auto& thumbs = screen.*open->thumbs;
+    const SideSlide& s = step.direction > 0 ? open->forward : open->back;
     for (int k = 0; k < 5; ++k) {
         slide(thumbs[step.first_in + k], layout.thumb_seconds, layout.column_x, s.in[k]);
         slide(thumbs[step.first_out + k], layout.thumb_seconds, s.out_x, s.out[k]);

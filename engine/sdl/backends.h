@@ -61,6 +61,7 @@ private:
     bool read(SDL_Texture* from, int w, int h, Image& out);
 
     bool flush_each_frame_ = false;
+    void* gl_flush_ = nullptr;  ///< the GL driver's glFlush, looked up on first use
 
     SDL_Renderer* r_;
     bool software_ = false;

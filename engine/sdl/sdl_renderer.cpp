@@ -131,8 +131,9 @@ void SdlRenderer::end_frame() {
     using GlFlush = void(APIENTRY*)(void);
     SDL_RenderFlush(r_);
     if (!SDL_GL_GetCurrentWindow()) return;  // no GL context: the software renderer drew at once
-    static const auto gl_flush = reinterpret_cast<GlFlush>(SDL_GL_GetProcAddress("glFlush"));
-    if (gl_flush) gl_flush();
+    // Looked up per renderer: a driver opened again after SDL_Quit may sit at another address.
+    if (!gl_flush_) gl_flush_ = SDL_GL_GetProcAddress("glFlush");
+    if (gl_flush_) reinterpret_cast<GlFlush>(gl_flush_)();
 }
 
 void SdlRenderer::begin_target(int width, int height, Color4B clear) {
