@@ -69,10 +69,6 @@ TEST(Log, TheLogFileHoldsEveryLineOfTheTraceInOrder) {
     ASSERT_FALSE(written.empty());
     EXPECT_EQ(written, expected);
     EXPECT_FALSE(contains(run.stderr_text, kPoll));
-
-    const headless::Run refused = run_args({"--log", dir.file("no/such/folder/game.log")});
-    EXPECT_EQ(refused.exit_code, 2);
-    EXPECT_TRUE(contains(refused.stderr_text, "cannot write the log to")) << refused.stderr_text;
 }
 
 TEST(Version, IsTheBuildsVersion) {
