@@ -37,6 +37,8 @@ namespace host {
 namespace {
 
 constexpr const char* kStoreFile = "vantaris.store";
+/// Threads that decode what is left of the first screen's images once the display is open.
+constexpr int kFirstScreenDecoders = 4;
 
 int fail(const std::string& what) {
     std::fprintf(stderr, "vantaris: %s\n", what.c_str());
@@ -111,6 +113,13 @@ bool launch_game(Session& s) {
     eng::Application* app = eng::Application::instance();
     app->init_context_attributes();
 
+    // The first screen's images are decoded while the display opens, and what is not done by then on
+    // several threads at once; from then on each screen's images are decoded while the screen before
+    // runs (app/screens.cpp), and uploaded in the time drawn frames leave.
+    eng::TextureCache& images = eng::TextureCache::instance();
+    const std::vector<std::string> first_images = first_screen_images();
+    images.expect(first_images);
+
     eng::PlatformOptions platform;
     platform.headless = o.headless;
     platform.frame = o.frame;
@@ -118,11 +127,8 @@ bool launch_game(Session& s) {
     platform.mute = o.mute || o.headless;
     if (!eng::platform_open(platform)) return false;
     director.set_draw_every_frame(!o.headless || o.draw_every_frame);
+    images.decode_now(first_images, kFirstScreenDecoders);
 
-    // The loading screen has ten seconds to spare: every image is decoded in the background meanwhile
-    // (and uploaded in the time its frames leave), so that neither the frame that builds a screen nor
-    // the one that first shows it waits for the screen's images.
-    eng::TextureCache::instance().prefetch(eng::TextureCache::resource_images());
     // The particle lists are few and small: read now, the first burst of each costs nothing to read.
     eng::preload_particle_lists(eng::Files::instance().resource_files(".plist"));
     app->on_launch();

@@ -68,6 +68,11 @@ void ScreenBase::on_exit() {
     eng::Layer::on_exit();
 }
 
+void ScreenBase::on_enter() {
+    eng::Layer::on_enter();
+    screen_entered(traits_->class_name);
+}
+
 void ScreenBase::capture_window_size() {
     win_size = eng::Director::instance().window_size();
     if (traits_->orientation_ratios && win_size.width > win_size.height) {

@@ -187,11 +187,12 @@ bool SdlRenderer::read(SDL_Texture* from, int w, int h, Image& out) {
 }
 
 SDL_Texture* SdlRenderer::upload(Texture* t) {
-    // An image whose pixels do not fill its size is never read past its end: it draws nothing.
-    if (t->width() <= 0 || t->height() <= 0 || t->image().rgba.size() < size_t(t->width()) * t->height() * 4)
-        return nullptr;
     auto* tex = static_cast<SDL_Texture*>(t->backend);
     if (tex && t->backend_generation == t->generation()) return tex;
+    // An image whose pixels do not fill its size is never read past its end: it draws nothing.
+    if (t->width() <= 0 || t->height() <= 0 || !t->restore_pixels() ||
+        t->image().rgba.size() < size_t(t->width()) * t->height() * 4)
+        return nullptr;
     if (tex) {
         int w = 0, h = 0;
         SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
@@ -215,6 +216,7 @@ SDL_Texture* SdlRenderer::upload(Texture* t) {
     SDL_UpdateTexture(tex, nullptr, t->image().rgba.data(), t->width() * 4);
     t->backend = tex;
     t->backend_generation = t->generation();
+    t->upload_done();
     return tex;
 }
 
