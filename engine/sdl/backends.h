@@ -101,6 +101,7 @@ public:
 
 private:
     void apply_volume(int channel);
+    const struct Mixer* mix_ = nullptr;  ///< the mixer library's functions, once open() found them
     bool open_ = false;
     _Mix_Music* music_ = nullptr;
     std::unordered_map<std::string, Mix_Chunk*> effects_;
