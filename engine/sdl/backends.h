@@ -43,7 +43,7 @@ public:
     SDL_Renderer* sdl() const { return r_; }
     SDL_Texture* frame_texture() const { return frame_; }
     /// Headless: nothing is presented, and a software GL driver then keeps every drawn frame's work
-    /// queued (a minute of drawing every frame grew past a gigabyte); end_frame() pushes it through.
+    /// queued (a minute of drawing every frame grew past a gigabyte); end_frame() waits for it.
     void set_flush_each_frame(bool on) { flush_each_frame_ = on; }
 
 private:

@@ -131,11 +131,13 @@ void SdlRenderer::begin_frame(const Affine& world_to_pixels, Color4B clear) {
 
 void SdlRenderer::end_frame() {
     if (!flush_each_frame_) return;  // a window's present hands the frame to the driver
-    using GlFlush = void(APIENTRY*)(void);
+    using GlFinish = void(APIENTRY*)(void);
     SDL_RenderFlush(r_);
     if (!SDL_GL_GetCurrentWindow()) return;  // no GL context: the software renderer drew at once
-    static const auto gl_flush = reinterpret_cast<GlFlush>(SDL_GL_GetProcAddress("glFlush"));
-    if (gl_flush) gl_flush();
+    // Waits for the rasteriser: a flush alone lets the driver's threads keep several frames' scenes
+    // queued when nothing else waits for them (about 50 MiB more on a makeup screen).
+    static const auto gl_finish = reinterpret_cast<GlFinish>(SDL_GL_GetProcAddress("glFinish"));
+    if (gl_finish) gl_finish();
 }
 
 void SdlRenderer::begin_target(int width, int height, Color4B clear) {
