@@ -330,6 +330,7 @@ struct Sample {
     size_t images_held;  ///< images in the cache after the frame
     double held_mib;     ///< their decoded pixels still in memory plus their uploads, MiB
     double rss_mib;      ///< resident memory after the frame
+    size_t on_demand;    ///< images decoded in this frame by the frame itself (not ahead)
 };
 
 /// One screen's figures (or one phase's).
@@ -345,6 +346,7 @@ struct ScreenFigures {
     double new_mpx = 0;
     size_t images_held = 0;            ///< most images held in one of its frames
     double held_mib = 0, rss_mib = 0;  ///< most held in one of its frames (images; all resident memory)
+    size_t on_demand = 0;              ///< images its frames decoded themselves
 };
 
 double percentile(std::vector<double> v, double q) {
@@ -578,10 +580,12 @@ private:
                                       : after.new_images ? ", shows a new image"
                                                          : "");
         const eng::CacheHeld held = eng::TextureCache::instance().held();
+        const size_t on_demand = held.decoded_on_demand - decoded_on_demand_;
+        decoded_on_demand_ = held.decoded_on_demand;
         samples_.push_back({screen, ms, ms_between(start, queued), allocated, driver_allocated, steady,
                             switched || built, adds, after.new_images > 0, held.images,
                             double(held.pixel_bytes + held.uploaded_bytes) / (1024.0 * 1024.0),
-                            resident_mib()});
+                            resident_mib(), on_demand});
     }
 
     struct Walk {
@@ -620,6 +624,7 @@ private:
     double pending_build_ms_ = -1;
     std::string pending_class_;
     double first_frame_ms_ = -1, first_frame_main_ms_ = -1;
+    size_t decoded_on_demand_ = eng::TextureCache::instance().held().decoded_on_demand;
     std::string error_;
 };
 
@@ -640,6 +645,7 @@ std::vector<ScreenFigures> per_screen(const std::vector<Sample>& samples, size_t
         f.images_held = std::max(f.images_held, s.images_held);
         f.held_mib = std::max(f.held_mib, s.held_mib);
         f.rss_mib = std::max(f.rss_mib, s.rss_mib);
+        f.on_demand += s.on_demand;
         f.all.push_back(s.ms);
         f.engine.push_back(s.engine_ms);
         if (!s.scene_change) f.own.push_back(s.ms);
@@ -664,11 +670,11 @@ std::vector<ScreenFigures> per_screen(const std::vector<Sample>& samples, size_t
 
 void print_table(const char* title, const std::vector<ScreenFigures>& screens) {
     std::printf("\n%s\n", title);
-    std::printf("%-22s %6s %6s %7s %7s %7s %7s %7s %7s %12s %8s %9s %13s %8s\n", "screen", "frames", "steady",
-                "median", "p99", "max", "engine", "build", "switch", "new images", "alloc/", "allocating",
-                "images held", "resident");
-    std::printf("%-22s %6s %6s %7s %7s %7s %7s %7s %7s %12s %8s %9s %13s %8s\n", "", "", "", "ms", "ms", "ms",
-                "p99 ms", "ms", "ms", "(Mpx)", "steady", "(most)", "(MiB), most", "MiB");
+    std::printf("%-22s %6s %6s %7s %7s %7s %7s %7s %7s %12s %8s %9s %13s %8s %8s\n", "screen", "frames",
+                "steady", "median", "p99", "max", "engine", "build", "switch", "new images", "alloc/",
+                "allocating", "images held", "resident", "decoded");
+    std::printf("%-22s %6s %6s %7s %7s %7s %7s %7s %7s %12s %8s %9s %13s %8s %8s\n", "", "", "", "ms", "ms",
+                "ms", "p99 ms", "ms", "ms", "(Mpx)", "steady", "(most)", "(MiB), most", "MiB", "on frame");
     for (const ScreenFigures& f : screens) {
         auto ms = [](double v) {
             char buf[16];
@@ -682,11 +688,11 @@ void print_table(const char* title, const std::vector<ScreenFigures>& screens) {
         std::snprintf(allocating, sizeof allocating, "%llu(%llu)", (unsigned long long)f.allocating_frames,
                       (unsigned long long)f.max_allocations);
         std::snprintf(images, sizeof images, "%d(%.1f)", f.new_images, f.new_mpx);
-        std::printf("%-22s %6zu %6zu %7s %7s %7s %7s %7s %7s %12s %8.3f %9s %13s %8.1f\n", f.screen.c_str(),
-                    f.all.size(), f.steady.size(), ms(percentile(f.own, 0.5)).c_str(),
+        std::printf("%-22s %6zu %6zu %7s %7s %7s %7s %7s %7s %12s %8.3f %9s %13s %8.1f %8zu\n",
+                    f.screen.c_str(), f.all.size(), f.steady.size(), ms(percentile(f.own, 0.5)).c_str(),
                     ms(percentile(f.own, 0.99)).c_str(), ms(percentile(f.own, 1.0)).c_str(),
                     ms(percentile(f.engine, 0.99)).c_str(), ms(f.build_ms).c_str(), ms(f.switch_ms).c_str(),
-                    images, per, allocating, held, f.rss_mib);
+                    images, per, allocating, held, f.rss_mib, f.on_demand);
     }
 }
 

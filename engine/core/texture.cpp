@@ -346,6 +346,7 @@ void TextureCache::trim() {
 
 CacheHeld TextureCache::held() const {
     CacheHeld h;
+    h.decoded_on_demand = decoded_on_demand_;
     for (const auto& [name, tex] : loaded_) {
         ++h.images;
         const size_t bytes = size_t(std::max(0, tex->width())) * size_t(std::max(0, tex->height())) * 4;
@@ -386,6 +387,7 @@ Texture* TextureCache::load(const std::string& name, bool report) {
     Image img;
     if (!prefetch_ || !prefetch_->take(name, img)) {
         const std::string path = Files::instance().resource_path(name);  // only what is not decoded yet
+        ++decoded_on_demand_;
         if (path.empty() || !decode_png_file(path, img)) return missing(failed_[name]);
     }
     return keep(name, std::move(img));

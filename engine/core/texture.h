@@ -83,6 +83,8 @@ struct CacheHeld {
     size_t images = 0;
     size_t pixel_bytes = 0;
     size_t uploaded_bytes = 0;
+    /// Images get() had to decode itself so far (not decoded ahead): each costs its frame the decode.
+    size_t decoded_on_demand = 0;
 };
 
 /// One load per file name. A file that cannot be read gives nullptr and one log line (once per name).
@@ -137,6 +139,7 @@ private:
     std::unordered_set<std::string> expected_;
     std::unique_ptr<Prefetch> prefetch_;
     bool background_ = true;
+    size_t decoded_on_demand_ = 0;
 };
 
 }  // namespace eng
