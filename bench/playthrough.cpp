@@ -714,9 +714,14 @@ std::string fmt(const char* f, double a, double b = 0) {
 /// This program again with --floor: SDL, the off-screen surface and the renderer (its drawing states
 /// warmed as the game's are) drawing one frame, nothing of the game. Its peak resident memory is the
 /// floor the game's peak is measured against. -1 when it could not be measured.
-long floor_kb(const char* self) {
+struct Floor {
+    long kb = -1;
+    double first_frame_ms = -1;  ///< from its process start to its frame drawn
+};
+
+Floor measure_floor(const char* self) {
     int out[2];
-    if (pipe(out) != 0) return -1;
+    if (pipe(out) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
@@ -733,8 +738,10 @@ long floor_kb(const char* self) {
     close(out[0]);
     int status = 0;
     if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return std::atol(text.c_str());
+        return {};
+    Floor f;
+    if (std::sscanf(text.c_str(), "%ld %lf", &f.kb, &f.first_frame_ms) != 2) return {};
+    return f;
 }
 
 int run_floor() {
@@ -746,7 +753,7 @@ int run_floor() {
     r->begin_frame(eng::Affine::identity(), eng::Color4B{0, 0, 0, 255});
     r->end_frame();
     finish_gpu();
-    std::printf("%ld\n", image_peak_kb());
+    std::printf("%ld %.1f\n", image_peak_kb(), since_process_start_ms());
     std::fflush(stdout);
     eng::platform_close();
     return 0;
@@ -928,7 +935,8 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     std::filesystem::remove_all(data, ec);
-    const long floor = floor_kb("/proc/self/exe");
+    const Floor stack_alone = measure_floor("/proc/self/exe");
+    const long floor = stack_alone.kb;
 
     // ---- Report ---------------------------------------------------------------------------------------
     std::vector<ScreenFigures> switches(driver.switches().begin(),
@@ -1005,6 +1013,8 @@ int main(int argc, char** argv) {
         "to open the display and launch the game (the first scene made)\n",
         driver.first_frame_ms(), driver.first_frame_since_main_ms(), launch_ms);
     const double peak_mib = double(image_peak_kb()) / 1024, floor_mib = double(floor) / 1024;
+    std::printf("the drawing stack alone draws its first frame %.1f ms after its process starts\n",
+                stack_alone.first_frame_ms);
     std::printf("peak memory (maxrss): %.1f MiB after the first run, %.1f MiB at the end\n",
                 double(first_run_peak) / 1024, peak_mib);
     std::printf("images held at the end: %zu, %.1f MiB of decoded pixels, %.1f MiB uploaded\n",
