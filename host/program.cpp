@@ -1,6 +1,10 @@
 // Command line, trace, folders and seed; then the launch and the chosen driver.
 #include "host/program.h"
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -37,6 +41,8 @@ namespace host {
 namespace {
 
 constexpr const char* kStoreFile = "vantaris.store";
+/// Blocks from this size on are mapped on their own (see launch_game).
+constexpr int kBigBlock = 256 << 10;
 /// Threads that decode what is left of the first screen's images once the display is open.
 constexpr int kFirstScreenDecoders = 4;
 
@@ -103,6 +109,12 @@ Session::Session(Options o) : options(std::move(o)), desktop(AppActivityClassNam
 
 bool launch_game(Session& s) {
     const Options& o = s.options;
+#if defined(__GLIBC__)
+    // Images and pictures come and go by the megabyte, from several threads: big blocks are mapped
+    // and unmapped on their own, or the heap keeps every hole they leave (the C library's own limit
+    // rises with each big block freed). 9 MB less at the peak of ten photos.
+    mallopt(M_MMAP_THRESHOLD, kBigBlock);
+#endif
     eng::Director& director = eng::Director::instance();
     // The phone's glue makes the render view with the device frame before the game starts.
     director.set_view(new eng::RenderView("vantaris", o.frame));
