@@ -331,6 +331,7 @@ struct Sample {
     double held_mib;     ///< their decoded pixels still in memory plus their uploads, MiB
     double rss_mib;      ///< resident memory after the frame
     size_t on_demand;    ///< images decoded in this frame by the frame itself (not ahead)
+    bool input;          ///< a touch or key was delivered in it
 };
 
 /// One screen's figures (or one phase's).
@@ -585,7 +586,7 @@ private:
         samples_.push_back({screen, ms, ms_between(start, queued), allocated, driver_allocated, steady,
                             switched || built, adds, after.new_images > 0, held.images,
                             double(held.pixel_bytes + held.uploaded_bytes) / (1024.0 * 1024.0),
-                            resident_mib(), on_demand});
+                            resident_mib(), on_demand, input});
     }
 
     struct Walk {
@@ -694,6 +695,26 @@ void print_table(const char* title, const std::vector<ScreenFigures>& screens) {
                     ms(percentile(f.engine, 0.99)).c_str(), ms(f.build_ms).c_str(), ms(f.switch_ms).c_str(),
                     images, per, allocating, held, f.rss_mib, f.on_demand);
     }
+}
+
+/// The `n` longest frames of samples [0, to), with what happened in each: where a long frame comes from.
+void print_longest(const std::vector<Sample>& samples, size_t to, size_t n) {
+    std::vector<size_t> order(to);
+    for (size_t i = 0; i < to; ++i) order[i] = i;
+    n = std::min(n, to);
+    std::partial_sort(order.begin(), order.begin() + long(n), order.end(),
+                      [&](size_t a, size_t b) { return samples[a].ms > samples[b].ms; });
+    std::printf("longest frames:");
+    for (size_t k = 0; k < n; ++k) {
+        const Sample& s = samples[order[k]];
+        std::printf("%s %.1f ms (frame %zu, %s, %s%s)", k ? ";" : "", s.ms, order[k] + 1, s.screen.c_str(),
+                    s.scene_change ? "scene change"
+                    : s.input      ? "input"
+                    : s.adds_nodes ? "adds nodes"
+                                   : "steady",
+                    s.on_demand ? ", decodes an image" : "");
+    }
+    std::printf("\n");
 }
 
 int g_failures = 0;
@@ -976,6 +997,7 @@ int main(int argc, char** argv) {
     std::printf("%-22s %6zu %6llu %7.3f %7.3f %7.3f %7s %7.3f %7.3f\n", "whole run", all.size(),
                 (unsigned long long)steady_count, percentile(all, 0.5), percentile(all, 0.99),
                 percentile(all, 1.0), "", worst_build, worst_switch);
+    print_longest(samples, first_run_end, 5);
 
     // The makeup's idle window after every category, the first visit against the visit with the praises.
     std::vector<double> first_idle, praised_idle;
