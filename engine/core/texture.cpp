@@ -322,7 +322,25 @@ bool TextureCache::decode_step() {
     return prefetch_->step(lock);
 }
 
-void TextureCache::set_background_decoding(bool on) { background_ = on; }
+void TextureCache::set_background_decoding(bool on) {
+    background_ = on;
+    if (!prefetch_) return;
+    Prefetch& p = *prefetch_;
+    if (!on && p.worker.joinable()) {  // from now on only decode_step() decodes
+        {
+            std::lock_guard<std::mutex> lock(p.mutex);
+            p.stopping = true;
+        }
+        p.wake.notify_all();
+        p.worker.join();
+        std::lock_guard<std::mutex> lock(p.mutex);
+        p.stopping = false;
+    } else if (on) {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        if (!p.queue.empty()) p.start_worker();
+    }
+    if (on) p.wake.notify_all();
+}
 
 void TextureCache::trim() {
     size_t dropped = 0;

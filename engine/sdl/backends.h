@@ -60,6 +60,8 @@ private:
     bool read(SDL_Texture* from, int w, int h, Image& out);
     static void forget(Texture* t);
     bool flush_each_frame_ = false;
+    using GlFinish = void (*)(void);
+    GlFinish gl_finish_ = nullptr;  ///< the GL context's glFinish, for headless frames
 
     SDL_Renderer* r_;
     bool software_ = false;

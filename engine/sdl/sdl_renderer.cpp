@@ -67,6 +67,9 @@ SdlRenderer::SdlRenderer(SDL_Renderer* r, int frame_width, int frame_height)
     if (!frame_) eng::log("cannot make the frame surface: %s", SDL_GetError());
     current_ = {frame_, Affine::identity(), float(frame_h_)};
     if (frame_ && !software_) warm_up();
+    // Looked up for this renderer's context: a driver loaded again for a later one has other addresses.
+    if (!software_ && SDL_GL_GetCurrentWindow())
+        gl_finish_ = reinterpret_cast<GlFinish>(SDL_GL_GetProcAddress("glFinish"));
     g_active = this;
     Texture::on_destroy = &SdlRenderer::forget;
 }
@@ -131,13 +134,11 @@ void SdlRenderer::begin_frame(const Affine& world_to_pixels, Color4B clear) {
 
 void SdlRenderer::end_frame() {
     if (!flush_each_frame_) return;  // a window's present hands the frame to the driver
-    using GlFinish = void(APIENTRY*)(void);
     SDL_RenderFlush(r_);
-    if (!SDL_GL_GetCurrentWindow()) return;  // no GL context: the software renderer drew at once
     // Waits for the rasteriser: a flush alone lets the driver's threads keep several frames' scenes
-    // queued when nothing else waits for them (about 50 MiB more on a makeup screen).
-    static const auto gl_finish = reinterpret_cast<GlFinish>(SDL_GL_GetProcAddress("glFinish"));
-    if (gl_finish) gl_finish();
+    // queued when nothing else waits for them (about 50 MiB more on a makeup screen). Without a GL
+    // context (the software renderer) the drawing is done already.
+    if (gl_finish_) gl_finish_();
 }
 
 void SdlRenderer::begin_target(int width, int height, Color4B clear) {
