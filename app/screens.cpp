@@ -1,8 +1,8 @@
-// The table of screens that can be entered as scenes. A screen's owner flips `built` when the screen
-// is complete; --start refuses screens that are not built yet.
+// The table of screens that can be entered as scenes, and the screen routes it fills.
 #include "app/screens.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "dressup/Dressup_playarea.h"
 #include "engine/core/texture.h"
@@ -93,6 +93,7 @@ constexpr ImageFiles kSettingsImages[] = {
     {"Setting-Button.png"}, {"Sound-On.png"}, {"Sound-Off.png"}, {"More.png"}, {"main_Share-Button.png"},
     {"Rate-Us.png"}, {"Menu-Button.png"}, {"video_ads_button.png"},
 };
+// clang-format on
 
 constexpr Route kToMenu[] = {&R::main_menu};
 constexpr Route kFromMenu[] = {&R::level_screen, &R::description};
@@ -100,20 +101,72 @@ constexpr Route kToLevels[] = {&R::level_screen};
 constexpr Route kFromDressup[] = {&R::photo, &R::level_screen};
 
 constexpr ScreenEntry kScreens[] = {
-    {"loading", "Loading_Screen", &Loading_Screen::scene, &R::loading, true, kLoadingImages, kToMenu, false},
-    {"menu", "HelloWorld", &HelloWorld::scene, &R::main_menu, true, kMenuImages, kFromMenu, true},
-    {"description", "Description_screen", &Description_screen::scene, &R::description, true,
-     kDescriptionImages, kToMenu, false},
-    {"levels", "level_screen", &level_screen::scene, &R::level_screen, true, kLevelImages, kToMenu, true},
-    {"spa", "spa_screen_playarea", &spa_screen_playarea::scene, &R::spa, true, kSpaImages, kToLevels, true},
-    {"makeup", "Makeup_screen_playarea", &Makeup_screen_playarea::scene, &R::makeup, true, kMakeupImages,
-     kToLevels, true},
-    {"dressup", "Dressup_playarea", &Dressup_playarea::scene, &R::dressup, true, kDressupImages, kFromDressup,
-     true},
-    {"photo", "photo_view_playarea", &photo_view_playarea::scene, &R::photo, true, kPhotoImages, kToLevels,
-     true},
+    {.start_name = "loading",
+     .class_name = "Loading_Screen",
+     .factory = &Loading_Screen::scene,
+     .route = &R::loading,
+     .images = kLoadingImages,
+     .next = kToMenu,
+     .settings_panel = false},
+    {.start_name = "menu",
+     .class_name = "HelloWorld",
+     .factory = &HelloWorld::scene,
+     .route = &R::main_menu,
+     .images = kMenuImages,
+     .next = kFromMenu,
+     .settings_panel = true},
+    {.start_name = "description",
+     .class_name = "Description_screen",
+     .factory = &Description_screen::scene,
+     .route = &R::description,
+     .images = kDescriptionImages,
+     .next = kToMenu,
+     .settings_panel = false},
+    {.start_name = "levels",
+     .class_name = "level_screen",
+     .factory = &level_screen::scene,
+     .route = &R::level_screen,
+     .images = kLevelImages,
+     .next = kToMenu,
+     .settings_panel = true},
+    {.start_name = "spa",
+     .class_name = "spa_screen_playarea",
+     .factory = &spa_screen_playarea::scene,
+     .route = &R::spa,
+     .images = kSpaImages,
+     .next = kToLevels,
+     .settings_panel = true},
+    {.start_name = "makeup",
+     .class_name = "Makeup_screen_playarea",
+     .factory = &Makeup_screen_playarea::scene,
+     .route = &R::makeup,
+     .images = kMakeupImages,
+     .next = kToLevels,
+     .settings_panel = true},
+    {.start_name = "dressup",
+     .class_name = "Dressup_playarea",
+     .factory = &Dressup_playarea::scene,
+     .route = &R::dressup,
+     .images = kDressupImages,
+     .next = kFromDressup,
+     .settings_panel = true},
+    {.start_name = "photo",
+     .class_name = "photo_view_playarea",
+     .factory = &photo_view_playarea::scene,
+     .route = &R::photo,
+     .images = kPhotoImages,
+     .next = kToLevels,
+     .settings_panel = true},
 };
-// clang-format on
+
+// Every route of ScreenRoutes is filled by exactly one row.
+constexpr bool every_route_once() {
+    for (size_t i = 0; i < std::size(kScreens); ++i)
+        for (size_t j = i + 1; j < std::size(kScreens); ++j)
+            if (kScreens[i].route == kScreens[j].route) return false;
+    return std::size(kScreens) == sizeof(ScreenRoutes) / sizeof(ScreenRoutes::Factory);
+}
+static_assert(every_route_once(), "kScreens has one row per screen route");
 
 const ScreenEntry* g_first = &kScreens[0];
 
@@ -127,13 +180,9 @@ const ScreenEntry* find_screen(std::string_view start_name) {
     return nullptr;
 }
 
-ScreenRoutes& screen_routes() {
-    static ScreenRoutes routes = [] {
-        ScreenRoutes r;
-        for (const ScreenEntry& e : kScreens) r.*e.route = e.factory;
-        return r;
-    }();
-    return routes;
+void install_screen_routes() {
+    ScreenRoutes& routes = screen_routes();
+    for (const ScreenEntry& e : kScreens) routes.*e.route = e.factory;
 }
 
 void set_first_screen(const ScreenEntry* entry) { g_first = entry ? entry : &kScreens[0]; }
@@ -174,7 +223,7 @@ void expect_after(const ScreenEntry& running, std::span<const Route> next,
     std::vector<std::string> names = screen_images(running);
     names.insert(names.end(), also.begin(), also.end());
     for (Route route : next)
-        if (const ScreenEntry* e = entry_of_route(route); e && e->built) {
+        if (const ScreenEntry* e = entry_of_route(route)) {
             std::vector<std::string> more = screen_images(*e);
             names.insert(names.end(), more.begin(), more.end());
         }

@@ -1,5 +1,5 @@
-// The screens the program can begin at (--start NAME), the scene factory of each, and whether the
-// screen is built yet. The same table fills the scaffold's screen routes (back key, "go to"), and
+// The screens the program can begin at (--start NAME) and the scene factory of each. The same table
+// fills the scaffold's screen routes (back key, "go to"): install_screen_routes, at launch. It also
 // says which images each screen shows and which screens it leads to, so that the images of what can
 // come next are decoded ahead while the player is still on the screen before.
 #pragma once
@@ -24,7 +24,6 @@ struct ScreenEntry {
     const char* class_name;  ///< the class of the screen's layer (the trace's "scene" event)
     ScreenRoutes::Factory factory;
     Route route;
-    bool built;  ///< false while the screen is still a placeholder
     /// What the screen shows when it is built and soon after (its animations, its popups): decoded
     /// before the screen is built. Items the player picks later are decoded when picked.
     std::span<const ImageFiles> images;
@@ -38,6 +37,9 @@ struct ScreenEntry {
 std::span<const ScreenEntry> screen_table();
 /// The entry for a --start name, or nullptr.
 const ScreenEntry* find_screen(std::string_view start_name);
+
+/// Fills screen_routes() from the table (the launch does it before the first scene).
+void install_screen_routes();
 
 /// The screen the launch runs first (the loading screen unless set).
 void set_first_screen(const ScreenEntry* entry);

@@ -13,8 +13,6 @@ namespace eng {
 
 namespace {
 
-SdlRenderer* g_active = nullptr;
-
 /// Triangles larger than this (in pixels, either side of their box) are split for the software
 /// renderer, whose rasteriser fails on very large rotated textured triangles.
 constexpr float kSoftwareMaxSpan = 256;
@@ -67,11 +65,6 @@ SdlRenderer::SdlRenderer(SDL_Renderer* r, int frame_width, int frame_height)
     if (!frame_) eng::log("cannot make the frame surface: %s", SDL_GetError());
     current_ = {frame_, Affine::identity(), float(frame_h_)};
     if (frame_ && !software_) warm_up();
-    // Looked up for this renderer's context: a driver loaded again for a later one has other addresses.
-    if (!software_ && SDL_GL_GetCurrentWindow())
-        gl_finish_ = reinterpret_cast<GlFinish>(SDL_GL_GetProcAddress("glFinish"));
-    g_active = this;
-    Texture::on_destroy = &SdlRenderer::forget;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -81,16 +74,17 @@ SdlRenderer::~SdlRenderer() {
         SDL_DestroyTexture(static_cast<SDL_Texture*>(t->backend));
         t->backend = nullptr;
         t->backend_generation = 0;
+        t->uploaded_by = nullptr;
     }
     if (target_) SDL_DestroyTexture(target_);
     if (frame_) SDL_DestroyTexture(frame_);
-    if (g_active == this) g_active = nullptr;
 }
 
 void SdlRenderer::forget(Texture* t) {
-    if (!g_active || !drop(g_active->uploaded_, t)) return;
+    if (!drop(uploaded_, t)) return;
     SDL_DestroyTexture(static_cast<SDL_Texture*>(t->backend));
     t->backend = nullptr;
+    t->uploaded_by = nullptr;
 }
 
 // The GL driver compiles the shaders of a drawing state (a blend mode, with or without a texture) the
@@ -134,11 +128,14 @@ void SdlRenderer::begin_frame(const Affine& world_to_pixels, Color4B clear) {
 
 void SdlRenderer::end_frame() {
     if (!flush_each_frame_) return;  // a window's present hands the frame to the driver
+    using GlFinish = void(APIENTRY*)(void);
     SDL_RenderFlush(r_);
+    if (!SDL_GL_GetCurrentWindow()) return;  // no GL context: the software renderer drew at once
     // Waits for the rasteriser: a flush alone lets the driver's threads keep several frames' scenes
-    // queued when nothing else waits for them (about 50 MiB more on a makeup screen). Without a GL
-    // context (the software renderer) the drawing is done already.
-    if (gl_finish_) gl_finish_();
+    // queued when nothing else waits for them (about 50 MiB more on a makeup screen). Looked up per
+    // renderer: a driver opened again after SDL_Quit may sit at another address.
+    if (!gl_finish_) gl_finish_ = SDL_GL_GetProcAddress("glFinish");
+    if (gl_finish_) reinterpret_cast<GlFinish>(gl_finish_)();
 }
 
 void SdlRenderer::begin_target(int width, int height, Color4B clear) {
@@ -219,6 +216,7 @@ SDL_Texture* SdlRenderer::upload(Texture* t) {
     SDL_UpdateTexture(tex, nullptr, t->image().rgba.data(), t->width() * 4);
     t->backend = tex;
     t->backend_generation = t->generation();
+    t->uploaded_by = this;
     t->upload_done();
     return tex;
 }
