@@ -97,6 +97,7 @@ int run_window(Session& session) {
         const double interval = director.animation_interval();
         director.frame(static_cast<float>(interval));
         eng::platform_present();
+        eng::platform_open_audio();  // once, after the first frame is shown
         if (session.desktop.exit_requested()) break;
         next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(interval));
         const clock::time_point now = clock::now();

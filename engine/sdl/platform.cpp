@@ -39,6 +39,7 @@ struct Platform {
     bool video = false;  ///< SDL's video is started (a window or the off-screen surface)
     bool ttf = false;
     PlatformOptions options;
+    bool audio_wanted = false;  ///< a sound device is to be opened after the first frame
     SDL_Window* window = nullptr;
     SDL_Renderer* sdl_renderer = nullptr;
     std::unique_ptr<SdlRenderer> renderer;
@@ -290,14 +291,16 @@ bool platform_open(const PlatformOptions& options) {
     }
 
     Audio::instance().set_backend(nullptr);
-    if (!options.headless && !options.mute) {
-        auto audio = std::make_unique<SdlAudioBackend>();
-        if (audio->open()) {
-            g.audio = std::move(audio);
-            Audio::instance().set_backend(g.audio.get());
-        }
-    }
+    g.audio_wanted = !options.headless && !options.mute;
     return true;
+}
+
+void platform_open_audio() {
+    if (!g.open || !std::exchange(g.audio_wanted, false)) return;
+    auto audio = std::make_unique<SdlAudioBackend>();
+    if (!audio->open()) return;
+    g.audio = std::move(audio);
+    Audio::instance().take_up(g.audio.get());
 }
 
 bool platform_pump() {
@@ -404,6 +407,7 @@ void platform_close() {
     g.renderer_name.clear();
     g.mouse_down = false;
     g.sink = nullptr;
+    g.audio_wanted = false;
     std::fill(std::begin(g.finger_used), std::end(g.finger_used), false);
 }
 

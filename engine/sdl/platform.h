@@ -8,6 +8,7 @@
 //     while (eng::platform_pump()) {        // input -> Director::queue_input
 //         Director::instance().frame(1.0f / 60);
 //         eng::platform_present();           // shows the frame (vsync paces the loop)
+//         eng::platform_open_audio();        // after the first frame; later calls do nothing
 //     }
 //     eng::platform_close();
 //
@@ -56,8 +57,8 @@ struct PlatformOptions {
 };
 
 /// Opens SDL, the window or off-screen surface and the renderer; installs Director's renderer (and a
-/// render view of the frame when the director has none), FontBackend::install() and the audio backend
-/// (silent when muted, headless or without a device). Drawing goes into a frame-sized surface that
+/// render view of the frame when the director has none) and FontBackend::install(). Sound stays
+/// silent until platform_open_audio(). Drawing goes into a frame-sized surface that
 /// the window shows letterboxed, so resizing the window changes neither the frame nor the design
 /// resolution. False (and one log line) when no renderer at all can be made.
 bool platform_open(const PlatformOptions& options);
@@ -79,6 +80,11 @@ bool platform_fullscreen();
 
 /// Window mode: shows the frame drawn by the last Director::frame(). Headless: nothing.
 void platform_present();
+
+/// Window mode: opens the sound device, unless muted, and installs the audio backend, which takes up
+/// the music asked for so far. The first frame does not wait for it (the mixer library and its codecs
+/// load here): the window loop calls it once the first frame is shown. Headless: nothing.
+void platform_open_audio();
 
 /// Draws the running scene now (no frame step, no after-draw work) and writes it as a PNG of the
 /// frame's size at `path` (written atomically). False, logged, when it cannot.

@@ -128,12 +128,14 @@ void SdlRenderer::begin_frame(const Affine& world_to_pixels, Color4B clear) {
 
 void SdlRenderer::end_frame() {
     if (!flush_each_frame_) return;  // a window's present hands the frame to the driver
-    using GlFlush = void(APIENTRY*)(void);
+    using GlFinish = void(APIENTRY*)(void);
     SDL_RenderFlush(r_);
     if (!SDL_GL_GetCurrentWindow()) return;  // no GL context: the software renderer drew at once
-    // Looked up per renderer: a driver opened again after SDL_Quit may sit at another address.
-    if (!gl_flush_) gl_flush_ = SDL_GL_GetProcAddress("glFlush");
-    if (gl_flush_) reinterpret_cast<GlFlush>(gl_flush_)();
+    // Waits for the rasteriser: a flush alone lets the driver's threads keep several frames' scenes
+    // queued when nothing else waits for them (about 50 MiB more on a makeup screen). Looked up per
+    // renderer: a driver opened again after SDL_Quit may sit at another address.
+    if (!gl_finish_) gl_finish_ = SDL_GL_GetProcAddress("glFinish");
+    if (gl_finish_) reinterpret_cast<GlFinish>(gl_finish_)();
 }
 
 void SdlRenderer::begin_target(int width, int height, Color4B clear) {
@@ -185,11 +187,12 @@ bool SdlRenderer::read(SDL_Texture* from, int w, int h, Image& out) {
 }
 
 SDL_Texture* SdlRenderer::upload(Texture* t) {
-    // An image whose pixels do not fill its size is never read past its end: it draws nothing.
-    if (t->width() <= 0 || t->height() <= 0 || t->image().rgba.size() < size_t(t->width()) * t->height() * 4)
-        return nullptr;
     auto* tex = static_cast<SDL_Texture*>(t->backend);
     if (tex && t->backend_generation == t->generation()) return tex;
+    // An image whose pixels do not fill its size is never read past its end: it draws nothing.
+    if (t->width() <= 0 || t->height() <= 0 || !t->restore_pixels() ||
+        t->image().rgba.size() < size_t(t->width()) * t->height() * 4)
+        return nullptr;
     if (tex) {
         int w = 0, h = 0;
         SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
@@ -214,6 +217,7 @@ SDL_Texture* SdlRenderer::upload(Texture* t) {
     t->backend = tex;
     t->backend_generation = t->generation();
     t->uploaded_by = this;
+    t->upload_done();
     return tex;
 }
 
