@@ -64,7 +64,7 @@ int mixer_volume(float v) { return int(std::lround(std::clamp(v, 0.0f, 1.0f) * M
 bool SdlAudioBackend::open() {
     mix_ = mixer();
     if (!mix_) {
-        eng::log("no sound: cannot load %s: %s", VANTARIS_MIXER_LIBRARY, SDL_GetError());
+        eng::log_error("no sound: cannot load %s: %s", VANTARIS_MIXER_LIBRARY, SDL_GetError());
         return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
