@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "bridge/host_api.h"
 
@@ -34,6 +35,8 @@ public:
 
     /// One static method of the activity (the table is in desktop_host.cpp).
     struct Method;
+    /// The names of every static method the activity offers, in the table's order.
+    static const std::vector<std::string>& method_names();
 
 private:
     /// The method row when the activity has `name` with `signature`, else nullptr (reported).

@@ -35,7 +35,7 @@ const std::string& Audio::sound_path(std::string_view file) {
     std::string path = Files::instance().resource_path(name);
     if (!path.empty() && ::access(path.c_str(), R_OK) == 0)
         return found_.emplace(name, std::move(path)).first->second;
-    if (reported_.insert(name).second) eng::log("cannot find sound \"%s\"", name.c_str());
+    if (reported_.insert(name).second) eng::log_error("cannot find sound \"%s\"", name.c_str());
     return kNoSound;
 }
 

@@ -384,8 +384,8 @@ Texture* TextureCache::load(const std::string& name, bool report) {
         if (report && !logged) {
             logged = true;
             const std::string tried = Files::instance().resource_path(name);
-            eng::log("cannot load image \"%s\" (tried %s)", name.c_str(),
-                     tried.empty() ? "nothing" : tried.c_str());
+            eng::log_error("cannot load image \"%s\" (tried %s)", name.c_str(),
+                           tried.empty() ? "nothing" : tried.c_str());
         }
         return nullptr;
     };

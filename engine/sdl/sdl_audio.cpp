@@ -68,12 +68,12 @@ bool SdlAudioBackend::open() {
         return false;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        eng::log("no sound: %s", SDL_GetError());
+        eng::log_error("no sound: %s", SDL_GetError());
         return false;
     }
     mix_->Mix_Init(MIX_INIT_MP3);
     if (mix_->Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
-        eng::log("no sound device: %s", SDL_GetError());
+        eng::log_error("no sound device: %s", SDL_GetError());
         mix_->Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
@@ -101,7 +101,7 @@ void SdlAudioBackend::play_music(const std::string& path, bool loop) {
     if (music_) mix_->Mix_FreeMusic(std::exchange(music_, nullptr));
     music_ = mix_->Mix_LoadMUS(path.c_str());
     if (!music_) {
-        eng::log("cannot play music %s: %s", path.c_str(), SDL_GetError());
+        eng::log_error("cannot play music %s: %s", path.c_str(), SDL_GetError());
         return;
     }
     mix_->Mix_PlayMusic(music_, loop ? -1 : 1);
@@ -118,7 +118,7 @@ unsigned SdlAudioBackend::play_effect(const std::string& path, bool loop, float 
     auto it = effects_.find(path);
     if (it == effects_.end()) {
         Mix_Chunk* chunk = mix_->Mix_LoadWAV(path.c_str());
-        if (!chunk) eng::log("cannot play sound %s: %s", path.c_str(), SDL_GetError());
+        if (!chunk) eng::log_error("cannot play sound %s: %s", path.c_str(), SDL_GetError());
         it = effects_.emplace(path, chunk).first;  // a bad file is remembered, not retried every call
     }
     if (!it->second) return 0;

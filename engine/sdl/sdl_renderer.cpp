@@ -62,7 +62,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* r, int frame_width, int frame_height)
                                                 SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
                                                 SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
     frame_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, frame_w_, frame_h_);
-    if (!frame_) eng::log("cannot make the frame surface: %s", SDL_GetError());
+    if (!frame_) eng::log_error("cannot make the frame surface: %s", SDL_GetError());
     current_ = {frame_, Affine::identity(), float(frame_h_)};
     if (frame_ && !software_) warm_up();
 }
@@ -145,7 +145,7 @@ void SdlRenderer::begin_target(int width, int height, Color4B clear) {
         target_w_ = target_ ? width : 0;
         target_h_ = target_ ? height : 0;
         if (!target_)
-            eng::log("cannot make an off-screen picture of %d x %d: %s", width, height, SDL_GetError());
+            eng::log_error("cannot make an off-screen picture of %d x %d: %s", width, height, SDL_GetError());
         else
             SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
     }
@@ -179,7 +179,7 @@ bool SdlRenderer::read(SDL_Texture* from, int w, int h, Image& out) {
     out.rgba.resize(size_t(w) * h * 4);
     const bool ok = SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) == 0;
     if (!ok) {
-        eng::log("cannot read the picture back: %s", SDL_GetError());
+        eng::log_error("cannot read the picture back: %s", SDL_GetError());
         out = Image{};
     }
     SDL_SetRenderTarget(r_, current_.texture);
@@ -206,7 +206,7 @@ SDL_Texture* SdlRenderer::upload(Texture* t) {
         tex =
             SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t->width(), t->height());
         if (!tex) {
-            eng::log("cannot upload image \"%s\": %s", t->source().c_str(), SDL_GetError());
+            eng::log_error("cannot upload image \"%s\": %s", t->source().c_str(), SDL_GetError());
             t->backend = nullptr;
             return nullptr;
         }
