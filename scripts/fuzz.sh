@@ -4,7 +4,7 @@
 # its committed seed corpus, and prints each target's number of runs.
 #
 #     scripts/fuzz.sh [SECONDS_PER_TARGET]      default 20
-#     scripts/fuzz.sh 120                       the longer run: every reader well past a million runs
+#     scripts/fuzz.sh 300                       the longer run: every reader past a million runs
 #     VANTARIS_FUZZ_MERGE=1 scripts/fuzz.sh 60  ...and fold what was found into fuzz/corpus/, minimised
 #
 # A crash stops the script with the target's report; the input that caused it is written as
