@@ -27,7 +27,7 @@ constexpr ImageFiles kMenuImages[] = {
     {"main_bg.png"}, {"Title_Vantaris-vurez.png"}, {"Character-%d.png", 2}, {"Play-Button.png"},
     {"Description.png"}, {"FaceBook_sharing.png"},
 };
-constexpr ImageFiles kDescriptionImages[] = {{"main_bg.png"}, {"Description.png"}};
+constexpr ImageFiles kDescriptionImages[] = {{"main_bg.png"}, {"Description_board.png"}, {"Description.png"}};
 constexpr ImageFiles kLevelImages[] = {
     {"level_Background.png"}, {"Level-%d.png", 4}, {"Level_lock.png"}, {"Home-Button.png"},
     {"Level-Next.png"}, {"Level-Previous.png"},
