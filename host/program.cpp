@@ -105,7 +105,7 @@ bool launch_game(Session& s) {
     // The phone's glue makes the render view with the device frame before the game starts.
     director.set_view(new eng::RenderView("vantaris", o.frame));
     s.desktop.set_view_scale(o.view_scale);
-    bridge::set_host(&s.desktop);
+    bridge::set_host(s.host);
 
     vantaris_native_start(nullptr);
     eng::Application* app = eng::Application::instance();
@@ -131,36 +131,40 @@ bool launch_game(Session& s) {
 
 void trace_exit() { eng::Trace::event("exit").end(); }
 
-int run_program(int argc, char** argv) {
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+StartedProgram start_program(const std::vector<std::string>& args, bridge::HostApi* window_host) {
+    StartedProgram started;
+    auto end_with = [&](int code) {
+        started.code = code;
+        return std::move(started);
+    };
     ParsedOptions parsed = parse_options(args);
-    if (!parsed.error.empty()) return fail(parsed.error);
+    if (!parsed.error.empty()) return end_with(fail(parsed.error));
     const Options& o = parsed.options;
     if (o.help) {
         std::fputs(usage(), stdout);
-        return 0;
+        return end_with(0);
     }
     if (o.version) {
         std::printf("vantaris %s\n", VANTARIS_VERSION);
-        return 0;
+        return end_with(0);
     }
-    if (std::string e = check_start(o); !e.empty()) return fail(e);
+    if (std::string e = check_start(o); !e.empty()) return end_with(fail(e));
 
     const std::string resources = resource_folder(o);
     std::error_code ec;
-    if (!std::filesystem::is_directory(resources, ec)) return fail("resource folder not found: " + resources);
+    if (!std::filesystem::is_directory(resources, ec))
+        return end_with(fail("resource folder not found: " + resources));
 
-    Script script;
     if (o.headless) {
         std::string text;
         if (!read_text(o.script, text))
-            return fail("cannot read the script " + o.script + ": " + std::strerror(errno));
-        script = parse_script(text, o.script);
-        if (!script.error.empty()) return fail(script.error);
+            return end_with(fail("cannot read the script " + o.script + ": " + std::strerror(errno)));
+        started.script = parse_script(text, o.script);
+        if (!started.script.error.empty()) return end_with(fail(started.script.error));
     }
 
     std::string error;
-    if (!open_trace(o.trace, error)) return fail(error);
+    if (!open_trace(o.trace, error)) return end_with(fail(error));
 
     eng::Files& files = eng::Files::instance();
     files.set_resource_root(resources);
@@ -173,13 +177,23 @@ int run_program(int argc, char** argv) {
     eng::Store::instance().open(files.writable_path(kStoreFile));
     eng::Random::instance().seed(seed_for(o));
 
-    Session session(o);
-    if (!launch_game(session)) {
+    started.session = std::make_unique<Session>(o);
+    if (window_host && !o.headless) started.session->host = window_host;
+    if (!launch_game(*started.session)) {
         eng::platform_close();
         std::fprintf(stderr, "vantaris: no display could be opened\n");
-        return 1;
+        started.session.reset();
+        return end_with(1);
     }
-    const int code = o.headless ? run_headless(session, script, o.script) : run_window(session);
+    return started;
+}
+
+int run_program(int argc, char** argv) {
+    StartedProgram started = start_program(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (started.code >= 0) return started.code;
+    Session& session = *started.session;
+    const int code = session.options.headless ? run_headless(session, started.script, session.options.script)
+                                              : run_window(session);
     eng::platform_close();
     std::fflush(nullptr);
     return code;

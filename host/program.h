@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "host/desktop_host.h"
 #include "host/options.h"
@@ -20,11 +22,24 @@ namespace host {
 struct Session {
     Options options;
     DesktopHost desktop;
+    bridge::HostApi* host = &desktop;  ///< what answers the bridge
     explicit Session(Options o);
 };
 
 /// The whole program; the exit code (2 for a bad command line or script).
 int run_program(int argc, char** argv);
+
+/// A program ready for its driver, or the exit code it ends with at once (`code` >= 0).
+struct StartedProgram {
+    int code = -1;
+    std::unique_ptr<Session> session;
+    Script script;
+};
+
+/// Everything before the driver: the command line, the script, the trace, the folders, the store,
+/// the seed and the launch. `window_host` (when given) answers the bridge in window mode instead of
+/// the desktop stand-in; headless runs always use the stand-in, whose answers scripts set.
+StartedProgram start_program(const std::vector<std::string>& args, bridge::HostApi* window_host = nullptr);
 
 /// Launches the game the way the phone's host does: start hook, context attributes, display, launch.
 /// False (logged) when no display at all can be opened.

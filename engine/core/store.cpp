@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 
@@ -151,6 +152,7 @@ bool Store::flush() {
         return false;
     }
     sync_parent_dir(path_);
+    Files::instance().written(path_);
     return true;
 }
 

@@ -19,6 +19,7 @@
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/core/threads.h"
 
 namespace eng {
 
@@ -133,6 +134,18 @@ struct TextureCache::Prefetch {
     bool stopping = false;
     std::thread worker;
 
+    /// No threads: decodes the first queued image that nobody has taken (caller holds the lock).
+    void decode_next() {
+        while (!queue.empty()) {
+            auto [name, path] = std::move(queue.front());
+            queue.pop_front();
+            if (taken.count(name) || ready.count(name)) continue;
+            Image img;
+            if (decode_png_file(path, img)) ready.emplace(std::move(name), std::move(img));
+            return;
+        }
+    }
+
     void run() {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
@@ -163,9 +176,11 @@ struct TextureCache::Prefetch {
         return false;
     }
 
-    /// Any one decoded image, with its name.
+    /// Any one decoded image, with its name. Without threads the next queued image is decoded here,
+    /// so the renderer's time left in a frame drives the decoding, a slice at a time.
     bool take_any(std::string& name, Image& out) {
         std::lock_guard<std::mutex> lock(mutex);
+        if (!kEngineThreads) decode_next();
         if (ready.empty()) return false;
         auto node = ready.extract(ready.begin());
         name = std::move(node.key());
@@ -200,7 +215,7 @@ void TextureCache::prefetch(const std::vector<std::string>& names) {
             std::string path = Files::instance().resource_path(name);
             if (!path.empty()) p.queue.emplace_back(name, std::move(path));
         }
-        if (!p.worker.joinable()) p.worker = std::thread([&p] { p.run(); });
+        if (kEngineThreads && !p.worker.joinable()) p.worker = std::thread([&p] { p.run(); });
     }
     p.wake.notify_all();
 }

@@ -71,7 +71,8 @@ public:
     Texture* get_quiet(const std::string& name);
     /// Decodes these images on a background thread, so that a later get() finds them decoded and a
     /// scene that shows many new images is built without decoding them in its frame. Silent: what
-    /// cannot be decoded is left for get() to report. Names are resolved through Files now.
+    /// cannot be decoded is left for get() to report. Names are resolved through Files now. Without
+    /// threads (the browser) adopt_prefetched() decodes them one at a time instead.
     void prefetch(const std::vector<std::string>& names);
     /// The PNG files directly in the resource folder, by name (what prefetch() is usually given).
     static std::vector<std::string> resource_images();

@@ -45,6 +45,12 @@ private:
     bool need_comma_ = false;
 };
 
+/// Writes the finite `v` in its shortest form that reads back exactly, as std::to_chars(first, last, v)
+/// does (fixed or scientific, whichever is shorter, fixed on a tie), for C++ libraries that lack the
+/// floating-point overloads; `first` has room for 32 characters. Returns the end of what it wrote.
+char* shortest_chars(char* first, double v);
+char* shortest_chars(char* first, float v);
+
 /// An event being written: `Trace::event("sound").field("file", f).field("loop", false).end();`
 class TraceEvent {
 public:

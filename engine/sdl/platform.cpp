@@ -30,6 +30,14 @@ constexpr const char* kOrganisation = "zudori";
 constexpr const char* kApplication = "vantaris";
 constexpr int kMaxFingers = 10;
 
+#if defined(__EMSCRIPTEN__)
+// The browser: the window is the page's canvas, of the frame's size (the page scales it to fit the
+// viewport), drawn into directly; headless runs draw into it as well (there is no off-screen driver).
+constexpr bool kBrowser = true;
+#else
+constexpr bool kBrowser = false;
+#endif
+
 struct Platform {
     bool open = false;
     bool headless = false;
@@ -88,9 +96,9 @@ float fitting_zoom(Size frame) {
 }
 
 bool open_window(const PlatformOptions& o) {
-    const Uint32 hidden = o.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
+    const Uint32 hidden = kBrowser ? 0 : o.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
     int w = g.frame_w, h = g.frame_h;
-    if (!o.headless) {
+    if (!o.headless && !kBrowser) {
         const float zoom = o.zoom > 0 ? o.zoom : fitting_zoom(o.frame);
         w = std::max(1, int(std::lround(g.frame_w * zoom)));
         h = std::max(1, int(std::lround(g.frame_h * zoom)));
@@ -187,7 +195,8 @@ bool platform_open(const PlatformOptions& options) {
     g.headless = options.headless;
     g.frame_w = std::max(1, int(std::lround(options.frame.width)));
     g.frame_h = std::max(1, int(std::lround(options.frame.height)));
-    if (options.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (options.headless && !kBrowser)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     // Batching is off by default once a driver is picked by name; it is what makes many sprites cheap.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -201,7 +210,7 @@ bool platform_open(const PlatformOptions& options) {
         platform_close();
         return false;
     }
-    g.renderer = std::make_unique<SdlRenderer>(g.sdl_renderer, g.frame_w, g.frame_h);
+    g.renderer = std::make_unique<SdlRenderer>(g.sdl_renderer, g.frame_w, g.frame_h, kBrowser);
     g.renderer->set_flush_each_frame(options.headless);
     if (!g.renderer->ok()) {
         platform_close();
@@ -283,6 +292,10 @@ bool platform_pump() {
 void platform_present() {
     if (!g.open || g.headless || !g.renderer) return;
     SDL_Renderer* r = g.sdl_renderer;
+    if (g.renderer->draws_to_window()) {
+        SDL_RenderPresent(r);
+        return;
+    }
     SDL_SetRenderTarget(r, nullptr);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);

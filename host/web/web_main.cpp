@@ -1,0 +1,132 @@
+// The browser's entry point. The page (web/index.html) downloads the resources, reads the saved folder
+// back from IndexedDB and then calls main() with the command line it built: the frame in device
+// pixels, --data-dir on the saved folder, or a headless run of a script. A headless run goes through
+// the same runner and trace as the native program; a played game runs on the browser's frame loop.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/globals.h"
+#include "engine/core/application.h"
+#include "engine/core/director.h"
+#include "engine/core/events.h"
+#include "engine/core/files.h"
+#include "engine/core/log.h"
+#include "engine/core/render_target.h"
+#include "engine/sdl/platform.h"
+#include "host/program.h"
+#include "host/web/web_host.h"
+
+namespace {
+
+// Frames are paced on the real clock: one game frame per animation interval, whatever the display's
+// rate. A callback this early still counts as on time (the display's jitter); after a hidden page or
+// a stall longer than kMaxLagMs the clock starts afresh instead of running the missed frames.
+constexpr double kEarlyMs = 2.0;
+constexpr double kMaxLagMs = 250.0;
+constexpr int kMaxFramesPerCallback = 2;
+
+host::WebHost g_host(AppActivityClassName);
+host::StartedProgram g_program;
+double g_next_ms = 0;
+bool g_running = false;
+
+// clang-format off
+EM_JS(void, page_persist, (const char* path), {
+    if (Module["vantarisPersist"]) Module["vantarisPersist"](UTF8ToString(path));
+});
+EM_JS(void, page_frame_time, (double ms), {
+    if (Module["vantarisFrameTimes"]) Module["vantarisFrameTimes"].push(ms);
+});
+EM_JS(void, page_game_ended, (int code), {
+    if (Module["vantarisEnded"]) Module["vantarisEnded"](code);
+});
+// clang-format on
+
+void end_game() {
+    g_running = false;
+    emscripten_cancel_main_loop();
+    host::trace_exit();
+    eng::wait_for_pending_saves();
+    eng::platform_close();
+    page_game_ended(0);
+}
+
+void frame() {
+    if (!g_running) return;
+    const double now = emscripten_get_now();
+    eng::Director& director = eng::Director::instance();
+    const double interval_ms = director.animation_interval() * 1000.0;
+    if (now - g_next_ms > kMaxLagMs) g_next_ms = now;
+    for (int i = 0; i < kMaxFramesPerCallback && now + kEarlyMs >= g_next_ms; ++i) {
+        const double start = emscripten_get_now();
+        eng::platform_pump();
+        director.frame(static_cast<float>(director.animation_interval()));
+        eng::platform_present();
+        page_frame_time(emscripten_get_now() - start);
+        g_next_ms += interval_ms;
+        if (g_host.exit_requested()) return end_game();
+    }
+}
+
+// A hidden page is the host going to the background; shown again, it comes back.
+EM_BOOL visibility_changed(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    eng::Application* app = eng::Application::instance();
+    if (!app || !g_running) return EM_FALSE;
+    if (e->hidden) {
+        app->on_background();
+    } else {
+        app->on_foreground();
+        g_next_ms = emscripten_get_now();
+    }
+    return EM_FALSE;
+}
+
+}  // namespace
+
+extern "C" {
+
+/// The page's back: the browser's history back on a phone.
+EMSCRIPTEN_KEEPALIVE void vantaris_web_back() {
+    if (!g_running) return;
+    eng::InputEvent e{};
+    e.kind = eng::InputKind::key_released;
+    e.key = eng::kKeyBack;
+    eng::Director::instance().queue_input(e);
+}
+
+/// The page's exit dialog was answered: 1 for yes.
+EMSCRIPTEN_KEEPALIVE void vantaris_web_exit_answer(int yes) { g_host.answer_exit(yes != 0); }
+
+/// The saved folder could not be written to IndexedDB: what was written lives in this page only.
+EMSCRIPTEN_KEEPALIVE void vantaris_web_sync_failed(const char* why) {
+    eng::log("the browser could not keep the saved game: %s", why ? why : "unknown error");
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    g_program = host::start_program(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), &g_host);
+    if (g_program.code >= 0) {
+        page_game_ended(g_program.code);
+        return g_program.code;
+    }
+    host::Session& session = *g_program.session;
+    if (session.options.headless) {
+        const int code = host::run_headless(session, g_program.script, session.options.script);
+        eng::platform_close();
+        std::fflush(nullptr);
+        page_game_ended(code);
+        return code;
+    }
+    // The store after every flush and every saved picture: the page writes the folder to IndexedDB.
+    eng::Files::instance().set_written_hook([](const std::string& path) { page_persist(path.c_str()); });
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibility_changed);
+    g_running = true;
+    g_next_ms = emscripten_get_now();
+    emscripten_set_main_loop(frame, 0, EM_FALSE);
+    return 0;
+}
