@@ -63,10 +63,18 @@
       answerExit(false);
     }
   }, true);
+  // The entry that back takes away is pushed in a touch or a key press: browsers pass over entries
+  // pushed without the player's gesture, and back would leave the page.
+  let armed = false;
   function armBack() {
-    history.pushState({ vantaris: true }, "");
-    window.addEventListener("popstate", () => {
+    const arm = () => {
+      if (armed) return;
       history.pushState({ vantaris: true }, "");
+      armed = true;
+    };
+    for (const type of ["touchend", "mouseup", "keyup"]) window.addEventListener(type, arm, true);
+    window.addEventListener("popstate", () => {
+      armed = false;
       if (exitDialog.classList.contains("shown")) answerExit(false);
       else call("vantaris_web_back");
     });
@@ -155,7 +163,7 @@
       scriptResolve({ code, trace: Vantaris.trace });
     },
     print(line) { if (headless) Vantaris.trace.push(line); else console.log(line); },
-    printErr(line) { console.log("vantaris: " + line); },
+    printErr(line) { console.debug("vantaris: " + line); },
     setStatus(text) {
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
       if (m) bar.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + "%";
@@ -207,4 +215,21 @@
     return ended;
   }
   Vantaris.runScript = (text, options = {}) => runHeadless(text, options);
+
+  // The page point (CSS pixels) where a node of the running scene is shown, or a world point
+  // ({x, y} in the game's design points); null when there is no such node.
+  Vantaris.locate = (what) => {
+    const out = Module._malloc(8);
+    try {
+      const name = typeof what === "string" ? what : "";
+      const found = Module.ccall("vantaris_web_locate", "number", ["string", "number", "number", "number"],
+                                 [name, what.x || 0, what.y || 0, out]);
+      if (!found) return null;
+      const r = canvas.getBoundingClientRect();
+      const fx = Module.HEAPF32[out >> 2], fy = Module.HEAPF32[(out >> 2) + 1];
+      return { x: r.left + fx * r.width / canvas.width, y: r.top + fy * r.height / canvas.height };
+    } finally {
+      Module._free(out);
+    }
+  };
 })();

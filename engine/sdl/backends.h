@@ -64,12 +64,12 @@ private:
     bool read(SDL_Texture* from, int w, int h, Image& out);
     static void forget(Texture* t);
     bool flush_each_frame_ = false;
-    bool to_window_ = false;
 
     SDL_Renderer* r_;
     bool software_ = false;
     SDL_BlendMode premultiplied_;
     int frame_w_, frame_h_;
+    bool to_window_ = false;
     SDL_Texture* frame_ = nullptr;
     SDL_Texture* target_ = nullptr;  ///< render-target pictures (reused while the size stays)
     int target_w_ = 0, target_h_ = 0;

@@ -5,6 +5,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "engine/core/director.h"
 #include "engine/core/events.h"
 #include "engine/core/files.h"
+#include "engine/core/layer.h"
 #include "engine/core/log.h"
+#include "engine/core/node.h"
 #include "engine/core/render_target.h"
 #include "engine/sdl/platform.h"
 #include "host/program.h"
@@ -23,11 +26,13 @@
 namespace {
 
 // Frames are paced on the real clock: one game frame per animation interval, whatever the display's
-// rate. A callback this early still counts as on time (the display's jitter); after a hidden page or
-// a stall longer than kMaxLagMs the clock starts afresh instead of running the missed frames.
+// rate (every other callback at 120 Hz; two or more frames in one callback when the browser calls
+// less often than 60 times a second, only the last of them drawn). A callback this early still counts
+// as on time (the display's jitter); after a hidden page or a stall longer than kMaxLagMs the clock
+// starts afresh instead of running the missed frames in a burst.
 constexpr double kEarlyMs = 2.0;
 constexpr double kMaxLagMs = 250.0;
-constexpr int kMaxFramesPerCallback = 2;
+constexpr int kMaxFramesPerCallback = 4;
 
 host::WebHost g_host(AppActivityClassName);
 host::StartedProgram g_program;
@@ -61,12 +66,18 @@ void frame() {
     eng::Director& director = eng::Director::instance();
     const double interval_ms = director.animation_interval() * 1000.0;
     if (now - g_next_ms > kMaxLagMs) g_next_ms = now;
-    for (int i = 0; i < kMaxFramesPerCallback && now + kEarlyMs >= g_next_ms; ++i) {
+    if (now + kEarlyMs < g_next_ms) return;
+    const int due = std::min(kMaxFramesPerCallback, 1 + int((now + kEarlyMs - g_next_ms) / interval_ms));
+    eng::platform_pump();
+    for (int i = 0; i < due; ++i) {
+        const bool drawn = i == due - 1;
         const double start = emscripten_get_now();
-        eng::platform_pump();
+        director.set_draw_every_frame(drawn);
         director.frame(static_cast<float>(director.animation_interval()));
-        eng::platform_present();
-        page_frame_time(emscripten_get_now() - start);
+        if (drawn) {
+            eng::platform_present();
+            page_frame_time(emscripten_get_now() - start);
+        }
         g_next_ms += interval_ms;
         if (g_host.exit_requested()) return end_game();
     }
@@ -104,6 +115,27 @@ EMSCRIPTEN_KEEPALIVE void vantaris_web_exit_answer(int yes) { g_host.answer_exit
 /// The saved folder could not be written to IndexedDB: what was written lives in this page only.
 EMSCRIPTEN_KEEPALIVE void vantaris_web_sync_failed(const char* why) {
     eng::log("the browser could not keep the saved game: %s", why ? why : "unknown error");
+}
+
+/// Where the page shows the centre of the first node called `name` in the running scene (as tap-node
+/// finds it), or the world point (x, y) when `name` is empty: frame pixels from the top left into
+/// `out` [2]. 0 when there is no such node. Lets a site's automation and the browser test touch
+/// what the player sees.
+EMSCRIPTEN_KEEPALIVE int vantaris_web_locate(const char* name, float x, float y, float* out) {
+    const eng::Director& director = eng::Director::instance();
+    const eng::RenderView* view = director.view();
+    if (!view || !out) return 0;
+    eng::Vec2 world{x, y};
+    if (name && *name) {
+        const eng::Node* node = host::find_named(director.running_scene(), name);
+        if (!node) return 0;
+        const eng::Rect box = node->world_box();
+        world = {box.mid_x(), box.mid_y()};
+    }
+    const eng::Vec2 frame_up = view->world_to_frame().apply(world);
+    out[0] = frame_up.x;
+    out[1] = view->frame_size().height - frame_up.y;
+    return 1;
 }
 
 }  // extern "C"
