@@ -33,7 +33,8 @@ EM_JS(double, page_call_method, (const char* name, double arg), {
 
 }  // namespace
 
-bool WebHost::call(const char* class_path, const char* name, const char* signature, double arg, double* answer) {
+bool WebHost::call(const char* class_path, const char* name, const char* signature, double arg,
+                   double* answer) {
     if (!find_host_method(class_path_, lacking_, class_path, name, signature)) return false;
     if (!page_has_method(name)) {
         bridge::report_missing(class_path, name, signature);

@@ -5,7 +5,6 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
-#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,23 +19,15 @@
 #include "engine/core/node.h"
 #include "engine/core/render_target.h"
 #include "engine/sdl/platform.h"
+#include "host/frame_pacer.h"
 #include "host/program.h"
 #include "host/web/web_host.h"
 
 namespace {
 
-// Frames are paced on the real clock: one game frame per animation interval, whatever the display's
-// rate (every other callback at 120 Hz; two or more frames in one callback when the browser calls
-// less often than 60 times a second, only the last of them drawn). A callback this early still counts
-// as on time (the display's jitter); after a hidden page or a stall longer than kMaxLagMs the clock
-// starts afresh instead of running the missed frames in a burst.
-constexpr double kEarlyMs = 2.0;
-constexpr double kMaxLagMs = 250.0;
-constexpr int kMaxFramesPerCallback = 4;
-
 host::WebHost g_host(AppActivityClassName);
 host::StartedProgram g_program;
-double g_next_ms = 0;
+host::FramePacer g_pacer;
 bool g_running = false;
 
 // clang-format off
@@ -64,10 +55,8 @@ void frame() {
     if (!g_running) return;
     const double now = emscripten_get_now();
     eng::Director& director = eng::Director::instance();
-    const double interval_ms = director.animation_interval() * 1000.0;
-    if (now - g_next_ms > kMaxLagMs) g_next_ms = now;
-    if (now + kEarlyMs < g_next_ms) return;
-    const int due = std::min(kMaxFramesPerCallback, 1 + int((now + kEarlyMs - g_next_ms) / interval_ms));
+    const int due = g_pacer.due(now, director.animation_interval() * 1000.0);
+    if (due == 0) return;
     eng::platform_pump();
     for (int i = 0; i < due; ++i) {
         const bool drawn = i == due - 1;
@@ -78,7 +67,6 @@ void frame() {
             eng::platform_present();
             page_frame_time(emscripten_get_now() - start);
         }
-        g_next_ms += interval_ms;
         if (g_host.exit_requested()) return end_game();
     }
 }
@@ -91,7 +79,7 @@ EM_BOOL visibility_changed(int, const EmscriptenVisibilityChangeEvent* e, void*)
         app->on_background();
     } else {
         app->on_foreground();
-        g_next_ms = emscripten_get_now();
+        g_pacer.restart(emscripten_get_now());
     }
     return EM_FALSE;
 }
@@ -141,7 +129,8 @@ EMSCRIPTEN_KEEPALIVE int vantaris_web_locate(const char* name, float x, float y,
 }  // extern "C"
 
 int main(int argc, char** argv) {
-    g_program = host::start_program(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), &g_host);
+    g_program =
+        host::start_program(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), &g_host);
     if (g_program.code >= 0) {
         page_game_ended(g_program.code);
         return g_program.code;
@@ -158,7 +147,7 @@ int main(int argc, char** argv) {
     eng::Files::instance().set_written_hook([](const std::string& path) { page_persist(path.c_str()); });
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibility_changed);
     g_running = true;
-    g_next_ms = emscripten_get_now();
+    g_pacer.restart(emscripten_get_now());
     emscripten_set_main_loop(frame, 0, EM_FALSE);
     return 0;
 }

@@ -222,9 +222,12 @@ async function play() {
     await tapNode(s, "bg_change_button");
     await sleep(1000);
     const picturesBefore = await s.page.evaluate(() => Vantaris.saved);
+    await s.page.evaluate(() => { Vantaris.frameTimes = []; });
     await tapNode(s, "camera_button");
     await shown(s.page, "facebook_button");
     await until(s.page, (n) => Vantaris.saved > n, picturesBefore, "the picture to reach IndexedDB");
+    const saveFrame = await s.page.evaluate(() => { const t = Vantaris.frameTimes; Vantaris.frameTimes = null; return Math.max(...t); });
+    figure("longest frame while the photo is taken and saved (the save blocks its frame)", `${saveFrame.toFixed(1)} ms`);
     await sleep(1000);
     await shot(s.page, "web_phone_photo_popup.png");
     await tapNode(s, "facebook_button");
@@ -261,8 +264,8 @@ async function play() {
     // A tablet at pixel ratio 1.
     browser = await launch(fs.mkdtempSync(path.join(os.tmpdir(), "vantaris-chromium-")));
     const tablet = await open(browser, { width: 768, height: 1024, ratio: 1, mobile: true });
-    figure("transfer size of a first visit (gzip)", `${(tablet.transferred() / 1048576).toFixed(2)} MB`);
     await shown(tablet.page, "play_button", 30);
+    figure("transfer size of a first visit (gzip)", `${(tablet.transferred() / 1048576).toFixed(2)} MB`);
     await sleep(1500);
     await shot(tablet.page, "web_tablet_menu.png");
     figure("main menu frame time, DPR 1 (frame 768x1024)", await frameTimes(tablet.page, 4));
@@ -277,6 +280,18 @@ async function play() {
     await shot(tablet.page, "web_tablet_makeup.png");
     figure("makeup frame time, DPR 1 (frame 768x1024)", await frameTimes(tablet.page, 4));
     figure("page memory peak over the tablet run (wasm heap)", `${((await heapPeak(tablet.page)) / 1048576).toFixed(0)} MB`);
+
+    // A browser that cannot write IndexedDB (quota, private mode): the failure is logged, never counted as saved.
+    const expected = consoleErrors.length;
+    await tablet.page.evaluate(() => { FS.syncfs = (populate, done) => setTimeout(() => done(new Error("QuotaExceededError")), 0); });
+    await back(tablet);
+    await page(tablet, 2);
+    await tapWorld(tablet, 400, 600);
+    await tapNode(tablet, "rate_item");
+    await until(tablet.page, () => Vantaris.syncFailures > 0, null, "the failed write");
+    const afterFailure = await tablet.page.evaluate(() => ({ saved: Vantaris.saved }));
+    const reported = consoleErrors.splice(expected).filter((e) => /could not be written/.test(e));
+    check(afterFailure.saved === 0 && reported.length === 1, "a failed write to IndexedDB is reported, and not as saved");
     check(consoleErrors.length === 0, "no console errors" + (consoleErrors.length ? ": " + consoleErrors.slice(0, 5).join(" | ") : ""));
     figure("phone and tablet play", `${((Date.now() - started) / 1000).toFixed(0)} s`);
   } finally {
