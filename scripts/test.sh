@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds everything with warnings as errors and runs every test in parallel (the ci preset), then the
 # whole suite again under the address and undefined-behaviour sanitizers (with the soak test's million
-# monkey events), then each fuzz target for a short while.
+# monkey events), then the browser build in headless Chromium, then each fuzz target for a short while.
 #   VANTARIS_JOBS=N        at most N jobs at once (default: one per processor)
 #   VANTARIS_ASAN=0        skip the sanitizer run
+#   VANTARIS_WEB=0         skip the browser build and its test in headless Chromium (scripts/web.sh)
 #   VANTARIS_FUZZ=SECONDS  seconds per fuzz target (default 15; 0 skips fuzzing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +20,10 @@ if [ "${VANTARIS_ASAN:-1}" != "0" ]; then
   cmake --build --preset asan -j"$jobs"
   ctest --preset asan -j"$jobs"
   echo "== sanitizer build and tests: $((SECONDS - start)) s"
+fi
+if [ "${VANTARIS_WEB:-1}" != "0" ]; then
+  VANTARIS_JOBS=$jobs scripts/web.sh test
+  echo "== browser build and test: $((SECONDS - start)) s"
 fi
 if [ "${VANTARIS_FUZZ:-15}" != "0" ]; then
   scripts/fuzz.sh "${VANTARIS_FUZZ:-15}"

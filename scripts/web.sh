@@ -6,7 +6,8 @@
 # The libraries (zlib, libpng, SDL2, freetype, pugixml, SDL2_ttf, SDL2_mixer) are built with Debian's
 # emscripten from Debian's source packages into ${XDG_CACHE_HOME:-$HOME/.cache}/vantaris-web, in a folder
 # keyed by the source versions and the flags, so a second build and every CI run on the machine reuse them.
-#   VANTARIS_JOBS=N   at most N jobs at once (default 6)
+#   VANTARIS_JOBS=N           at most N jobs at once (default 6)
+#   VANTARIS_WEB_SHOTS=DIR    test: write the page's screenshots into DIR (docs/screenshots for the README)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -172,6 +173,24 @@ build_game() {
   log "game built into build/web/ in $((SECONDS - start)) s ($(du -sh "$root/build/web" | cut -f1))"
 }
 
+# The browser test: puppeteer-core from the lock file, Debian's Chromium, the native program for the
+# trace parity (built with the ci preset when it is not there yet).
+browser_test() {
+  build_game
+  local start=$SECONDS native="$root/build/ci/host/vantaris"
+  if [ ! -x "$native" ]; then
+    cmake --preset ci >/dev/null
+    cmake --build --preset ci -j"$jobs" --target vantaris
+  fi
+  if [ ! -d "$root/tests/web/node_modules/puppeteer-core" ] ||
+    [ "$root/tests/web/package-lock.json" -nt "$root/tests/web/node_modules/.package-lock.json" ]; then
+    # No browser download: the test drives Debian's Chromium.
+    (cd "$root/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
+  fi
+  node "$root/tests/web/browser_test.mjs" --web "$root/build/web" --native "$native" ${VANTARIS_WEB_SHOTS:+--shots "$VANTARIS_WEB_SHOTS"}
+  log "browser test: $((SECONDS - start)) s"
+}
+
 serve() {
   local port=${1:-8080}
   log "serving build/web/ on http://localhost:$port/"
@@ -190,6 +209,9 @@ case "${1:-build}" in
   serve)
     build_game
     serve "${2:-8080}"
+    ;;
+  test)
+    browser_test
     ;;
   *)
     echo "usage: scripts/web.sh build | serve [PORT] | test" >&2
