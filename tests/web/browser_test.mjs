@@ -124,6 +124,24 @@ async function shot(page, name) {
   await page.screenshot({ path: path.join(shots, name) });
 }
 
+// The level screen's strip, `pages` pages on (it starts at level 1 each time it opens), and its tile.
+async function toLevel(s, pages) {
+  await shown(s.page, "next_item");
+  await sleep(1000);
+  for (let i = 0; i < pages; i++) {
+    await tapNode(s, "next_item");
+    await sleep(900);
+  }
+  await tapWorld(s, 400, 600);
+}
+// Into a level that opens at once (spa, makeup), settled, with a screenshot.
+async function intoLevel(s, pages, shotName) {
+  await toLevel(s, pages);
+  await gone(s.page, "next_item");
+  await sleep(2500);
+  await shot(s.page, shotName);
+}
+
 const heapPeak = async (page) => page.evaluate(() => Module.HEAP8.length);
 
 async function play() {
@@ -144,6 +162,8 @@ async function play() {
     check(canvas.w === 780 && canvas.h === 1688, `the frame is the viewport in device pixels, ratio capped at 2 (${canvas.w} x ${canvas.h})`);
     await sleep(5000);
     await shot(s.page, "web_phone_loading.png");
+    const audio = () => s.page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"));
+    const audioBefore = await audio();
 
     // The main menu after the loading screen.
     await shown(s.page, "play_button", 20);
@@ -158,6 +178,9 @@ async function play() {
     await sleep(1000);
     const view = await s.page.evaluate(() => ({ sy: scrollY, scale: visualViewport ? visualViewport.scale : 1 }));
     check(view.sy === 0 && view.scale === 1, "a drag on the game neither scrolls nor zooms the page");
+    const audioAfter = await audio();
+    // (Headless Chromium may let the page start sound before any touch, so only "after" is certain.)
+    check(audioAfter === "running", `sound plays after the first touch (${audioBefore} before it, ${audioAfter} after)`);
 
     // Back on the menu asks "Exit the game?" in the page; No keeps playing.
     await back(s);
@@ -168,35 +191,18 @@ async function play() {
 
     // The level strip: spa, makeup, the locked dress-up (the rate-us popup unlocks it), the photo view.
     await tapNode(s, "play_button");
-    await shown(s.page, "next_item");
-    await sleep(1200);
-    await tapWorld(s, 400, 600);
-    await gone(s.page, "next_item");
-    await sleep(2500);
-    await shot(s.page, "web_phone_spa.png");
+    await intoLevel(s, 0, "web_phone_spa.png");
     await back(s);
     await shown(s.page, "next_item");
     check(true, "level 1 (spa) opens from its tile and the browser's back returns to the levels");
 
-    await tapNode(s, "next_item");
-    await sleep(900);
-    await tapWorld(s, 400, 600);
-    await gone(s.page, "next_item");
-    await sleep(2500);
-    await shot(s.page, "web_phone_makeup.png");
+    await intoLevel(s, 1, "web_phone_makeup.png");
     figure("makeup frame time, DPR 3 (frame 780x1688)", await frameTimes(s.page, 4));
     await s.page.keyboard.press("Escape");
     await shown(s.page, "next_item");
     check(true, "level 2 (makeup) opens and Escape returns to the levels");
 
-    // The strip starts at level 1 again each time the level screen opens.
-    const page = async (session, n) => {
-      await shown(session.page, "next_item");
-      await sleep(1000);
-      for (let i = 0; i < n; i++) { await tapNode(session, "next_item"); await sleep(900); }
-    };
-    await page(s, 2);
-    await tapWorld(s, 400, 600);
+    await toLevel(s, 2);
     await shown(s.page, "rate_item");
     const savedBefore = await s.page.evaluate(() => Vantaris.saved);
     await tapNode(s, "rate_item");
@@ -236,8 +242,7 @@ async function play() {
     const png = fs.existsSync(file) ? fs.readFileSync(file) : Buffer.alloc(0);
     check(png.length > 1000 && png.subarray(1, 4).toString() === "PNG", `sharing offers Image_Save.png as a download (${png.length} bytes)`);
     await back(s);
-    await page(s, 3);
-    await tapWorld(s, 400, 600);
+    await toLevel(s, 3);
     await shown(s.page, "camera_button");
     check(true, "level 4 (photo view) opens from its tile");
     figure("page memory peak over the phone run (wasm heap)", `${((await heapPeak(s.page)) / 1048576).toFixed(0)} MB`);
@@ -245,8 +250,7 @@ async function play() {
     // Level 3 stays unlocked after a reload and after the browser is restarted.
     async function level3Unlocked(session) {
       await tapNode(session, "play_button");
-      await page(session, 2);
-      await tapWorld(session, 400, 600);
+      await toLevel(session, 2);
       await until(session.page, () => Vantaris.locate("hair_tab") || Vantaris.locate("rate_item"), null, "level 3 or the popup");
       return session.page.evaluate(() => !!Vantaris.locate("hair_tab"));
     }
@@ -270,23 +274,26 @@ async function play() {
     await shot(tablet.page, "web_tablet_menu.png");
     figure("main menu frame time, DPR 1 (frame 768x1024)", await frameTimes(tablet.page, 4));
     await tapNode(tablet, "play_button");
-    await shown(tablet.page, "next_item");
-    await sleep(1000);
-    await tapNode(tablet, "next_item");
-    await sleep(900);
-    await tapWorld(tablet, 400, 600);
-    await gone(tablet.page, "next_item");
-    await sleep(2500);
-    await shot(tablet.page, "web_tablet_makeup.png");
+    await intoLevel(tablet, 1, "web_tablet_makeup.png");
     figure("makeup frame time, DPR 1 (frame 768x1024)", await frameTimes(tablet.page, 4));
+
+    // Turned to landscape, the portrait frame stays whole, centred in the page; turned back, it fills it.
+    const box = () => tablet.page.evaluate(() => { const r = document.getElementById("canvas").getBoundingClientRect();
+      return [r.left, r.top, r.width, r.height].map(Math.round).join(" "); });
+    await tablet.page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+    await sleep(500);
+    const landscape = await box();
+    await tablet.page.setViewport({ width: 768, height: 1024, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+    await sleep(500);
+    const portrait = await box();
+    check(landscape === "224 0 576 768" && portrait === "0 0 768 1024", `a rotation letterboxes the frame and back (${landscape}; ${portrait})`);
     figure("page memory peak over the tablet run (wasm heap)", `${((await heapPeak(tablet.page)) / 1048576).toFixed(0)} MB`);
 
     // A browser that cannot write IndexedDB (quota, private mode): the failure is logged, never counted as saved.
     const expected = consoleErrors.length;
     await tablet.page.evaluate(() => { FS.syncfs = (populate, done) => setTimeout(() => done(new Error("QuotaExceededError")), 0); });
     await back(tablet);
-    await page(tablet, 2);
-    await tapWorld(tablet, 400, 600);
+    await toLevel(tablet, 2);
     await tapNode(tablet, "rate_item");
     await until(tablet.page, () => Vantaris.syncFailures > 0, null, "the failed write");
     const afterFailure = await tablet.page.evaluate(() => ({ saved: Vantaris.saved }));
