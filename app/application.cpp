@@ -2,13 +2,15 @@
 // the first scene. Going to the background and back only stops and restarts the frame animation.
 #include "app/application.h"
 
-#include "app/globals.h"
 #include "app/screens.h"
+#include "bridge/AdmobHelper.h"
 #include "bridge/host_api.h"
 #include "engine/core/audio.h"
 #include "engine/core/director.h"
 #include "engine/core/log.h"
 #include "engine/core/store.h"
+#include "state/globals.h"
+#include "state/keys.h"
 
 namespace {
 
@@ -19,12 +21,12 @@ struct FrameRule {
 
 // Exact matches only: a frame one pixel off any row gets the stretched 768 x 1024 design space.
 constexpr FrameRule kFrameRules[] = {
-    {{320, 568}, {{320, 568}, true, false}},
-    {{640, 1136}, {{320, 568}, true, false}},
-    {{320, 480}, {{320, 480}, false, false}},
-    {{640, 960}, {{320, 480}, false, false}},
+    {{320, 568}, {.design = {320, 568}, .tall_phone = true}},
+    {{640, 1136}, {.design = {320, 568}, .tall_phone = true}},
+    {{320, 480}, {.design = {320, 480}}},
+    {{640, 960}, {.design = {320, 480}}},
 };
-constexpr DisplayChoice kOtherFrames{{768, 1024}, false, true};
+constexpr DisplayChoice kOtherFrames{.design = {768, 1024}, .exact_fit = true};
 
 // Only used when no host created the view before launch (the hosts always do, with their frame).
 constexpr eng::Size kFallbackFrame{768, 1024};
@@ -41,10 +43,10 @@ void configure_display(eng::RenderView& view, eng::Size frame) {
 
 void first_run_keys() {
     eng::Store& store = eng::Store::instance();
-    if (store.get_int("temp") == 1) return;
-    store.set_int("temp", 1);
+    if (store.get_int(kFirstRunKey) == kFirstRunDone) return;
+    store.set_int(kFirstRunKey, kFirstRunDone);
     store.flush();
-    store.set_int("chack_lock_level", 1);
+    store.set_int(kLockLevelKey, kLevelLocked);
     store.flush();
 }
 
@@ -70,6 +72,7 @@ bool VantarisApplication::on_launch() {
     audio.set_effects_volume(1.0f);
 
     first_run_keys();
+    install_screen_routes();
     director.run_with_scene(first_scene());
     return true;
 }
@@ -87,6 +90,11 @@ void VantarisApplication::init_context_attributes() {
     attributes.depth = 24;
     attributes.stencil = 8;
     eng::Application::set_context_attributes(attributes);
+}
+
+void reset_globals() {
+    reset_state_globals();
+    AdmobHelper::isAdShowing = true;
 }
 
 void vantaris_native_start(void* jni_env) {

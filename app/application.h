@@ -16,9 +16,9 @@ public:
 /// The design resolution chosen for a device frame, and whether it is a tall phone.
 struct DisplayChoice {
     eng::Size design;
-    bool tall_phone;
+    bool tall_phone = false;
     /// Set with show-all, then again at once with exact-fit (every frame not in the table).
-    bool exact_fit;
+    bool exact_fit = false;
 };
 DisplayChoice choose_display(eng::Size frame);
 
@@ -26,3 +26,7 @@ DisplayChoice choose_display(eng::Size frame);
 /// `jni_env` is the host's Java environment (JNIEnv*), or nullptr on the desktop host; with a Java
 /// environment the host bridge talks to the Java activity.
 void vantaris_native_start(void* jni_env);
+
+/// Puts every process-wide variable back to its start value, the game state's and the bridge's
+/// banner flag (tests that run several game sessions in one process).
+void reset_globals();

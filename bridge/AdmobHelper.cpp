@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <iterator>
 
-#include "app/globals.h"
 #include "bridge/host_api.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
+#include "state/globals.h"
 
 bool AdmobHelper::isAdShowing = true;
 

@@ -7,14 +7,13 @@
 #include <span>
 #include <string>
 
-#include "app/globals.h"
-#include "dressup/wardrobe.h"
 #include "engine/core/actions.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
-#include "menus/menu_parts.h"
-#include "menus/settings_panels.h"
-#include "photo/photo_view_playarea.h"
+#include "scaffold/kit.h"
+#include "scaffold/praise.h"
+#include "scaffold/settings_panels.h"
+#include "scaffold/wardrobe.h"
+#include "state/globals.h"
 
 using D = Dressup_playarea;
 using SpriteField = eng::Sprite* D::*;
@@ -23,11 +22,17 @@ using IntField = int D::*;
 using Heights = std::array<float, 10>;  // design y of items 1 to 10
 using Column = std::array<float, 5>;    // design y of five consecutive items
 
-using menus::play;
+using kit::hit;
+using kit::play;
+using kit::slide;
 
 // ---- Categories ------------------------------------------------------------------------------------
 
+/// The categories in the order of their rows.
+enum Cat { kHair, kDress, kEarring, kNecklace, kBracelet, kShoes, kCats };
+
 struct DressupCategory {
+    Cat id;
     IntField open;
     SpriteField tab;
     ThumbsField thumbs;
@@ -46,13 +51,9 @@ struct DressupCategory {
     float tab_bounce;    // seconds of each half of the button's bounce
     float next_arrow_y;  // where the forward arrow lands when this category opens
 
-    // Heights on the panel column (x = kPanelX) ...
-    Column opened;         // items 1-5 when the category opens
-    Column paged_back;     // items 1-5 after paging back
-    Column paged_forward;  // items 6-10 after paging forward
-    // ... and off it (x = kParkedX) while the other page is shown.
-    Column leave_forward;  // items 1-5 on paging forward
-    Column leave_back;     // items 6-10 on paging back
+    Column opened;  // items 1-5 on the panel column when the category opens
+    // Paging forward: items 6-10 onto the column, 1-5 off it; back: 1-5 on, 6-10 off.
+    kit::SideSlide forward, back;
 };
 
 namespace {
@@ -66,42 +67,123 @@ constexpr Heights kParkedByOther{810, 710, 610, 510, 410, 310, 810, 710, 610, 51
 constexpr float kNextArrowY = 171.559189f;
 
 // In the order a touch examines them (and the thumbnails are created).
-// clang-format off
 constexpr DressupCategory kCategories[] = {
-    {&D::hair_open, &D::hair_tab, &D::hair_thumbs, "hair_thumbs", &D::hair_layer, &D::hair_count, &D::hair_chosen,
-     &pass_hair_count, "hair for photoview=%d", wardrobe::kHairImage, "Hair %d_Penal.png", kEntryHair,
-     0.5f, kNextArrowY,
-     {755, 650, 530, 400, 280}, {750, 650, 530, 400, 280}, {740, 630, 540, 400, 280},
-     {770, 605, 455, 295, 380}, {705, 590, 483, 381, 240}},
-    {&D::dress_open, &D::dress_tab, &D::dress_thumbs, "dress_thumbs", &D::dress_layer, &D::dress_count,
-     &D::dress_chosen, &pass_dress_count, "dress for photoview=%d", wardrobe::kDressImage, "Dress %d_Penal.png",
-     kEntryOthers, 0.2f, 170.559189f,
-     {750, 620, 495, 375, 255}, {750, 620, 495, 375, 255}, {750, 620, 495, 375, 255},
-     {800, 650, 524, 414, 265}, {800, 650, 524, 390, 265}},
-    {&D::earring_open, &D::earring_tab, &D::earring_thumbs, "earring_thumbs", &D::earring_layer,
-     &D::earring_count, &D::earring_chosen, &pass_earing_count, "earing for photoview=%d",
-     wardrobe::kEarringImage, "Earing %d_Penal.png", kEntryOthers, 0.2f, kNextArrowY,
-     {750, 630, 515, 415, 300}, {750, 630, 515, 415, 300}, {750, 630, 515, 415, 300},
-     {780, 680, 580, 480, 380}, {280, 780, 680, 580, 480}},
-    {&D::necklace_open, &D::necklace_tab, &D::necklace_thumbs, "necklace_thumbs", &D::necklace_layer,
-     &D::necklace_count, &D::necklace_chosen, &pass_neckles_count, "neckless for photoview=%d",
-     wardrobe::kNecklaceImage, "neckless_panel_%d.png", kEntryOthers, 0.2f, kNextArrowY,
-     {730, 630, 530, 420, 300}, {730, 630, 530, 420, 300}, {730, 630, 530, 420, 300},
-     {780, 680, 580, 480, 380}, {780, 780, 680, 580, 480}},
-    {&D::bracelet_open, &D::bracelet_tab, &D::bracelet_thumbs, "bracelet_thumbs", &D::bracelet_layer,
-     &D::bracelet_count, &D::bracelet_chosen, &pass_braclate_count, "braclate for photoview=%d",
-     wardrobe::kBraceletImage, "Braclate %d_Penal.png", kEntryOthers, 0.2f, kNextArrowY,
-     {730, 620, 500, 370, 260}, {730, 620, 500, 370, 260}, {730, 620, 500, 370, 260},
-     {790, 650, 518, 376, 248}, {730, 620, 500, 370, 260}},
-    {&D::shoes_open, &D::shoes_tab, &D::shoes_thumbs, "shoes_thumbs", &D::shoes_layer, &D::shoes_count,
-     &D::shoes_chosen, &pass_shoes_count, "shoes for photoview=%d", wardrobe::kShoesImage, "Shoe_panel_%d.png",
-     kEntryOthers, 0.2f, kNextArrowY,
-     {745, 610, 485, 365, 250}, {740, 610, 485, 365, 250}, {725, 610, 485, 365, 260},
-     {760, 610, 500, 375, 250}, {760, 610, 500, 375, 250}},
+    {.id = kHair,
+     .open = &D::hair_open,
+     .tab = &D::hair_tab,
+     .thumbs = &D::hair_thumbs,
+     .thumbs_name = "hair_thumbs",
+     .layer = &D::hair_layer,
+     .count = &D::hair_count,
+     .chosen = &D::hair_chosen,
+     .hand_off = &pass_hair_count,
+     .hand_off_log = "hair for photoview=%d",
+     .item_image = wardrobe::kHairImage,
+     .thumb_image = "Hair %d_Penal.png",
+     .entry = kEntryHair,
+     .tab_bounce = 0.5f,
+     .next_arrow_y = kNextArrowY,
+     .opened = {755, 650, 530, 400, 280},
+     .forward = {.in = {740, 630, 540, 400, 280}, .out = {770, 605, 455, 295, 380}},
+     .back = {.in = {750, 650, 530, 400, 280}, .out = {705, 590, 483, 381, 240}}},
+    {.id = kDress,
+     .open = &D::dress_open,
+     .tab = &D::dress_tab,
+     .thumbs = &D::dress_thumbs,
+     .thumbs_name = "dress_thumbs",
+     .layer = &D::dress_layer,
+     .count = &D::dress_count,
+     .chosen = &D::dress_chosen,
+     .hand_off = &pass_dress_count,
+     .hand_off_log = "dress for photoview=%d",
+     .item_image = wardrobe::kDressImage,
+     .thumb_image = "Dress %d_Penal.png",
+     .entry = kEntryOthers,
+     .tab_bounce = 0.2f,
+     .next_arrow_y = 170.559189f,
+     .opened = {750, 620, 495, 375, 255},
+     .forward = {.in = {750, 620, 495, 375, 255}, .out = {800, 650, 524, 414, 265}},
+     .back = {.in = {750, 620, 495, 375, 255}, .out = {800, 650, 524, 390, 265}}},
+    {.id = kEarring,
+     .open = &D::earring_open,
+     .tab = &D::earring_tab,
+     .thumbs = &D::earring_thumbs,
+     .thumbs_name = "earring_thumbs",
+     .layer = &D::earring_layer,
+     .count = &D::earring_count,
+     .chosen = &D::earring_chosen,
+     .hand_off = &pass_earing_count,
+     .hand_off_log = "earing for photoview=%d",
+     .item_image = wardrobe::kEarringImage,
+     .thumb_image = "Earing %d_Penal.png",
+     .entry = kEntryOthers,
+     .tab_bounce = 0.2f,
+     .next_arrow_y = kNextArrowY,
+     .opened = {750, 630, 515, 415, 300},
+     .forward = {.in = {750, 630, 515, 415, 300}, .out = {780, 680, 580, 480, 380}},
+     .back = {.in = {750, 630, 515, 415, 300}, .out = {280, 780, 680, 580, 480}}},
+    {.id = kNecklace,
+     .open = &D::necklace_open,
+     .tab = &D::necklace_tab,
+     .thumbs = &D::necklace_thumbs,
+     .thumbs_name = "necklace_thumbs",
+     .layer = &D::necklace_layer,
+     .count = &D::necklace_count,
+     .chosen = &D::necklace_chosen,
+     .hand_off = &pass_neckles_count,
+     .hand_off_log = "neckless for photoview=%d",
+     .item_image = wardrobe::kNecklaceImage,
+     .thumb_image = "neckless_panel_%d.png",
+     .entry = kEntryOthers,
+     .tab_bounce = 0.2f,
+     .next_arrow_y = kNextArrowY,
+     .opened = {730, 630, 530, 420, 300},
+     .forward = {.in = {730, 630, 530, 420, 300}, .out = {780, 680, 580, 480, 380}},
+     .back = {.in = {730, 630, 530, 420, 300}, .out = {780, 780, 680, 580, 480}}},
+    {.id = kBracelet,
+     .open = &D::bracelet_open,
+     .tab = &D::bracelet_tab,
+     .thumbs = &D::bracelet_thumbs,
+     .thumbs_name = "bracelet_thumbs",
+     .layer = &D::bracelet_layer,
+     .count = &D::bracelet_count,
+     .chosen = &D::bracelet_chosen,
+     .hand_off = &pass_braclate_count,
+     .hand_off_log = "braclate for photoview=%d",
+     .item_image = wardrobe::kBraceletImage,
+     .thumb_image = "Braclate %d_Penal.png",
+     .entry = kEntryOthers,
+     .tab_bounce = 0.2f,
+     .next_arrow_y = kNextArrowY,
+     .opened = {730, 620, 500, 370, 260},
+     .forward = {.in = {730, 620, 500, 370, 260}, .out = {790, 650, 518, 376, 248}},
+     .back = {.in = {730, 620, 500, 370, 260}, .out = {730, 620, 500, 370, 260}}},
+    {.id = kShoes,
+     .open = &D::shoes_open,
+     .tab = &D::shoes_tab,
+     .thumbs = &D::shoes_thumbs,
+     .thumbs_name = "shoes_thumbs",
+     .layer = &D::shoes_layer,
+     .count = &D::shoes_count,
+     .chosen = &D::shoes_chosen,
+     .hand_off = &pass_shoes_count,
+     .hand_off_log = "shoes for photoview=%d",
+     .item_image = wardrobe::kShoesImage,
+     .thumb_image = "Shoe_panel_%d.png",
+     .entry = kEntryOthers,
+     .tab_bounce = 0.2f,
+     .next_arrow_y = kNextArrowY,
+     .opened = {745, 610, 485, 365, 250},
+     .forward = {.in = {725, 610, 485, 365, 260}, .out = {760, 610, 500, 375, 250}},
+     .back = {.in = {740, 610, 485, 365, 250}, .out = {760, 610, 500, 375, 250}}},
 };
-// clang-format on
 
-enum Cat { kHair, kDress, kEarring, kNecklace, kBracelet, kShoes };
+constexpr bool categories_in_enum_order() {
+    for (size_t i = 0; i < std::size(kCategories); ++i)
+        if (kCategories[i].id != static_cast<Cat>(i)) return false;
+    return std::size(kCategories) == kCats;
+}
+static_assert(categories_in_enum_order(), "kCategories has one row per Cat, in the order of the enum");
 
 /// The order the finish button writes the hand-off globals in.
 constexpr Cat kWriteOrder[] = {kDress, kHair, kEarring, kNecklace, kBracelet, kShoes};
@@ -153,49 +235,30 @@ constexpr float kPraiseLock = 1.0f;
 constexpr int kPraiseZ = 25;
 constexpr int kSettingsZ = 500;
 
-// ---- Paging ----------------------------------------------------------------------------------------
-
-}  // namespace
-
-struct SidePageStep {
-    int direction;
-    eng::Vec2 next_to, back_to;  // where the two arrows slide
-    const char* sound;
-    int lands_on;  // the page whose thumbnails slide in when side_page becomes it
-    int first_in;  // item number of the first of the five that come onto the column
-    Column DressupCategory::*in;
-    int first_out;
-    Column DressupCategory::*out;
+constexpr kit::SidePanelLayout kSidePanel{
+    .panel_open = {700, 500},
+    .next_x = 726.437134f,
+    .back_open = {1500, 820},
+    .column_x = kPanelX,
+    .panel_seconds = kPanelSlide,
+    .thumb_seconds = kThumbSlide,
 };
 
-namespace {
-
-// clang-format off
-constexpr SidePageStep kForward{+1, {1500, 170}, {716, 839.46051f}, "click.mp3",
-                                1, 6, &DressupCategory::paged_forward, 1, &DressupCategory::leave_forward};
-constexpr SidePageStep kBack{-1, {726.437134f, kNextArrowY}, {1500, 820}, "tap_sound.mp3",
-                             0, 1, &DressupCategory::paged_back, 6, &DressupCategory::leave_back};
-// clang-format on
-
-// ---- Praise ----------------------------------------------------------------------------------------
-
-struct PraiseRow {
-    const char* log_line;
-    const char* sound;
-    const char* particle;
-};
-
-constexpr PraiseRow kPraise[] = {
-    {"case1", "pretty.mp3", "like.plist"},
-    {"case2", "ohwow.mp3", "ToolCompleteParticle.plist"},
-    {"case3", "Perfect.mp3", "dress.plist"},
-};
-
-bool hit(const eng::Node* node, eng::Vec2 p) { return node->bounding_box().contains(p); }
-
-void slide(eng::Node* node, float seconds, float x, float y) {
-    node->run_action(eng::move_to(seconds, design_point(x, y)));
-}
+// Forward clicks, back taps.
+constexpr kit::SidePageStep kForward{.direction = +1,
+                                     .next_to = {1500, 170},
+                                     .back_to = {716, 839.46051f},
+                                     .sound = "click.mp3",
+                                     .lands_on = 1,
+                                     .first_in = 6,
+                                     .first_out = 1};
+constexpr kit::SidePageStep kBack{.direction = -1,
+                                  .next_to = {726.437134f, kNextArrowY},
+                                  .back_to = {1500, 820},
+                                  .sound = "tap_sound.mp3",
+                                  .lands_on = 0,
+                                  .first_in = 1,
+                                  .first_out = 6};
 
 }  // namespace
 
@@ -214,8 +277,8 @@ bool Dressup_playarea::init() {
     add_child(Setting_Playarea::create(), kSettingsZ);
 
     register_touch_listener();
-    wardrobe::add_video_button(*this, {200, 820}, video_ad_button, video_ad_menu,
-                               [this](eng::Node* sender) { VideoADS_clicked(sender); });
+    kit::add_video_button(this, {200, 820}, video_ad_button, video_ad_menu,
+                          [this](eng::Node* sender) { VideoADS_clicked(sender); });
     start_view_scale_poll();
     return true;
 }
@@ -238,9 +301,9 @@ void Dressup_playarea::build_side_panel() {
     for (const DressupCategory& c : kCategories) {
         Thumbs& thumbs = this->*c.thumbs;
         for (int n = 1; n <= 10; ++n) {
-            thumbs[n] = wardrobe::add_sprite(this, menus::indexed(c.thumbs_name, n).c_str(),
-                                             wardrobe::item_file(c.thumb_image, n),
-                                             {kParkedX, c.entry[n - 1]}, 0, kThumbScale, kThumbScale);
+            thumbs[n] = wardrobe::add_sprite(this, kit::indexed(c.thumbs_name, n).c_str(),
+                                             kit::item_file(c.thumb_image, n), {kParkedX, c.entry[n - 1]}, 0,
+                                             kThumbScale, kThumbScale);
         }
     }
 }
@@ -264,47 +327,21 @@ bool Dressup_playarea::touch_began(eng::Touch& touch) {
     return true;
 }
 
-const DressupCategory* Dressup_playarea::open_category_row() const {
-    for (const DressupCategory& c : kCategories) {
-        if (this->*c.open == 1) return &c;
-    }
-    return nullptr;
-}
-
-void Dressup_playarea::step_side_page(const SidePageStep& step) {
-    slide(side_next_button, kPanelSlide, step.next_to.x, step.next_to.y);
-    slide(side_back_button, kPanelSlide, step.back_to.x, step.back_to.y);
-    side_page += step.direction;
-    play(step.sound);
-
+void Dressup_playarea::step_side_page(const kit::SidePageStep& step) {
     // side_page is not clamped: a second tap before the arrow has slid away overshoots, and then
     // nothing slides until a category button resets it.
-    const DressupCategory* open = open_category_row();
-    if (!open || side_page != step.lands_on) return;
-    Thumbs& thumbs = this->*open->thumbs;
-    const Column& in = open->*step.in;
-    const Column& out = open->*step.out;
-    for (int k = 0; k < 5; ++k) {
-        slide(thumbs[step.first_in + k], kThumbSlide, kPanelX, in[k]);
-        slide(thumbs[step.first_out + k], kThumbSlide, kParkedX, out[k]);
-    }
+    kit::step_side_page<D, DressupCategory>(*this, kCategories, kSidePanel, step);
 }
 
 void Dressup_playarea::open_category(const DressupCategory& opened) {
-    for (const DressupCategory& c : kCategories) this->*c.open = &c == &opened ? 1 : 0;
+    kit::open_only<D, DressupCategory>(*this, kCategories, opened);
     lock_input(kOpenLock);
     play("tap_sound.mp3");
     (this->*opened.tab)
         ->run_action(
             eng::sequence(eng::scale_to(opened.tab_bounce, 0.9f), eng::scale_to(opened.tab_bounce, 1.0f)));
     side_page = 0;
-
-    slide(side_panel, kPanelSlide, 700, 500);
-    slide(side_next_button, kPanelSlide, 726.437134f, opened.next_arrow_y);
-    slide(side_back_button, kPanelSlide, 1500, 820);
-
-    Thumbs& thumbs = this->*opened.thumbs;
-    for (int n = 1; n <= 5; ++n) slide(thumbs[n], kThumbSlide, kPanelX, opened.opened[n - 1]);
+    kit::open_side_panel(*this, kSidePanel, opened, opened.next_arrow_y, opened.opened);
 
     for (const DressupCategory& c : kCategories) {
         if (&c == &opened) continue;
@@ -326,20 +363,13 @@ void Dressup_playarea::choose_item(const DressupCategory& c, int item) {
     const float ratio = (design_ratio_x + design_ratio_y) / 2;
     (this->*c.thumbs)[item]->run_action(eng::sequence(eng::scale_to(kBouncePart, kThumbShrink * ratio),
                                                       eng::scale_to(kBouncePart, kThumbScale * ratio)));
-    layer->set_image(wardrobe::item_file(c.item_image, item));
+    layer->set_image(kit::item_file(c.item_image, item));
     finel_particle(0.1f);
 }
 
 void Dressup_playarea::finel_particle(float) {
-    lock_input(kPraiseLock);
-    // The game's own random source, not the C library's arc4random that <cstdlib> declares under the
-    // same name: only the engine's source can be seeded and scripted.
-    const PraiseRow& praise = kPraise[eng::Random::instance().next() % 3];
-    eng::log("%s", praise.log_line);
-    play(praise.sound);
-    praise_particle = eng::make<eng::ParticleSystem>(praise.particle);
+    praise_particle = start_praise(*this, kPraiseLock);
     if (!praise_particle) return;
-    praise_particle->set_name("praise_particle");
     // effect_x / effect_y are already in the layer's own units.
     praise_particle->set_position(static_cast<float>(effect_x), static_cast<float>(effect_y));
     praise_particle->set_scale(design_ratio_x, design_ratio_y);
@@ -354,7 +384,7 @@ void Dressup_playarea::hand_off() {
         eng::log(c.hand_off_log, *c.hand_off);
     }
     play("well_done.mp3");
-    replace_scene(photo_view_playarea::scene());
+    kit::go_to(&ScreenRoutes::photo);
 }
 
-void Dressup_playarea::VideoADS_clicked(eng::Node*) { wardrobe::show_rewarded_video(*this); }
+void Dressup_playarea::VideoADS_clicked(eng::Node*) { kit::show_rewarded_video(*this); }

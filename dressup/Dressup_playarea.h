@@ -3,24 +3,24 @@
 
 #include <array>
 
-#include "dressup/wardrobe.h"
 #include "engine/core/menu.h"
 #include "engine/core/particles.h"
 #include "engine/core/sprite.h"
+#include "scaffold/kit.h"
 #include "scaffold/screen.h"
+#include "scaffold/wardrobe.h"
 
 /// One row of the category table (dressup/Dressup_playarea.cpp).
 struct DressupCategory;
-/// One step of the side panel's paging (forward or back).
-struct SidePageStep;
 
 /// The girl's fields (character, eye_white, ..., dress_layer, shoes_layer) come from GirlLayers.
 class Dressup_playarea : public Screen<Dressup_playarea>, public wardrobe::GirlLayers {
 public:
-    static constexpr ScreenTraits traits{"Dressup_playarea", BackAction::level_screen, 0, true};
+    static constexpr ScreenTraits traits{
+        .class_name = "Dressup_playarea", .back = BackAction::level_screen, .tall_phone_correction = true};
 
-    /// Indexes 1-10 hold items 1-10; index 0 stays empty so the game's item numbers index directly.
-    using Thumbs = std::array<eng::Sprite*, 11>;
+    /// Items 1-10 of a category.
+    using Thumbs = kit::Numbered<eng::Sprite, 10>;
 
     bool init() override;
     /// Examines one touch against every button and thumbnail in a fixed order; always claims it.
@@ -68,8 +68,7 @@ private:
     void build_tabs();
     void build_side_panel();
     void open_category(const DressupCategory& opened);
-    void step_side_page(const SidePageStep& step);
+    void step_side_page(const kit::SidePageStep& step);
     void choose_item(const DressupCategory& c, int item);
     void hand_off();
-    const DressupCategory* open_category_row() const;
 };

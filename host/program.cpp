@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/application.h"
-#include "app/globals.h"
 #include "app/screens.h"
 #include "bridge/host_api.h"
 #include "engine/core/application.h"
@@ -24,6 +23,7 @@
 #include "engine/core/texture.h"
 #include "engine/core/trace.h"
 #include "engine/sdl/platform.h"
+#include "state/globals.h"
 
 #ifndef VANTARIS_VERSION
 #define VANTARIS_VERSION "dev"
@@ -56,8 +56,6 @@ std::string start_names() {
 std::string check_start(const Options& o) {
     const ScreenEntry* entry = find_screen(o.start);
     if (!entry) return "unknown screen \"" + o.start + "\" for --start (one of " + start_names() + ")";
-    if (o.start_given && !entry->built)
-        return "the " + o.start + " screen (" + entry->class_name + ") is not built yet";
     set_first_screen(entry);
     return {};
 }
@@ -97,7 +95,18 @@ uint64_t seed_for(const Options& o) {
 
 }  // namespace
 
-Session::Session(Options o) : options(std::move(o)), desktop(AppActivityClassName) {}
+void prepare_services(const Options& o, const std::string& data_dir) {
+    eng::Files& files = eng::Files::instance();
+    files.set_resource_root(resource_folder(o));
+    files.set_writable_dir(data_dir);
+    eng::Store::instance().open(files.writable_path(kStoreFile));
+    eng::Random::instance().seed(seed_for(o));
+}
+
+Session::Session(Options o)
+    : options(std::move(o)),
+      desktop(AppActivityClassName),
+      drawing(options.headless && !options.draw_every_frame ? eng::Drawing::on_demand : eng::Drawing::gpu) {}
 
 bool launch_game(Session& s) {
     const Options& o = s.options;
@@ -116,6 +125,7 @@ bool launch_game(Session& s) {
     platform.frame = o.frame;
     platform.zoom = o.zoom;
     platform.mute = o.mute || o.headless;
+    platform.drawing = s.drawing;
     if (!eng::platform_open(platform)) return false;
     director.set_draw_every_frame(!o.headless || o.draw_every_frame);
 
@@ -166,16 +176,12 @@ StartedProgram start_program(const std::vector<std::string>& args, bridge::HostA
     std::string error;
     if (!open_trace(o.trace, error)) return end_with(fail(error));
 
-    eng::Files& files = eng::Files::instance();
-    files.set_resource_root(resources);
     std::string data = o.data_dir.empty() ? eng::platform_user_data_dir() : o.data_dir;
     if (data.empty()) {
         data = ".";
         eng::log("no user data folder; the store and pictures go to the current folder");
     }
-    files.set_writable_dir(data);
-    eng::Store::instance().open(files.writable_path(kStoreFile));
-    eng::Random::instance().seed(seed_for(o));
+    prepare_services(o, data);
 
     started.session = std::make_unique<Session>(o);
     if (window_host && !o.headless) started.session->host = window_host;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/sdl/platform.h"
 #include "host/desktop_host.h"
 #include "host/options.h"
 #include "host/script.h"
@@ -23,6 +24,9 @@ struct Session {
     Options options;
     DesktopHost desktop;
     bridge::HostApi* host = &desktop;  ///< what answers the bridge
+    /// Headless runs that do not draw every frame start without a display or GL driver, and open
+    /// them only when the game's render target or a screenshot first needs pixels.
+    eng::Drawing drawing;
     explicit Session(Options o);
 };
 
@@ -40,6 +44,10 @@ struct StartedProgram {
 /// the seed and the launch. `window_host` (when given) answers the bridge in window mode instead of
 /// the desktop stand-in; headless runs always use the stand-in, whose answers scripts set.
 StartedProgram start_program(const std::vector<std::string>& args, bridge::HostApi* window_host = nullptr);
+
+/// Points the engine's services at the run's folders and seed, as the program does before the launch:
+/// the resource folder, the writable folder `data_dir`, the store file in it, the random source.
+void prepare_services(const Options& options, const std::string& data_dir);
 
 /// Launches the game the way the phone's host does: start hook, context attributes, display, launch.
 /// False (logged) when no display at all can be opened.

@@ -5,15 +5,15 @@
 #include <span>
 #include <string>
 
-#include "app/globals.h"
 #include "bridge/AdmobHelper.h"
 #include "engine/core/actions.h"
 #include "engine/core/menu.h"
 #include "engine/core/particles.h"
 #include "engine/core/sprite.h"
-#include "menus/menu_parts.h"
-#include "menus/settings_panels.h"
+#include "scaffold/kit.h"
 #include "scaffold/praise.h"
+#include "scaffold/settings_panels.h"
+#include "state/globals.h"
 
 using SpriteField = eng::Sprite* Makeup_screen_playarea::*;
 using ThumbsField = MakeupThumbs Makeup_screen_playarea::*;
@@ -111,32 +111,39 @@ constexpr BottomPageRow kBottomPages[] = {
 
 // ---- Side panel paging -----------------------------------------------------------------------------
 
-struct Spot {
-    float x, y;
-};
-
-struct SidePageRow {
-    int direction;
-    Spot next_to, back_to;  // where the two page buttons slide
-    int shows_page;         // the page whose thumbnails slide in when side_page lands on it
-};
-
-constexpr SidePageRow kSideForward{+1, {1500, 170}, {716, 1000}, 1};
-constexpr SidePageRow kSideBack{-1, {726.437f, 370}, {1500, 970}, 0};
-
 constexpr float kPanelX = 715;    // the thumbnail column on the side panel
 constexpr float kParkedX = 1500;  // off-screen to the right
+constexpr float kButtonSlide = 0.5f;
+constexpr float kThumbSlide = 0.8f;
+
+constexpr kit::SidePanelLayout kSidePanel{
+    .panel_open = {700, 680},
+    .next_x = 725.437f,
+    .back_open = {1500, 970},
+    .column_x = kPanelX,
+    .panel_seconds = kButtonSlide,
+    .thumb_seconds = kThumbSlide,
+};
+
+// Both steps click.
+constexpr kit::SidePageStep kSideForward{.direction = +1,
+                                         .next_to = {1500, 170},
+                                         .back_to = {716, 1000},
+                                         .sound = "click.mp3",
+                                         .lands_on = 1,
+                                         .first_in = 6,
+                                         .first_out = 1};
+constexpr kit::SidePageStep kSideBack{.direction = -1,
+                                      .next_to = {726.437f, 370},
+                                      .back_to = {1500, 970},
+                                      .sound = "click.mp3",
+                                      .lands_on = 0,
+                                      .first_in = 1,
+                                      .first_out = 6};
 
 // ---- Categories ------------------------------------------------------------------------------------
 
 enum class CategoryId { lens, hair, eyelash, eyeshadow, lips, blusher, earring, necklace };
-
-/// One side-page step of a category: the five items that come onto the column, the five that leave.
-struct SideSlide {
-    Column in;   // at x = kPanelX
-    Column out;  // at x = out_x
-    float out_x = kParkedX;
-};
 
 }  // namespace
 
@@ -160,7 +167,7 @@ struct MakeupCategory {
     Column open_column;  // items 1-5 when this category opens
     // Heights it slides away to when another category opens; nullptr: placed back at rest at once.
     const Heights* leave;
-    SideSlide forward, back;
+    kit::SideSlide forward, back;  // the five coming onto the column and the five leaving, per step
 };
 
 namespace {
@@ -181,52 +188,154 @@ constexpr Column kOutWide{790, 650, 518, 376, 248};
 constexpr Column kBackOutWide{730, 620, 500, 370, 260};
 
 // In the order a touch examines them.
-// clang-format off
 constexpr MakeupCategory kCategories[] = {
-    {CategoryId::lens, &M::lens_tab, &M::lens_thumbs, "lens_thumbs", &M::lens_open, &M::lens_layer,
-     "Lence %d_Penal.png", 1, kRestLensHair, "Lence %d_Use.png", 0.8f, 1.0f,
-     "tap_sound.mp3", 370, kColumn, &kLeaveLens,
-     {kColumn, {810, 710, 610, 510, 410}},
-     {kColumn, {925, 810, 695, 580, 580}, 7150}},
-    {CategoryId::hair, &M::hair_tab, &M::hair_thumbs, "hair_thumbs", &M::hair_open, &M::hair_layer,
-     "Hair %d_Penal.png", 0.6f, kRestLensHair, "makeupHair %d_Use.png", 0.5f, 0.6f,
-     "tap_sound.mp3", 375, kColumn, nullptr,
-     {{915, 800, 685, 570, 455}, {780, 680, 580, 480, 380}},
-     {kColumn, {800, 650, 524, 390, 265}}},
-    {CategoryId::eyelash, &M::eyelash_tab, &M::eyelash_thumbs, "eyelash_thumbs", &M::eyelash_open,
-     &M::eyelash_layer, "Eye Lash %d_Penal.png", 0.8f, kRestEyelash, "Eye Lash %d_Use.png", 0.5f, 0.8f,
-     "tap_sound.mp3", 375, kColumnEyelash, &kLeaveShort,
-     {{920, 810, 695, 580, 465}, {770, 605, 455, 295, 380}},
-     {kColumnEyelash, {705, 590, 483, 381, 240}}},
-    {CategoryId::eyeshadow, &M::eyeshadow_tab, &M::eyeshadow_thumbs, "eyeshadow_thumbs", &M::eyeshadow_open,
-     &M::eyeshadow_layer, "Eye Shadow %d_Penal.png", 0.7f, kRestOthers, "Eye Shadow %d_Use.png", 0.5f, 0.7f,
-     "tap_sound.mp3", 375, kColumn, &kLeaveShort,
-     {kColumn, {800, 650, 524, 414, 265}},
-     {kColumn, {800, 650, 524, 390, 265}}},
-    {CategoryId::lips, &M::lips_tab, &M::lips_thumbs, "lips_thumbs", &M::lips_open, &M::lips_layer,
-     "Lip %d_Penal.png", 1, kRestLips, "Lips %d_Use.png", 0.5f, 1.0f,
-     "tap_sound.mp3", 375, kColumn, &kLeaveLong,
-     {kColumn, {780, 680, 580, 480, 380}},
-     {kColumn, {780, 780, 680, 580, 465}}},
-    {CategoryId::blusher, &M::blusher_tab, &M::blusher_thumbs, "blusher_thumbs", &M::blusher_open,
-     &M::blusher_layer, "Blusher %d_Penal.png", 1, kRestOthers, "Blusher %d_Use.png", 0.5f, 1.0f,
-     "tap_sound.mp3", 375, kColumn, &kLeaveShort,
-     {kColumn, kOutWide},
-     {kColumn, kBackOutWide}},
+    {.id = CategoryId::lens,
+     .tab = &M::lens_tab,
+     .thumbs = &M::lens_thumbs,
+     .thumbs_name = "lens_thumbs",
+     .open = &M::lens_open,
+     .layer = &M::lens_layer,
+     .thumb_pattern = "Lence %d_Penal.png",
+     .thumb_scale = 1,
+     .rest = kRestLensHair,
+     .item_pattern = "Lence %d_Use.png",
+     .pulse_shrink = 0.8f,
+     .pulse_end = 1.0f,
+     .open_sound = "tap_sound.mp3",
+     .side_next_y = 370,
+     .open_column = kColumn,
+     .leave = &kLeaveLens,
+     .forward = {.in = kColumn, .out = {810, 710, 610, 510, 410}},
+     .back = {.in = kColumn, .out = {925, 810, 695, 580, 580}, .out_x = 7150}},
+    {.id = CategoryId::hair,
+     .tab = &M::hair_tab,
+     .thumbs = &M::hair_thumbs,
+     .thumbs_name = "hair_thumbs",
+     .open = &M::hair_open,
+     .layer = &M::hair_layer,
+     .thumb_pattern = "Hair %d_Penal.png",
+     .thumb_scale = 0.6f,
+     .rest = kRestLensHair,
+     .item_pattern = "makeupHair %d_Use.png",
+     .pulse_shrink = 0.5f,
+     .pulse_end = 0.6f,
+     .open_sound = "tap_sound.mp3",
+     .side_next_y = 375,
+     .open_column = kColumn,
+     .leave = nullptr,
+     .forward = {.in = {915, 800, 685, 570, 455}, .out = {780, 680, 580, 480, 380}},
+     .back = {.in = kColumn, .out = {800, 650, 524, 390, 265}}},
+    {.id = CategoryId::eyelash,
+     .tab = &M::eyelash_tab,
+     .thumbs = &M::eyelash_thumbs,
+     .thumbs_name = "eyelash_thumbs",
+     .open = &M::eyelash_open,
+     .layer = &M::eyelash_layer,
+     .thumb_pattern = "Eye Lash %d_Penal.png",
+     .thumb_scale = 0.8f,
+     .rest = kRestEyelash,
+     .item_pattern = "Eye Lash %d_Use.png",
+     .pulse_shrink = 0.5f,
+     .pulse_end = 0.8f,
+     .open_sound = "tap_sound.mp3",
+     .side_next_y = 375,
+     .open_column = kColumnEyelash,
+     .leave = &kLeaveShort,
+     .forward = {.in = {920, 810, 695, 580, 465}, .out = {770, 605, 455, 295, 380}},
+     .back = {.in = kColumnEyelash, .out = {705, 590, 483, 381, 240}}},
+    {.id = CategoryId::eyeshadow,
+     .tab = &M::eyeshadow_tab,
+     .thumbs = &M::eyeshadow_thumbs,
+     .thumbs_name = "eyeshadow_thumbs",
+     .open = &M::eyeshadow_open,
+     .layer = &M::eyeshadow_layer,
+     .thumb_pattern = "Eye Shadow %d_Penal.png",
+     .thumb_scale = 0.7f,
+     .rest = kRestOthers,
+     .item_pattern = "Eye Shadow %d_Use.png",
+     .pulse_shrink = 0.5f,
+     .pulse_end = 0.7f,
+     .open_sound = "tap_sound.mp3",
+     .side_next_y = 375,
+     .open_column = kColumn,
+     .leave = &kLeaveShort,
+     .forward = {.in = kColumn, .out = {800, 650, 524, 414, 265}},
+     .back = {.in = kColumn, .out = {800, 650, 524, 390, 265}}},
+    {.id = CategoryId::lips,
+     .tab = &M::lips_tab,
+     .thumbs = &M::lips_thumbs,
+     .thumbs_name = "lips_thumbs",
+     .open = &M::lips_open,
+     .layer = &M::lips_layer,
+     .thumb_pattern = "Lip %d_Penal.png",
+     .thumb_scale = 1,
+     .rest = kRestLips,
+     .item_pattern = "Lips %d_Use.png",
+     .pulse_shrink = 0.5f,
+     .pulse_end = 1.0f,
+     .open_sound = "tap_sound.mp3",
+     .side_next_y = 375,
+     .open_column = kColumn,
+     .leave = &kLeaveLong,
+     .forward = {.in = kColumn, .out = {780, 680, 580, 480, 380}},
+     .back = {.in = kColumn, .out = {780, 780, 680, 580, 465}}},
+    {.id = CategoryId::blusher,
+     .tab = &M::blusher_tab,
+     .thumbs = &M::blusher_thumbs,
+     .thumbs_name = "blusher_thumbs",
+     .open = &M::blusher_open,
+     .layer = &M::blusher_layer,
+     .thumb_pattern = "Blusher %d_Penal.png",
+     .thumb_scale = 1,
+     .rest = kRestOthers,
+     .item_pattern = "Blusher %d_Use.png",
+     .pulse_shrink = 0.5f,
+     .pulse_end = 1.0f,
+     .open_sound = "tap_sound.mp3",
+     .side_next_y = 375,
+     .open_column = kColumn,
+     .leave = &kLeaveShort,
+     .forward = {.in = kColumn, .out = kOutWide},
+     .back = {.in = kColumn, .out = kBackOutWide}},
     // The earring's tab clicks rather than taps, and its thumbnails end their pulse smaller (0.7)
     // than they were created (1).
-    {CategoryId::earring, &M::earring_tab, &M::earring_thumbs, "earring_thumbs", &M::earring_open,
-     &M::earring_layer, "Earing %d_Penal.png", 1, kRestOthers, "Earing %d_Use.png", 0.5f, 0.7f,
-     "click.mp3", 375, kColumn, &kLeaveLong,
-     {kColumn, kOutWide},
-     {kColumn, kBackOutWide}},
-    {CategoryId::necklace, &M::necklace_tab, &M::necklace_thumbs, "necklace_thumbs", &M::necklace_open,
-     &M::necklace_layer, "neckless_panel_%d.png", 0.5f, kRestOthers, "Neckless %d_Use.png", 0.3f, 0.5f,
-     "tap_sound.mp3", 375, kColumn, &kLeaveLong,
-     {{915, 810, 695, 580, 450}, kOutWide},
-     {{920, 810, 695, 580, 465}, kBackOutWide}},
+    {.id = CategoryId::earring,
+     .tab = &M::earring_tab,
+     .thumbs = &M::earring_thumbs,
+     .thumbs_name = "earring_thumbs",
+     .open = &M::earring_open,
+     .layer = &M::earring_layer,
+     .thumb_pattern = "Earing %d_Penal.png",
+     .thumb_scale = 1,
+     .rest = kRestOthers,
+     .item_pattern = "Earing %d_Use.png",
+     .pulse_shrink = 0.5f,
+     .pulse_end = 0.7f,
+     .open_sound = "click.mp3",
+     .side_next_y = 375,
+     .open_column = kColumn,
+     .leave = &kLeaveLong,
+     .forward = {.in = kColumn, .out = kOutWide},
+     .back = {.in = kColumn, .out = kBackOutWide}},
+    {.id = CategoryId::necklace,
+     .tab = &M::necklace_tab,
+     .thumbs = &M::necklace_thumbs,
+     .thumbs_name = "necklace_thumbs",
+     .open = &M::necklace_open,
+     .layer = &M::necklace_layer,
+     .thumb_pattern = "neckless_panel_%d.png",
+     .thumb_scale = 0.5f,
+     .rest = kRestOthers,
+     .item_pattern = "Neckless %d_Use.png",
+     .pulse_shrink = 0.3f,
+     .pulse_end = 0.5f,
+     .open_sound = "tap_sound.mp3",
+     .side_next_y = 375,
+     .open_column = kColumn,
+     .leave = &kLeaveLong,
+     .forward = {.in = {915, 810, 695, 580, 450}, .out = kOutWide},
+     .back = {.in = {920, 810, 695, 580, 465}, .out = kBackOutWide}},
 };
-// clang-format on
 
 /// A category that leaves in its own way when one particular category opens.
 struct LeaveException {
@@ -241,27 +350,13 @@ constexpr LeaveException kLeaveExceptions[] = {
 
 constexpr float kOpenLock = 0.7f;
 constexpr float kPraiseLock = 0.7f;
-constexpr float kVideoLock = 0.8f;
-constexpr float kButtonSlide = 0.5f;
-constexpr float kThumbSlide = 0.8f;
 constexpr float kPulseStep = 0.2f;
 
-/// The file of item `n` of a "%d" pattern.
-std::string item_file(const char* pattern, int n) {
-    std::string file(pattern);
-    if (const size_t at = file.find("%d"); at != std::string::npos) file.replace(at, 2, std::to_string(n));
-    return file;
-}
-
-bool hit(const eng::Sprite* sprite, eng::Vec2 p) { return sprite->bounding_box().contains(p); }
-
-void place(eng::Sprite* sprite, float x, float y) { sprite->set_position(design_point(x, y)); }
-
-void slide(eng::Sprite* sprite, float seconds, float x, float y) {
-    sprite->run_action(eng::move_to(seconds, design_point(x, y)));
-}
-
-using menus::play;
+using kit::hit;
+using kit::item_file;
+using kit::place;
+using kit::play;
+using kit::slide;
 
 }  // namespace
 
@@ -286,8 +381,8 @@ bool Makeup_screen_playarea::init() {
 
 void Makeup_screen_playarea::build_sprites() {
     for (const SpriteRow& row : kSprites) {
-        this->*row.field = menus::add_sprite(this, row.name, row.image, {row.x, row.y},
-                                             {row.sx * design_ratio_x, row.sy * design_ratio_y}, row.z);
+        this->*row.field = kit::add_sprite(this, row.name, row.image, {row.x, row.y},
+                                           {row.sx * design_ratio_x, row.sy * design_ratio_y}, row.z);
     }
 }
 
@@ -295,19 +390,16 @@ void Makeup_screen_playarea::build_thumbnails() {
     for (const MakeupCategory& c : kCategories) {
         MakeupThumbs& thumbs = this->*c.thumbs;
         for (int n = 1; n <= 10; ++n) {
-            thumbs[n] = menus::add_sprite(this, menus::indexed(c.thumbs_name, n).c_str(),
-                                          item_file(c.thumb_pattern, n).c_str(), {kParkedX, c.rest[n - 1]},
-                                          {c.thumb_scale * design_ratio_x, c.thumb_scale * design_ratio_y});
+            thumbs[n] = kit::add_sprite(this, kit::indexed(c.thumbs_name, n).c_str(),
+                                        item_file(c.thumb_pattern, n).c_str(), {kParkedX, c.rest[n - 1]},
+                                        {c.thumb_scale * design_ratio_x, c.thumb_scale * design_ratio_y});
         }
     }
 }
 
 void Makeup_screen_playarea::build_video_button() {
-    video_ad_button = menus::make_button("video_ad_button", "video_ads_button.png", 1, design_scale(),
-                                         [this](eng::Node* sender) { VideoADS_clicked(sender); });
-    // Absolute scales: after the first half-cycle it pulses between 0.9 and 1 whatever the window.
-    video_ad_button->run_action(menus::pulse_forever(0.8f, 0.9f, 1.0f));
-    video_ad_menu = menus::add_menu(this, "video_ad_menu", video_ad_button, {60.431f, 850.251f}, 100);
+    kit::add_video_button(this, {60.431f, 850.251f}, video_ad_button, video_ad_menu,
+                          [this](eng::Node* sender) { VideoADS_clicked(sender); });
 }
 
 // ---- Touches ---------------------------------------------------------------------------------------
@@ -317,8 +409,8 @@ bool Makeup_screen_playarea::touch_began(eng::Touch& touch) {
     const eng::Vec2 p = touch_point(touch);
     if (hit(bottom_next_button, p)) step_bottom_page(+1);
     if (hit(bottom_back_button, p)) step_bottom_page(-1);
-    if (hit(side_next_button, p)) step_side_page(+1);
-    if (hit(side_back_button, p)) step_side_page(-1);
+    if (hit(side_next_button, p)) step_side_page(kSideForward);
+    if (hit(side_back_button, p)) step_side_page(kSideBack);
     for (const MakeupCategory& c : kCategories) {
         if (this->*c.open == 0 && hit(this->*c.tab, p)) open_category(c);
     }
@@ -339,44 +431,16 @@ void Makeup_screen_playarea::step_bottom_page(int direction) {
     }
 }
 
-const MakeupCategory* Makeup_screen_playarea::open_category_row() const {
-    for (const MakeupCategory& c : kCategories) {
-        if (this->*c.open == 1) return &c;
-    }
-    return nullptr;
-}
-
-void Makeup_screen_playarea::step_side_page(int direction) {
-    const SidePageRow& row = direction > 0 ? kSideForward : kSideBack;
-    slide(side_next_button, kButtonSlide, row.next_to.x, row.next_to.y);
-    slide(side_back_button, kButtonSlide, row.back_to.x, row.back_to.y);
-    side_page += direction;
-    play("click.mp3");
-
-    const MakeupCategory* open = open_category_row();
-    if (!open || side_page != row.shows_page) return;
-    const SideSlide& s = direction > 0 ? open->forward : open->back;
-    const int first_in = row.shows_page == 1 ? 6 : 1;
-    const int first_out = row.shows_page == 1 ? 1 : 6;
-    MakeupThumbs& thumbs = this->*open->thumbs;
-    for (int k = 0; k < 5; ++k) {
-        slide(thumbs[first_in + k], kThumbSlide, kPanelX, s.in[k]);
-        slide(thumbs[first_out + k], kThumbSlide, s.out_x, s.out[k]);
-    }
+void Makeup_screen_playarea::step_side_page(const kit::SidePageStep& step) {
+    kit::step_side_page<M, MakeupCategory>(*this, kCategories, kSidePanel, step);
 }
 
 void Makeup_screen_playarea::open_category(const MakeupCategory& opened) {
-    for (const MakeupCategory& c : kCategories) this->*c.open = &c == &opened ? 1 : 0;
+    kit::open_only<M, MakeupCategory>(*this, kCategories, opened);
     side_page = 0;
     lock_input(kOpenLock);
     play(opened.open_sound);
-
-    slide(side_panel, kButtonSlide, 700, 680);
-    slide(side_next_button, kButtonSlide, 725.437f, opened.side_next_y);
-    slide(side_back_button, kButtonSlide, 1500, 970);
-
-    MakeupThumbs& thumbs = this->*opened.thumbs;
-    for (int n = 1; n <= 5; ++n) slide(thumbs[n], kThumbSlide, kPanelX, opened.open_column[n - 1]);
+    kit::open_side_panel(*this, kSidePanel, opened, opened.side_next_y, opened.open_column);
 
     for (const MakeupCategory& c : kCategories) {
         if (&c != &opened) send_away(c, opened);
@@ -420,8 +484,4 @@ void Makeup_screen_playarea::finel_particle(float) {
     add_child(praise_particle, 5);
 }
 
-void Makeup_screen_playarea::VideoADS_clicked(eng::Node*) {
-    play("click.mp3");
-    AdmobHelper::showVideo();
-    lock_input(kVideoLock);
-}
+void Makeup_screen_playarea::VideoADS_clicked(eng::Node*) { kit::show_rewarded_video(*this); }

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "scaffold/kit.h"
 #include "scaffold/screen.h"
 
 namespace eng {
@@ -18,15 +19,13 @@ class Sprite;
 struct MakeupCategory;
 
 /// The ten thumbnails of one category, indexed by item number 1 to 10.
-struct MakeupThumbs {
-    std::array<eng::Sprite*, 10> items{};
-    eng::Sprite*& operator[](int item) { return items[static_cast<size_t>(item - 1)]; }
-    eng::Sprite* operator[](int item) const { return items[static_cast<size_t>(item - 1)]; }
-};
+using MakeupThumbs = kit::Numbered<eng::Sprite, 10>;
 
 class Makeup_screen_playarea : public Screen<Makeup_screen_playarea> {
 public:
-    static constexpr ScreenTraits traits{"Makeup_screen_playarea", BackAction::level_screen, 0, true};
+    static constexpr ScreenTraits traits{.class_name = "Makeup_screen_playarea",
+                                         .back = BackAction::level_screen,
+                                         .tall_phone_correction = true};
 
     bool init() override;
     /// Examines one touch against the panels and thumbnails; always claims it.
@@ -91,9 +90,8 @@ private:
     void build_thumbnails();
     void build_video_button();
     void step_bottom_page(int direction);
-    void step_side_page(int direction);
+    void step_side_page(const kit::SidePageStep& step);
     void open_category(const MakeupCategory& opened);
     void send_away(const MakeupCategory& leaving, const MakeupCategory& opened);
     void apply_item(const MakeupCategory& category, int item);
-    const MakeupCategory* open_category_row() const;
 };

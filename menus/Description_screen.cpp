@@ -2,11 +2,13 @@
 // follow the window.
 #include "menus/Description_screen.h"
 
+#include <algorithm>
+
 #include "bridge/AdmobHelper.h"
 #include "engine/core/label.h"
 #include "engine/core/menu.h"
 #include "engine/core/sprite.h"
-#include "menus/menu_parts.h"
+#include "scaffold/kit.h"
 
 namespace {
 
@@ -27,6 +29,9 @@ constexpr Line kText[Description_screen::kLines] = {
     {"Costumes And Ready to look like a", 45, 260},
     {"Zudori Vantaris", 45, 190},
 };
+static_assert(std::all_of(std::begin(kText), std::end(kText),
+                          [](const Line& l) { return l.text != nullptr; }),
+              "kText has a row for each of the kLines lines");
 
 constexpr const char* kFont = "fonts/Marker Felt.ttf";
 constexpr float kLineDesignX = 375.014343f;
@@ -41,22 +46,22 @@ bool Description_screen::init() {
     AdmobHelper::AppLovin_FullAd();
 
     background =
-        menus::add_sprite(this, "background", "main_bg.png", {384, 512}, {design_ratio_x, design_ratio_y});
+        kit::add_sprite(this, "background", "main_bg.png", {384, 512}, {design_ratio_x, design_ratio_y});
     for (int i = 1; i <= kLines; ++i) {
         const Line& line = kText[i - 1];
         eng::Label* label = eng::make<eng::Label>(std::string(line.text), std::string(kFont), line.font_size,
                                                   eng::Size{}, eng::TextAlign::left, eng::TextVAlign::top);
-        label->set_name(menus::indexed("text_lines", i));
+        label->set_name(kit::indexed("text_lines", i));
         label->set_text_color(kWhite);
         label->set_position(design_point(kLineDesignX, line.design_y));
         add_child(label, 0);
-        text_lines[static_cast<size_t>(i)] = label;
+        text_lines[i] = label;
     }
 
-    home_item = menus::make_button("home_item", "Description.png", 1, design_scale(),
-                                   [this](eng::Node* sender) { Home_clicked(sender); });
-    home_item->run_action(menus::pulse_forever(0.7f, 1.0f, 1.1f));
-    home_menu = menus::add_menu(this, "home_menu", home_item, {75.506287f, 940.273621f}, kHomeZ);
+    home_item = kit::make_button("home_item", "Description.png", 1, design_scale(),
+                                 [this](eng::Node* sender) { Home_clicked(sender); });
+    home_item->run_action(kit::pulse_forever(0.7f, 1.0f, 1.1f));
+    home_menu = kit::add_menu(this, "home_menu", home_item, {75.506287f, 940.273621f}, kHomeZ);
 
     register_touch_listener();
     set_keyboard_enabled(true);
@@ -65,6 +70,6 @@ bool Description_screen::init() {
 }
 
 void Description_screen::Home_clicked(eng::Node*) {
-    menus::play("play_btn.mp3");
-    menus::go_to(&ScreenRoutes::main_menu);
+    kit::play("play_btn.mp3");
+    kit::go_to(&ScreenRoutes::main_menu);
 }

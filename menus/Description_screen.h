@@ -2,8 +2,7 @@
 // pulsing button back to the main menu.
 #pragma once
 
-#include <array>
-
+#include "scaffold/kit.h"
 #include "scaffold/screen.h"
 
 namespace eng {
@@ -16,15 +15,15 @@ class Sprite;
 
 class Description_screen : public Screen<Description_screen> {
 public:
-    static constexpr ScreenTraits traits{"Description_screen", BackAction::main_menu, 0, false};
+    static constexpr ScreenTraits traits{.class_name = "Description_screen", .back = BackAction::main_menu};
     static constexpr int kLines = 9;
 
     bool init() override;
     void Home_clicked(eng::Node* sender);
 
     eng::Sprite* background = nullptr;
-    /// Lines 1 to 9 from top to bottom (index 0 unused), named text_lines[1] .. text_lines[9].
-    std::array<eng::Label*, kLines + 1> text_lines{};
+    /// Lines 1 to 9 from top to bottom, named text_lines[1] .. text_lines[9].
+    kit::Numbered<eng::Label, kLines> text_lines;
     eng::MenuItemImage* home_item = nullptr;
     eng::Menu* home_menu = nullptr;
 };

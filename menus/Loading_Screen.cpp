@@ -4,7 +4,7 @@
 
 #include "engine/core/actions.h"
 #include "engine/core/sprite.h"
-#include "menus/menu_parts.h"
+#include "scaffold/kit.h"
 
 namespace {
 
@@ -55,32 +55,87 @@ constexpr float kTreeSwing = 2;
 constexpr Frames kBirdFrames{"Bird-", 5, 0.2f};
 
 // Creation order is drawing order: everything is added at z 0.
-// clang-format off
 constexpr SplashNode kSplash[] = {
-    {&L::background, "background", "Loading_Background.png", {384, 512}},
-    {&L::cloud_1, "cloud_1", "Cloud-1.png", {1000, 680}, false, 1, {{-200, 680}, {1000, 680}, 12}},
-    {&L::cloud_2, "cloud_2", "Cloud-2.png", {-384, 830}, false, 1, {{850, 830}, {-384, 830}, 12}},
-    {&L::cloud_3, "cloud_3", "Cloud-3.png", {1000, 950}, false, 1, {{-200, 950}, {1000, 950}, 12}},
-    {&L::tree_1, "tree_1", "Tree-1.png", {252.216034f, 108.498505f}, true, 1, {}, {-kTreeSwing, kTreeSwing, 1}},
-    {&L::tree_2, "tree_2", "Tree-2.png", {396.978241f, 135.454239f}, true, 1, {}, {kTreeSwing, -kTreeSwing, 1}},
-    {&L::tree_3, "tree_3", "Tree-3.png", {528.761841f, 133.45752f}, true, 1, {}, {-kTreeSwing, kTreeSwing, 1}},
-    {&L::bird_1, "bird_1", "Bird-1.png", {-30, 650.772095f}, false, 1, {{770, 940}, {-210, 650}, 5},
-     {}, {}, {}, kBirdFrames},
-    {&L::bird_2, "bird_2", "Bird-1.png", {-120, 700.772095f}, false, 1, {{770, 740}, {-30, 650}, 5.5f},
-     {}, {}, {}, kBirdFrames},
-    {&L::bird_3, "bird_3", "Bird-1.png", {-210, 500.772095f}, false, 1, {{770, 840}, {-120, 650}, 6},
-     {}, {}, {}, kBirdFrames},
+    {.field = &L::background, .name = "background", .image = "Loading_Background.png", .start = {384, 512}},
+    {.field = &L::cloud_1,
+     .name = "cloud_1",
+     .image = "Cloud-1.png",
+     .start = {1000, 680},
+     .drift = {{-200, 680}, {1000, 680}, 12}},
+    {.field = &L::cloud_2,
+     .name = "cloud_2",
+     .image = "Cloud-2.png",
+     .start = {-384, 830},
+     .drift = {{850, 830}, {-384, 830}, 12}},
+    {.field = &L::cloud_3,
+     .name = "cloud_3",
+     .image = "Cloud-3.png",
+     .start = {1000, 950},
+     .drift = {{-200, 950}, {1000, 950}, 12}},
+    {.field = &L::tree_1,
+     .name = "tree_1",
+     .image = "Tree-1.png",
+     .start = {252.216034f, 108.498505f},
+     .stands = true,
+     .sway = {-kTreeSwing, kTreeSwing, 1}},
+    {.field = &L::tree_2,
+     .name = "tree_2",
+     .image = "Tree-2.png",
+     .start = {396.978241f, 135.454239f},
+     .stands = true,
+     .sway = {kTreeSwing, -kTreeSwing, 1}},
+    {.field = &L::tree_3,
+     .name = "tree_3",
+     .image = "Tree-3.png",
+     .start = {528.761841f, 133.45752f},
+     .stands = true,
+     .sway = {-kTreeSwing, kTreeSwing, 1}},
+    {.field = &L::bird_1,
+     .name = "bird_1",
+     .image = "Bird-1.png",
+     .start = {-30, 650.772095f},
+     .drift = {{770, 940}, {-210, 650}, 5},
+     .frames = kBirdFrames},
+    {.field = &L::bird_2,
+     .name = "bird_2",
+     .image = "Bird-1.png",
+     .start = {-120, 700.772095f},
+     .drift = {{770, 740}, {-30, 650}, 5.5f},
+     .frames = kBirdFrames},
+    {.field = &L::bird_3,
+     .name = "bird_3",
+     .image = "Bird-1.png",
+     .start = {-210, 500.772095f},
+     .drift = {{770, 840}, {-120, 650}, 6},
+     .frames = kBirdFrames},
     // Drops in from above the window while it rocks.
-    {&L::title, "title", "Loding_Vurez_Title.png", {384, 1500}, false, 1, {}, {5, -5, 1}, {2, {384, 800}, 2}},
-    {&L::loading_sign, "loading_sign", "Loading-1.png", {384, 480}, false, 0, {}, {}, {}, {3, 1.0f, 3},
-     {"Loading-", 4, 0.5f}},
+    {.field = &L::title,
+     .name = "title",
+     .image = "Loding_Vurez_Title.png",
+     .start = {384, 1500},
+     .sway = {5, -5, 1},
+     .arrive = {2, {384, 800}, 2}},
+    {.field = &L::loading_sign,
+     .name = "loading_sign",
+     .image = "Loading-1.png",
+     .start = {384, 480},
+     .start_scale = 0,
+     .grow = {3, 1.0f, 3},
+     .frames = {"Loading-", 4, 0.5f}},
     // The boy walks in from the right at once, the girl from the left after 2 s.
-    {&L::boy, "boy", "boy1.png", {800, 175.552643f}, false, 1, {}, {}, {0, {642.574829f, 230.552643f}, 2},
-     {}, {"boy", 10, 0.5f}},
-    {&L::girl, "girl", "girl1.png", {-200, 175.552643f}, false, 1, {}, {}, {2, {135.414459f, 215.552643f}, 2},
-     {}, {"girl", 10, 0.5f}},
+    {.field = &L::boy,
+     .name = "boy",
+     .image = "boy1.png",
+     .start = {800, 175.552643f},
+     .arrive = {0, {642.574829f, 230.552643f}, 2},
+     .frames = {"boy", 10, 0.5f}},
+    {.field = &L::girl,
+     .name = "girl",
+     .image = "girl1.png",
+     .start = {-200, 175.552643f},
+     .arrive = {2, {135.414459f, 215.552643f}, 2},
+     .frames = {"girl", 10, 0.5f}},
 };
-// clang-format on
 
 constexpr float kDriftReturnSeconds = 0.1f;
 constexpr float kViewScalePollDelay = 5;
@@ -97,7 +152,7 @@ void animate(eng::Sprite* sprite, const SplashNode& row) {
             eng::move_to(kDriftReturnSeconds, design_point(row.drift.back.x, row.drift.back.y)),
             eng::show())));
     if (row.sway.seconds > 0)
-        sprite->run_action(menus::sway_forever(row.sway.seconds, row.sway.first, row.sway.second));
+        sprite->run_action(kit::sway_forever(row.sway.seconds, row.sway.first, row.sway.second));
     if (row.arrive.seconds > 0)
         sprite->run_action(
             after(row.arrive.wait,
@@ -105,7 +160,7 @@ void animate(eng::Sprite* sprite, const SplashNode& row) {
     if (row.grow.seconds > 0)
         sprite->run_action(after(row.grow.wait, eng::scale_to(row.grow.seconds, row.grow.scale)));
     if (row.frames.stem)
-        sprite->run_action(menus::frames_forever(row.frames.stem, row.frames.count, row.frames.per_frame));
+        sprite->run_action(kit::frames_forever(row.frames.stem, row.frames.count, row.frames.per_frame));
 }
 
 }  // namespace
@@ -116,7 +171,7 @@ bool Loading_Screen::init() {
 
     for (const SplashNode& row : kSplash) {
         const eng::Vec2 scale{row.start_scale * design_ratio_x, row.start_scale * design_ratio_y};
-        eng::Sprite* sprite = menus::add_sprite(this, row.name, row.image, row.start, scale);
+        eng::Sprite* sprite = kit::add_sprite(this, row.name, row.image, row.start, scale);
         if (row.stands) sprite->set_anchor({0.5f, 0});
         animate(sprite, row);
         this->*row.field = sprite;
@@ -131,4 +186,4 @@ bool Loading_Screen::init() {
 
 void Loading_Screen::delay_5_second(float) { start_view_scale_poll(); }
 
-void Loading_Screen::Replace_scene(float) { menus::go_to(&ScreenRoutes::main_menu); }
+void Loading_Screen::Replace_scene(float) { kit::go_to(&ScreenRoutes::main_menu); }

@@ -10,7 +10,10 @@ class Sprite;
 class Loading_Screen : public Screen<Loading_Screen> {
 public:
     // The host's view scale is only asked for after 5 s, and applied with a 1 s animation.
-    static constexpr ScreenTraits traits{"Loading_Screen", BackAction::exit_dialog, 1.0f, false, true};
+    static constexpr ScreenTraits traits{.class_name = "Loading_Screen",
+                                         .back = BackAction::exit_dialog,
+                                         .view_scale_duration = 1.0f,
+                                         .orientation_ratios = true};
 
     bool init() override;
     /// Starts the view-scale poll (5 s after creation).

@@ -6,7 +6,8 @@
 #include "engine/core/menu.h"
 #include "engine/core/sprite.h"
 #include "engine/core/store.h"
-#include "menus/menu_parts.h"
+#include "scaffold/kit.h"
+#include "state/keys.h"
 
 namespace {
 
@@ -16,7 +17,6 @@ constexpr int kCancelTag = 3000;
 constexpr float kButtonScale = 0.9f;
 constexpr float kRatePulseSeconds = 0.8f;
 constexpr float kRatePulseLow = 0.85f;
-constexpr int kUnlockedKeyValue = 2;
 constexpr eng::Vec2 kParked{2000, 2000};
 
 }  // namespace
@@ -29,7 +29,7 @@ bool Rate_Us_Popup_screen::init() {
     const eng::Vec2 button_scale{kButtonScale * design_ratio_x, kButtonScale * design_ratio_y};
     auto button = [this](const char* name, const char* image, int tag, eng::Vec2 scale,
                          void (Rate_Us_Popup_screen::*handler)(eng::Node*)) {
-        eng::MenuItemImage* item = menus::make_button(
+        eng::MenuItemImage* item = kit::make_button(
             name, image, tag, 1, [this, handler](eng::Node* sender) { (this->*handler)(sender); });
         item->set_scale(scale.x, scale.y);
         return item;
@@ -37,19 +37,19 @@ bool Rate_Us_Popup_screen::init() {
 
     backdrop_item = button("backdrop_item", "level_Background.png", kBackdropTag, per_axis,
                            &Rate_Us_Popup_screen::Button_TouchMethod);
-    backdrop_menu = menus::add_menu(this, "backdrop_menu", backdrop_item, {384, 512}, 0);
-    popup_sprite = menus::add_sprite(this, "popup_sprite", "rate_popup.png", {384, 512}, per_axis);
+    backdrop_menu = kit::add_menu(this, "backdrop_menu", backdrop_item, {384, 512}, 0);
+    popup_sprite = kit::add_sprite(this, "popup_sprite", "rate_popup.png", {384, 512}, per_axis);
     title_sprite =
-        menus::add_sprite(this, "title_sprite", "rate_title.png", {384.997955f, 598.857361f}, per_axis);
+        kit::add_sprite(this, "title_sprite", "rate_title.png", {384.997955f, 598.857361f}, per_axis);
 
     rate_item = button("rate_item", "rateus_button.png", kRateTag, button_scale,
                        &Rate_Us_Popup_screen::rate_TouchMethod);
-    rate_item->run_action(menus::pulse_forever(kRatePulseSeconds, kRatePulseLow, kButtonScale));
-    rate_menu = menus::add_menu(this, "rate_menu", rate_item, {293.14389f, 391.198425f}, 0);
+    rate_item->run_action(kit::pulse_forever(kRatePulseSeconds, kRatePulseLow, kButtonScale));
+    rate_menu = kit::add_menu(this, "rate_menu", rate_item, {293.14389f, 391.198425f}, 0);
 
     cancel_item = button("cancel_item", "cancel.png", kCancelTag, button_scale,
                          &Rate_Us_Popup_screen::cancel_TouchMethod);
-    cancel_menu = menus::add_menu(this, "cancel_menu", cancel_item, {481.835602f, 391.198425f}, 0);
+    cancel_menu = kit::add_menu(this, "cancel_menu", cancel_item, {481.835602f, 391.198425f}, 0);
     cancel_menu->set_scale(per_axis.x, per_axis.y);
 
     register_touch_listener();
@@ -60,16 +60,16 @@ bool Rate_Us_Popup_screen::init() {
 void Rate_Us_Popup_screen::Button_TouchMethod(eng::Node*) {}
 
 void Rate_Us_Popup_screen::rate_TouchMethod(eng::Node*) {
-    menus::play("click.mp3");
+    kit::play("click.mp3");
     AdmobHelper::rateUs();
     eng::Store& store = eng::Store::instance();
-    store.set_int("chack_lock_level", kUnlockedKeyValue);
+    store.set_int(kLockLevelKey, kLevelUnlocked);
     store.flush();
     close();
 }
 
 void Rate_Us_Popup_screen::cancel_TouchMethod(eng::Node*) {
-    menus::play("click.mp3");
+    kit::play("click.mp3");
     close();
 }
 

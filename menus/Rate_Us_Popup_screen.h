@@ -14,7 +14,7 @@ class Sprite;
 
 class Rate_Us_Popup_screen : public Screen<Rate_Us_Popup_screen> {
 public:
-    static constexpr ScreenTraits traits{"Rate_Us_Popup_screen", BackAction::main_menu, 0, false};
+    static constexpr ScreenTraits traits{.class_name = "Rate_Us_Popup_screen", .back = BackAction::main_menu};
 
     bool init() override;
 

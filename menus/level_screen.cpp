@@ -2,9 +2,9 @@
 // of kTiles; next and previous are the two rows of kPaging, driven by one routine.
 #include "menus/level_screen.h"
 
+#include <algorithm>
 #include <string>
 
-#include "app/globals.h"
 #include "bridge/AdmobHelper.h"
 #include "engine/core/actions.h"
 #include "engine/core/layer.h"
@@ -14,8 +14,10 @@
 #include "engine/core/sprite.h"
 #include "engine/core/store.h"
 #include "menus/Rate_Us_Popup_screen.h"
-#include "menus/menu_parts.h"
-#include "menus/settings_panels.h"
+#include "scaffold/kit.h"
+#include "scaffold/settings_panels.h"
+#include "state/globals.h"
+#include "state/keys.h"
 
 namespace {
 
@@ -28,18 +30,15 @@ constexpr float kTileDesignY = 900;
 constexpr uint8_t kLockedOpacity = 150;
 constexpr uint8_t kUnlockedOpacity = 255;
 constexpr int kLockedLevel = 3;
-constexpr int kLockedKeyValue = 1;
-constexpr int kUnlockedKeyValue = 2;
 
 // Read every frame by lockopen: built once, so the poll does not allocate.
 int lock_value() {
-    static const std::string key = "chack_lock_level";
+    static const std::string key = kLockLevelKey;
     return eng::Store::instance().get_int(key);
 }
 
 constexpr float kParticleDelay = 0.1f;
 constexpr float kOpenDelay = 1;
-constexpr float kVideoLock = 0.8f;
 constexpr float kPageSeconds = 0.5f;
 
 constexpr int kStripZ = 50;
@@ -69,6 +68,9 @@ constexpr Tile kTiles[level_screen::kLevels] = {
     {&L::level_tile_4, "level_tile_4", "Level-4.png", 2688, "Complete_Star_Blue_Particle.plist",
      &L::photoview_replace},
 };
+static_assert(std::all_of(std::begin(kTiles), std::end(kTiles),
+                          [](const Tile& t) { return t.name && t.particle; }),
+              "kTiles has a row for each of the kLevels levels");
 
 /// One paging button: where the strip goes, and which button parks or comes back.
 struct Paging {
@@ -110,7 +112,7 @@ bool level_screen::init() {
     const eng::Vec2 per_axis{design_ratio_x, design_ratio_y};
     const float scale = design_scale();
 
-    background = menus::add_sprite(this, "background", "level_Background.png", {384, 512}, per_axis);
+    background = kit::add_sprite(this, "background", "level_Background.png", {384, 512}, per_axis);
 
     level_strip = eng::make<eng::LayerColor>(eng::Color4B{0, 0, 0, 0}, kStripSize);
     level_strip->set_name("level_strip");
@@ -118,7 +120,7 @@ bool level_screen::init() {
     add_child(level_strip, kStripZ);
     for (const Tile& tile : kTiles) {
         eng::Sprite* sprite =
-            menus::add_sprite(level_strip, tile.name, tile.image, {0, kTileDesignY}, per_axis);
+            kit::add_sprite(level_strip, tile.name, tile.image, {0, kTileDesignY}, per_axis);
         sprite->set_position(tile.strip_x, sprite->position().y);
         sprite->set_anchor({0.5f, 1});
         this->*tile.field = sprite;
@@ -126,23 +128,23 @@ bool level_screen::init() {
     level_tile_3->set_opacity(kLockedOpacity);
 
     video_button =
-        menus::add_sprite(this, "video_button", "video_ads_button.png", {700.430603f, 958.25061f}, per_axis);
+        kit::add_sprite(this, "video_button", "video_ads_button.png", {700.430603f, 958.25061f}, per_axis);
 
-    home_item = menus::make_button("home_item", "Home-Button.png", 1, scale,
-                                   [this](eng::Node* sender) { Home_clicked(sender); });
-    home_item->run_action(menus::pulse_forever(0.8f, 0.9f, 1.0f));
-    home_menu = menus::add_menu(this, "home_menu", home_item, {60, 840}, kButtonZ);
-    next_item = menus::make_button("next_item", "Level-Next.png", 1, scale,
-                                   [this](eng::Node* sender) { next_clicked(sender); });
-    next_menu = menus::add_menu(this, "next_menu", next_item, kNextSpot, kButtonZ);
-    previous_item = menus::make_button("previous_item", "Level-Previous.png", 2, scale,
-                                       [this](eng::Node* sender) { previous_clicked(sender); });
-    previous_menu = menus::add_menu(this, "previous_menu", previous_item, kPreviousSpot, kButtonZ);
+    home_item = kit::make_button("home_item", "Home-Button.png", 1, scale,
+                                 [this](eng::Node* sender) { Home_clicked(sender); });
+    home_item->run_action(kit::pulse_forever(0.8f, 0.9f, 1.0f));
+    home_menu = kit::add_menu(this, "home_menu", home_item, {60, 840}, kButtonZ);
+    next_item = kit::make_button("next_item", "Level-Next.png", 1, scale,
+                                 [this](eng::Node* sender) { next_clicked(sender); });
+    next_menu = kit::add_menu(this, "next_menu", next_item, kNextSpot, kButtonZ);
+    previous_item = kit::make_button("previous_item", "Level-Previous.png", 2, scale,
+                                     [this](eng::Node* sender) { previous_clicked(sender); });
+    previous_menu = kit::add_menu(this, "previous_menu", previous_item, kPreviousSpot, kButtonZ);
 
     add_child(Setting_Playarea::create(), kPanelZ);
 
-    lock_sprite = menus::add_sprite(level_strip, "lock_sprite", "Level_lock.png", {0, 700},
-                                    {2 * design_ratio_x, 2 * design_ratio_y}, kLockZ);
+    lock_sprite = kit::add_sprite(level_strip, "lock_sprite", "Level_lock.png", {0, 700},
+                                  {2 * design_ratio_x, 2 * design_ratio_y}, kLockZ);
     lock_sprite->set_position(kTiles[kLockedLevel - 1].strip_x, lock_sprite->position().y);
 
     schedule(&level_screen::lockopen);
@@ -155,19 +157,15 @@ bool level_screen::init() {
 
 bool level_screen::touch_began(eng::Touch& touch) {
     touch_location = touch_point(touch);
-    if (video_button->bounding_box().contains(touch_location)) {
-        menus::play("click.mp3");
-        AdmobHelper::showVideo();
-        lock_input(kVideoLock);
-    }
+    if (kit::hit(video_button, touch_location)) kit::show_rewarded_video(*this);
 
     // The tiles are tested where the strip has paged to; the burst still goes where the finger is.
     const eng::Vec2 in_strip = level_strip->to_node_space(touch_location);
     for (int level = 1; level <= kLevels; ++level) {
         const Tile& tile = kTiles[level - 1];
-        if (!(this->*tile.field)->bounding_box().contains(in_strip)) continue;
-        menus::play("level_viewtap.mp3");
-        if (level == kLockedLevel && lock_value() == kLockedKeyValue) {
+        if (!kit::hit(this->*tile.field, in_strip)) continue;
+        kit::play("level_viewtap.mp3");
+        if (level == kLockedLevel && lock_value() == kLevelLocked) {
             add_child(Rate_Us_Popup_screen::create(), kPopupZ);
             return true;
         }
@@ -201,14 +199,14 @@ void level_screen::particle(float) {
     add_child(level_particle, kParticleZ);
 }
 
-void level_screen::spa_replace(float) { menus::go_to(&ScreenRoutes::spa); }
-void level_screen::makeup_replace(float) { menus::go_to(&ScreenRoutes::makeup); }
-void level_screen::dress_replace(float) { menus::go_to(&ScreenRoutes::dressup); }
-void level_screen::photoview_replace(float) { menus::go_to(&ScreenRoutes::photo); }
+void level_screen::spa_replace(float) { kit::go_to(&ScreenRoutes::spa); }
+void level_screen::makeup_replace(float) { kit::go_to(&ScreenRoutes::makeup); }
+void level_screen::dress_replace(float) { kit::go_to(&ScreenRoutes::dressup); }
+void level_screen::photoview_replace(float) { kit::go_to(&ScreenRoutes::photo); }
 
 void level_screen::lockopen(float) {
     eng::log("4.1");
-    if (lock_value() != kUnlockedKeyValue) return;
+    if (lock_value() != kLevelUnlocked) return;
     eng::log("5");
     level_tile_3->set_opacity(kUnlockedOpacity);
     lock_sprite->set_position(kParked);
@@ -216,8 +214,8 @@ void level_screen::lockopen(float) {
 }
 
 void level_screen::Home_clicked(eng::Node*) {
-    menus::play("click.mp3");
-    menus::go_to(&ScreenRoutes::main_menu);
+    kit::play("click.mp3");
+    kit::go_to(&ScreenRoutes::main_menu);
 }
 
 void level_screen::next_clicked(eng::Node*) { page(kNext.step); }
@@ -226,7 +224,7 @@ void level_screen::previous_clicked(eng::Node*) { page(kPrevious.step); }
 
 void level_screen::page(int direction) {
     const Paging& p = direction > 0 ? kNext : kPrevious;
-    menus::play("click.mp3");
+    kit::play("click.mp3");
     page_index += p.step;
     level_strip->run_action(eng::ease_back_in_out(eng::move_by(kPageSeconds, {-kPageWidth * p.step, 0})));
     if (page_index == p.last_page) (this->*p.own)->set_position(p.parked);

@@ -19,7 +19,7 @@ class Sprite;
 
 class level_screen : public Screen<level_screen> {
 public:
-    static constexpr ScreenTraits traits{"level_screen", BackAction::main_menu, 0, false};
+    static constexpr ScreenTraits traits{.class_name = "level_screen", .back = BackAction::main_menu};
     static constexpr int kLevels = 4;
 
     bool init() override;

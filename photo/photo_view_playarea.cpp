@@ -6,18 +6,18 @@
 #include <cstdint>
 #include <string>
 
-#include "app/globals.h"
 #include "bridge/AdmobHelper.h"
-#include "dressup/wardrobe.h"
 #include "engine/core/actions.h"
 #include "engine/core/director.h"
 #include "engine/core/render.h"  // complete type for the target's drawing context
 #include "engine/core/render_target.h"
-#include "menus/menu_parts.h"
-#include "menus/settings_panels.h"
+#include "scaffold/kit.h"
+#include "scaffold/settings_panels.h"
+#include "scaffold/wardrobe.h"
+#include "state/globals.h"
 
 using P = photo_view_playarea;
-using menus::play;
+using kit::play;
 
 namespace {
 
@@ -96,7 +96,7 @@ constexpr const char* kPictureFile = "Image_Save.png";
 
 constexpr float kPopupStep = 0.2f;
 
-bool hit(const eng::Node* node, eng::Vec2 p) { return node && node->bounding_box().contains(p); }
+using kit::hit;
 
 /// Grows to 1.1, shrinks to 0.9, then settles on `last` (1 to open, 0 to close).
 eng::Action* popup_bounce(float last) {
@@ -115,8 +115,8 @@ bool photo_view_playarea::init() {
     wardrobe::add_parts<P>(*this, wardrobe::kFixedGirl<P>);
     for (const ItemLayerRow& row : kItemLayers) {
         const int item = (*row.global == 10 && row.shown_for_ten) ? row.shown_for_ten : *row.global;
-        this->*row.field = wardrobe::add_sprite(this, row.name, wardrobe::item_file(row.pattern, item),
-                                                {row.x, row.y}, row.z);
+        this->*row.field =
+            wardrobe::add_sprite(this, row.name, kit::item_file(row.pattern, item), {row.x, row.y}, row.z);
     }
     camera_button = wardrobe::add_sprite(this, "camera_button", "Camera-Button.png", {85, 750}, 0);
     bg_change_button = wardrobe::add_sprite(this, "bg_change_button", "Bg-Change-Button.png", {85, 600}, 0);
@@ -130,8 +130,8 @@ bool photo_view_playarea::init() {
     popup_layer->set_scale(0);
 
     register_touch_listener();
-    wardrobe::add_video_button(*this, {700.430603f, 968.23061f}, video_ad_button, video_ad_menu,
-                               [this](eng::Node* sender) { VideoADS_clicked(sender); });
+    kit::add_video_button(this, {700.430603f, 968.23061f}, video_ad_button, video_ad_menu,
+                          [this](eng::Node* sender) { VideoADS_clicked(sender); });
     start_view_scale_poll();
     return true;
 }
@@ -156,7 +156,7 @@ void photo_view_playarea::change_background() {
     play("texture_change.mp3");
     bg_change_button->set_scale(kPressedScale);
     ++bg_index;
-    background->set_image(wardrobe::item_file(kBackgroundImage, bg_index));
+    background->set_image(kit::item_file(kBackgroundImage, bg_index));
 
     bg_particle = eng::make<eng::ParticleSystem>("Complete_Star_Blue_Particle.plist");
     if (bg_particle) {
@@ -205,7 +205,8 @@ void photo_view_playarea::complete_popup(float) {
     snapshot = eng::make<eng::Sprite>(target->texture());
     snapshot->set_name("snapshot");
     snapshot->set_flipped_y(true);
-    snapshot->set_scale(0.5f * win.width / 768, 0.68f * win.height / 1024);
+    // (k * W) / 768, in this order: the picture's scale as the popup has always computed it.
+    snapshot->set_scale(0.5f * win.width / kDesignSize.width, 0.68f * win.height / kDesignSize.height);
     snapshot->set_position(384, 540);
     popup_layer->add_child(snapshot, kPopupContentZ);
 
@@ -225,11 +226,11 @@ void photo_view_playarea::build_popup_buttons() {
     remove_popup_buttons();
     for (const PopupButtonRow& row : kPopupButtons) {
         const auto handler = row.handler;
-        eng::MenuItemImage* button = menus::make_button(
-            row.button_name, row.image, -1, 1, [this, handler](eng::Node* s) { (this->*handler)(s); });
+        eng::MenuItemImage* button = kit::make_button(row.button_name, row.image, -1, 1,
+                                                      [this, handler](eng::Node* s) { (this->*handler)(s); });
         button->set_scale(row.scale * design_ratio_x, row.scale * design_ratio_y);
         this->*row.button = button;
-        this->*row.menu = menus::add_menu(popup_layer, row.menu_name, button, {row.x, row.y}, row.z);
+        this->*row.menu = kit::add_menu(popup_layer, row.menu_name, button, {row.x, row.y}, row.z);
     }
     dimmer_button->set_opacity(kDimmerOpacity);
 }
@@ -276,4 +277,4 @@ void photo_view_playarea::VideoAd(eng::Node*) {
     AdmobHelper::showVideo();
 }
 
-void photo_view_playarea::VideoADS_clicked(eng::Node*) { wardrobe::show_rewarded_video(*this); }
+void photo_view_playarea::VideoADS_clicked(eng::Node*) { kit::show_rewarded_video(*this); }

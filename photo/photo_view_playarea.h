@@ -2,17 +2,18 @@
 // camera that saves her picture and opens the sharing popup.
 #pragma once
 
-#include "dressup/wardrobe.h"
 #include "engine/core/layer.h"
 #include "engine/core/menu.h"
 #include "engine/core/particles.h"
 #include "engine/core/sprite.h"
 #include "scaffold/screen.h"
+#include "scaffold/wardrobe.h"
 
 /// The girl's fields (character, eye_white, ..., dress_layer, shoes_layer) come from GirlLayers.
 class photo_view_playarea : public Screen<photo_view_playarea>, public wardrobe::GirlLayers {
 public:
-    static constexpr ScreenTraits traits{"photo_view_playarea", BackAction::level_screen, 0, false};
+    static constexpr ScreenTraits traits{.class_name = "photo_view_playarea",
+                                         .back = BackAction::level_screen};
 
     ~photo_view_playarea() override;
     bool init() override;

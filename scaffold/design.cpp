@@ -3,18 +3,22 @@
 
 #include "engine/core/director.h"
 
-namespace {
-constexpr float kDesignWidth = 768;
-constexpr float kDesignHeight = 1024;
-}  // namespace
-
-float design_x(float n) { return eng::Director::instance().window_size().width / kDesignWidth * n; }
-
-float design_y(float n) { return eng::Director::instance().window_size().height / kDesignHeight * n; }
-
-float design_scale() {
-    const eng::Size w = eng::Director::instance().window_size();
-    return (w.width / kDesignWidth + w.height / kDesignHeight) / 2;
+eng::Vec2 design_ratios(eng::Size window) {
+    return {window.width / kDesignSize.width, window.height / kDesignSize.height};
 }
 
-eng::Vec2 design_point(float x, float y) { return {design_x(x), design_y(y)}; }
+eng::Vec2 design_ratios() { return design_ratios(eng::Director::instance().window_size()); }
+
+float design_x(float n) { return design_ratios().x * n; }
+
+float design_y(float n) { return design_ratios().y * n; }
+
+float design_scale() {
+    const eng::Vec2 r = design_ratios();
+    return (r.x + r.y) / 2;
+}
+
+eng::Vec2 design_point(float x, float y) {
+    const eng::Vec2 r = design_ratios();
+    return {r.x * x, r.y * y};
+}

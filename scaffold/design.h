@@ -3,6 +3,13 @@
 
 #include "engine/core/math.h"
 
+/// The design space, in design units.
+inline constexpr eng::Size kDesignSize{768, 1024};
+
+/// (W / 768, H / 1024) for a window of W x H: window units per design unit, per axis.
+eng::Vec2 design_ratios(eng::Size window);
+/// The same for the window size read from the director now.
+eng::Vec2 design_ratios();
 /// W / 768 * n, with W the window width read from the director now.
 float design_x(float n);
 /// H / 1024 * n.

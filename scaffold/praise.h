@@ -20,6 +20,11 @@ inline constexpr PraiseCase kPraiseCases[3] = {
     {"case2", "ohwow.mp3", "ToolCompleteParticle.plist"},
     {"case3", "Perfect.mp3", "dress.plist"},
 };
+static_assert(kPraiseCases[2].log_line != nullptr, "a row for each of the three cases");
+
+/// One item pick in makeup or dress-up: at 15 the counter FullScreen_ad restarts and a full-screen
+/// advertisement is requested, then the counter is incremented (so the 16th pick and every 15th after ask).
+void count_item_pick();
 
 /// Locks input for `lock_seconds`, picks a case, logs it and plays its sound; returns its burst named
 /// "praise_particle", for the caller to place and add (nullptr only if the system cannot be made).

@@ -1,9 +1,9 @@
 // The scaffold shared by every screen class. What differs between screens is in their ScreenTraits.
 #include "scaffold/screen.h"
 
-#include "app/globals.h"
 #include "bridge/AdmobHelper.h"
 #include "engine/core/actions.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -25,6 +25,11 @@ constexpr float kTallPhoneShift = 44;
 eng::EventDispatcher& dispatcher() { return eng::Director::instance().dispatcher(); }
 
 }  // namespace
+
+ScreenRoutes& screen_routes() {
+    static ScreenRoutes routes;
+    return routes;
+}
 
 void replace_scene(eng::Scene* scene) {
     if (scene) eng::Director::instance().replace_scene(scene);
@@ -70,13 +75,13 @@ void ScreenBase::on_exit() {
 
 void ScreenBase::capture_window_size() {
     win_size = eng::Director::instance().window_size();
-    if (traits_->orientation_ratios && win_size.width > win_size.height) {
-        design_ratio_x = win_size.width / 1024;
-        design_ratio_y = win_size.height / 768;
-    } else {
-        design_ratio_x = win_size.width / 768;
-        design_ratio_y = win_size.height / 1024;
-    }
+    // A landscape window of the loading screen is measured against the design space turned on its side.
+    const bool turned = traits_->orientation_ratios && win_size.width > win_size.height;
+    const eng::Vec2 r =
+        turned ? eng::Vec2{win_size.width / kDesignSize.height, win_size.height / kDesignSize.width}
+               : design_ratios(win_size);
+    design_ratio_x = r.x;
+    design_ratio_y = r.y;
 }
 
 void ScreenBase::start_view_scale_poll(float delay) {
@@ -96,8 +101,8 @@ void ScreenBase::getscale_method(float) {
 
 void ScreenBase::view_scale(float) {
     if (scale_y() != 1.0f) return;
-    const eng::Size w = eng::Director::instance().window_size();
-    run_action(eng::scale_to(traits_->view_scale_duration, w.width / 768, w.height / 1024 * scale_view));
+    const eng::Vec2 r = design_ratios();
+    run_action(eng::scale_to(traits_->view_scale_duration, r.x, r.y * scale_view));
     unschedule(&ScreenBase::view_scale);
     eng::log("corvin_VIEW_SCALE= %f", scale_view);
 }

@@ -4,7 +4,7 @@
 // A screen derives from Screen<Itself> and names what differs in its `traits` table entry:
 //     class level_screen : public Screen<level_screen> {
 //     public:
-//         static constexpr ScreenTraits traits{"level_screen", BackAction::main_menu};
+//         static constexpr ScreenTraits traits{.class_name = "level_screen", .back = BackAction::main_menu};
 //         bool init() override;  // the prologue, then the screen's own content
 //         ...
 //     };
@@ -34,13 +34,15 @@ struct ScreenTraits {
     bool orientation_ratios = false;
 };
 
-/// Where the back key and the shared "go to" helpers lead; registered by the menus at start-up so
-/// the scaffold does not depend on the screens.
+/// Where the back key and the shared "go to" helpers lead. The scaffold keeps them; the app fills
+/// them from its table of screens at launch (install_screen_routes), so the scaffold and the screens
+/// reach each other's scenes without depending on them.
 struct ScreenRoutes {
     using Factory = eng::Scene* (*)();
     Factory loading = nullptr, main_menu = nullptr, description = nullptr, level_screen = nullptr;
     Factory spa = nullptr, makeup = nullptr, dressup = nullptr, photo = nullptr;
 };
+/// The one set of routes (every factory nullptr until the app fills them).
 ScreenRoutes& screen_routes();
 
 /// Replaces the running scene at once (takes effect at the next frame) with `scene`.

@@ -10,7 +10,11 @@ packages=(
   xfonts-base  # the X11 exit dialog ("Exit the game?") draws its text with the X server's core fonts
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(libgtest-dev googletest libgmock-dev libbenchmark-dev default-jdk-headless python3 clang libclang-rt-14-dev)
+  packages+=(libgtest-dev googletest libgmock-dev libbenchmark-dev default-jdk-headless python3 clang libclang-rt-14-dev
+            clang-format)
+fi
+if [ "${1:-}" = "--test" ]; then
+  packages+=(python3-pil python3-numpy)  # the asset layer check composes the girl's images
 fi
 
 missing=()

@@ -7,7 +7,6 @@
 #include <iterator>
 #include <string>
 
-#include "app/globals.h"
 #include "bridge/AdmobHelper.h"
 #include "engine/core/actions.h"
 #include "engine/core/audio.h"
@@ -16,8 +15,9 @@
 #include "engine/core/menu.h"
 #include "engine/core/particles.h"
 #include "engine/core/sprite.h"
-#include "menus/menu_parts.h"
-#include "menus/settings_panels.h"
+#include "scaffold/kit.h"
+#include "scaffold/settings_panels.h"
+#include "state/globals.h"
 
 using S = spa_screen_playarea;
 using SpriteField = eng::Sprite* S::*;
@@ -76,46 +76,49 @@ constexpr unsigned pause_resume_delay = 1u << 7;
 }  // namespace ret
 }  // namespace
 
+/// One tool's row; a row names only what differs from these defaults.
 struct SpaTool {
     int number;
     SpaFamily family;
-    const char* hand;    // image of the sprite that follows the finger
-    Follow pick_marker;  // where the pick puts the marker and the effect
-    Follow pick_effect;
-    Follow marker;  // where every drag event puts them
-    Follow effect;
-    SpaTarget target;       // the mask, the group or the cucumber this tool works on
-    int next_icon;          // pulsed when the step is done (0: none)
-    bool particle;          // complition_particle when the step is done
-    Pause pause;            // the input pause when the step is done
-    bool page_forward;      // the strip moves on when the step is done
-    bool advances;          // the step's own completion makes the next tool due (the steamer)
-    bool restarts_at_pick;  // the pick stops the icon's pulse and resets sound_flag
-    SpaTimer pick_timer;    // armed at the pick (the lotion's end)
-    SpaTimer land_timer;    // armed when a slice lands on its eye
-    unsigned done_returns;  // ret:: bits: how the step's completion returns the tool
+    const char* hand;         // image of the sprite that follows the finger
+    Follow pick_marker = {};  // where the pick puts the marker and the effect (not at all by default)
+    Follow pick_effect = {};
+    Follow marker = {};  // where every drag event puts them
+    Follow effect = {};
+    SpaTarget target = SpaTarget::none;  // the mask, the group or the cucumber this tool works on
+    int next_icon = 0;                   // pulsed when the step is done (0: none)
+    bool particle = false;               // complition_particle when the step is done
+    Pause pause = Pause::none;           // the input pause when the step is done
+    bool page_forward = false;           // the strip moves on when the step is done
+    bool advances = false;               // the step's own completion makes the next tool due (the steamer)
+    bool restarts_at_pick = true;        // the pick stops the icon's pulse and resets sound_flag
+    SpaTimer pick_timer = {};            // armed at the pick (the lotion's end)
+    SpaTimer land_timer = {};            // armed when a slice lands on its eye
+    unsigned done_returns = 0;           // ret:: bits: how the step's completion returns the tool
 };
 
 /// What one family shares: its sounds and the log line of its completion.
 struct FamilyRow {
-    const char* loop_sound;  // started at the first drag event that counts (nullptr: none)
-    bool stop_before_loop;
-    const char* done_sound;
-    bool stop_before_done;
-    const char* done_log;  // nullptr: none
+    SpaFamily family;
+    const char* loop_sound = nullptr;  // started at the first drag event that counts (nullptr: none)
+    bool stop_before_loop = false;
+    const char* done_sound = nullptr;
+    bool stop_before_done = false;
+    const char* done_log = nullptr;
 };
 
+/// One tool's put-back; a row names only what differs from these defaults.
 struct SpaPutBack {
     int number;
-    bool stops_sounds;  // before anything else
-    bool resets_sound_flag;
+    bool stops_sounds = true;  // before anything else
+    bool resets_sound_flag = false;
     unsigned returns;  // ret:: bits
     SpaTest test;      // when the tool's step counts as done
-    SpaTarget target;
-    bool stop_on_advance;  // what the advance to the next tool adds
-    const char* advance_sound;
-    bool pause_on_advance;  // 0.8 s
-    bool keeps_tool_using;  // the slices and the lotion stay "held"
+    SpaTarget target = SpaTarget::none;
+    bool stop_on_advance = false;  // what the advance to the next tool adds
+    const char* advance_sound = nullptr;
+    bool pause_on_advance = false;  // 0.8 s
+    bool keeps_tool_using = false;  // the slices and the lotion stay "held"
 };
 
 namespace {
@@ -281,24 +284,24 @@ struct StripRow {
 };
 
 constexpr StripRow kStrip[] = {
-    {1, "Face Mask Cream .png", 140.377f, 220.417f},
-    {2, "Shower.png", 414.949f, 240.497f},
-    {3, "Towle penal.png", 665.537f, 195.520f},
-    {4, "Cream 2.png", 154, 187.549f, 0.9f, true},
-    {5, "Shower.png", 414, 240.549f, 1, true},
-    {6, "Towle penal.png", 665, 195.549f, 1, true},
-    {0, "Plate.png", 1686, 200.417f},
-    {7, "Cuce 1 Plate.png", 1646, 230.417f},
-    {8, "Cuce 2 Plate.png", 1721, 230.417f},
-    {9, "Shower.png", 1936, 240.549f},
-    {10, "Towle penal.png", 2191, 185.549f},
-    {11, "Pimple Remover Penal.png", 2458, 177.549f},
-    {12, "Pimple Dot remover.png", 2718, 177.549f},
-    {13, "Twizzer.png", 2969, 177.549f},
-    {14, "Eye Dark Part Remover.png", 3222, 220.417f, 0.9f},
-    {15, "Face Lotion Penal.png", 3642, 250.417f, 0.9f},
-    {16, "Stemer.png", 4040, 258.417f},
-    {17, "Towle penal.png", 4505, 195.520f},
+    {.tool = 1, .image = "Face Mask Cream .png", .x = 140.377f, .y = 220.417f},
+    {.tool = 2, .image = "Shower.png", .x = 414.949f, .y = 240.497f},
+    {.tool = 3, .image = "Towle penal.png", .x = 665.537f, .y = 195.520f},
+    {.tool = 4, .image = "Cream 2.png", .x = 154, .y = 187.549f, .scale = 0.9f, .after_first_page = true},
+    {.tool = 5, .image = "Shower.png", .x = 414, .y = 240.549f, .after_first_page = true},
+    {.tool = 6, .image = "Towle penal.png", .x = 665, .y = 195.549f, .after_first_page = true},
+    {.tool = 0, .image = "Plate.png", .x = 1686, .y = 200.417f},
+    {.tool = 7, .image = "Cuce 1 Plate.png", .x = 1646, .y = 230.417f},
+    {.tool = 8, .image = "Cuce 2 Plate.png", .x = 1721, .y = 230.417f},
+    {.tool = 9, .image = "Shower.png", .x = 1936, .y = 240.549f},
+    {.tool = 10, .image = "Towle penal.png", .x = 2191, .y = 185.549f},
+    {.tool = 11, .image = "Pimple Remover Penal.png", .x = 2458, .y = 177.549f},
+    {.tool = 12, .image = "Pimple Dot remover.png", .x = 2718, .y = 177.549f},
+    {.tool = 13, .image = "Twizzer.png", .x = 2969, .y = 177.549f},
+    {.tool = 14, .image = "Eye Dark Part Remover.png", .x = 3222, .y = 220.417f, .scale = 0.9f},
+    {.tool = 15, .image = "Face Lotion Penal.png", .x = 3642, .y = 250.417f, .scale = 0.9f},
+    {.tool = 16, .image = "Stemer.png", .x = 4040, .y = 258.417f},
+    {.tool = 17, .image = "Towle penal.png", .x = 4505, .y = 195.520f},
 };
 
 constexpr eng::Vec2 kStripOffset{0, 10};  // window units
@@ -311,22 +314,45 @@ constexpr int kPanelZ = 5;
 using F = SpaFamily;
 using T = SpaTarget;
 constexpr Follow kNone{};
-constexpr Follow at(float dx, float dy) { return {true, {dx, dy}}; }
+constexpr Follow at(float dx, float dy) { return {.on = true, .offset = {dx, dy}}; }
 constexpr Follow kOnHand = at(0, 0);
 constexpr Follow kSprayAtPick = at(-60, 60);
 constexpr Follow kSpray = at(-10, 50);
 
+// Indexed by the family.
 constexpr FamilyRow kFamilies[] = {
-    /* cream */ {"Cream_playing.mp3", false, "ohwow.mp3", true, nullptr},
-    /* shower */ {"shower.mp3", true, "cool.mp3", true, "water... drop...."},
-    /* towel */ {"towel_playing.mp3", true, "nice1.mp3", true, nullptr},
-    /* cucumber */ {nullptr, false, nullptr, false, nullptr},
-    /* remover */ {nullptr, false, "ohwow.mp3", true, nullptr},
-    /* tweezers */ {nullptr, false, "ohwow.mp3", true, nullptr},
-    /* dark part remover */ {nullptr, false, "ohwow.mp3", false, nullptr},
-    /* lotion */ {nullptr, false, nullptr, false, nullptr},
-    /* steamer */ {"steam_playing.mp3", false, "ohwow.mp3", true, nullptr},
+    {.family = F::cream,
+     .loop_sound = "Cream_playing.mp3",
+     .done_sound = "ohwow.mp3",
+     .stop_before_done = true},
+    {.family = F::shower,
+     .loop_sound = "shower.mp3",
+     .stop_before_loop = true,
+     .done_sound = "cool.mp3",
+     .stop_before_done = true,
+     .done_log = "water... drop...."},
+    {.family = F::towel,
+     .loop_sound = "towel_playing.mp3",
+     .stop_before_loop = true,
+     .done_sound = "nice1.mp3",
+     .stop_before_done = true},
+    {.family = F::cucumber},
+    {.family = F::remover, .done_sound = "ohwow.mp3", .stop_before_done = true},
+    {.family = F::tweezers, .done_sound = "ohwow.mp3", .stop_before_done = true},
+    {.family = F::dark_part_remover, .done_sound = "ohwow.mp3"},
+    {.family = F::lotion},
+    {.family = F::steamer,
+     .loop_sound = "steam_playing.mp3",
+     .done_sound = "ohwow.mp3",
+     .stop_before_done = true},
 };
+
+constexpr bool families_in_enum_order() {
+    for (size_t i = 0; i < std::size(kFamilies); ++i)
+        if (kFamilies[i].family != static_cast<SpaFamily>(i)) return false;
+    return std::size(kFamilies) == static_cast<size_t>(SpaFamily::steamer) + 1;
+}
+static_assert(families_in_enum_order(), "kFamilies has one row per SpaFamily, in the order of the enum");
 
 const FamilyRow& family_of(const SpaTool& t) { return kFamilies[static_cast<size_t>(t.family)]; }
 
@@ -336,51 +362,251 @@ constexpr unsigned kHandMarker = kHandHome | ret::park_marker;
 constexpr unsigned kHandSpray = kHandHome | ret::park_effect;
 constexpr unsigned kHandAll = kHandSpray | ret::park_marker;
 
-// clang-format off
 constexpr SpaTool kTools[S::kTools] = {
-    // #  family                hand                         pick marker  pick effect   drag marker   drag effect  target             next  burst  pause           page   adv.   reset  pick timer                 land timer                 returns
-    {1,   F::cream,             "Cream Applier.png",         kOnHand,     kNone,        kOnHand,      kNone,       T::cream_mask,     2,    true,  Pause::pause,   false, false, false, {},                        {},                        kHandMarkerOn},
-    {2,   F::shower,            "Shower.png",                at(-65, 70), kSprayAtPick, at(-65, 15),  kSpray,      T::cream_mask,     3,    true,  Pause::restart, false, false, true,  {},                        {},                        kHandAll},
-    {3,   F::towel,             "Towel Use.png",             kNone,       kNone,        kNone,        kNone,       T::none,           0,    true,  Pause::restart, true,  false, true,  {},                        {},                        kHandHome},
-    {4,   F::cream,             "Cream 2 Applier.png",       kNone,       kNone,        kOnHand,      kNone,       T::cream2_mask,    5,    true,  Pause::restart, false, false, true,  {},                        {},                        kHandMarkerOn},
-    {5,   F::shower,            "Shower.png",                at(-65, 70), kSprayAtPick, at(-65, 15),  kSpray,      T::cream2_mask,    6,    true,  Pause::restart, false, false, true,  {},                        {},                        kHandAll},
-    {6,   F::towel,             "Towel Use.png",             kNone,       kNone,        kNone,        kNone,       T::none,           0,    true,  Pause::restart, true,  false, true,  {},                        {},                        kHandHome},
-    {7,   F::cucumber,          "LEft Cuce Use.png",         kNone,       kNone,        kNone,        kNone,       T::left_cucumber,  0,    false, Pause::none,    false, false, true,  {},                        {&S::cucumber_method, 1},  0},
-    {8,   F::cucumber,          "Right Cuce Use.png",        kNone,       kNone,        kNone,        kNone,       T::right_cucumber, 0,    false, Pause::none,    false, false, true,  {},                        {&S::cucumber_method2, 2}, 0},
-    {9,   F::shower,            "Shower.png",                kNone,       kSprayAtPick, kNone,        kSpray,      T::none,           10,   true,  Pause::restart, false, false, true,  {},                        {},                        kHandSpray},
-    {10,  F::towel,             "Towel Use.png",             kNone,       kNone,        kNone,        kNone,       T::none,           0,    true,  Pause::restart, true,  false, true,  {},                        {},                        kHandHome},
-    {11,  F::remover,           "Pimple Remover_Use.png",    kNone,       kNone,        at(-110, 15), kNone,       T::pimples,        12,   true,  Pause::restart, false, false, true,  {},                        {},                        kHandMarker},
-    {12,  F::remover,           "Pimple Dot remover.png",    kNone,       kNone,        at(-70, 5),   kNone,       T::pimple_dots,    13,   true,  Pause::restart, false, false, true,  {},                        {},                        kHandMarker},
-    {13,  F::tweezers,          "Twizzer_use.png",           kNone,       kNone,        at(-80, 10),  kNone,       T::brow_hairs,     14,   false, Pause::restart, true,  false, true,  {},                        {},                        kHandMarker},
-    {14,  F::dark_part_remover, "Eye Dark Part Remover.png", kNone,       kNone,        at(-45, 80),  kNone,       T::dark_parts,     15,   true,  Pause::restart, false, false, true,  {},                        {},                        kHandHome},
-    {15,  F::lotion,            "Applier.png",               kNone,       kNone,        kNone,        kOnHand,     T::none,           0,    false, Pause::none,    false, false, true,  {&S::finel_change_var, 5}, {},                        0},
-    {16,  F::steamer,           "Stemer.png",                kNone,       kNone,        kNone,        kOnHand,     T::none,           17,   false, Pause::none,    false, true,  true,  {},                        {},                        kHandSpray},
-    {17,  F::towel,             "Towel Use.png",             kNone,       kNone,        kNone,        kNone,       T::none,           0,    true,  Pause::restart, false, false, true,  {},                        {},                        kHandHome},
+    {.number = 1,
+     .family = F::cream,
+     .hand = "Cream Applier.png",
+     .pick_marker = kOnHand,
+     .marker = kOnHand,
+     .target = T::cream_mask,
+     .next_icon = 2,
+     .particle = true,
+     .pause = Pause::pause,
+     .restarts_at_pick = false,
+     .done_returns = kHandMarkerOn},
+    {.number = 2,
+     .family = F::shower,
+     .hand = "Shower.png",
+     .pick_marker = at(-65, 70),
+     .pick_effect = kSprayAtPick,
+     .marker = at(-65, 15),
+     .effect = kSpray,
+     .target = T::cream_mask,
+     .next_icon = 3,
+     .particle = true,
+     .pause = Pause::restart,
+     .done_returns = kHandAll},
+    {.number = 3,
+     .family = F::towel,
+     .hand = "Towel Use.png",
+     .particle = true,
+     .pause = Pause::restart,
+     .page_forward = true,
+     .done_returns = kHandHome},
+    {.number = 4,
+     .family = F::cream,
+     .hand = "Cream 2 Applier.png",
+     .marker = kOnHand,
+     .target = T::cream2_mask,
+     .next_icon = 5,
+     .particle = true,
+     .pause = Pause::restart,
+     .done_returns = kHandMarkerOn},
+    {.number = 5,
+     .family = F::shower,
+     .hand = "Shower.png",
+     .pick_marker = at(-65, 70),
+     .pick_effect = kSprayAtPick,
+     .marker = at(-65, 15),
+     .effect = kSpray,
+     .target = T::cream2_mask,
+     .next_icon = 6,
+     .particle = true,
+     .pause = Pause::restart,
+     .done_returns = kHandAll},
+    {.number = 6,
+     .family = F::towel,
+     .hand = "Towel Use.png",
+     .particle = true,
+     .pause = Pause::restart,
+     .page_forward = true,
+     .done_returns = kHandHome},
+    {.number = 7,
+     .family = F::cucumber,
+     .hand = "LEft Cuce Use.png",
+     .target = T::left_cucumber,
+     .land_timer = {&S::cucumber_method, 1}},
+    {.number = 8,
+     .family = F::cucumber,
+     .hand = "Right Cuce Use.png",
+     .target = T::right_cucumber,
+     .land_timer = {&S::cucumber_method2, 2}},
+    {.number = 9,
+     .family = F::shower,
+     .hand = "Shower.png",
+     .pick_effect = kSprayAtPick,
+     .effect = kSpray,
+     .next_icon = 10,
+     .particle = true,
+     .pause = Pause::restart,
+     .done_returns = kHandSpray},
+    {.number = 10,
+     .family = F::towel,
+     .hand = "Towel Use.png",
+     .particle = true,
+     .pause = Pause::restart,
+     .page_forward = true,
+     .done_returns = kHandHome},
+    {.number = 11,
+     .family = F::remover,
+     .hand = "Pimple Remover_Use.png",
+     .marker = at(-110, 15),
+     .target = T::pimples,
+     .next_icon = 12,
+     .particle = true,
+     .pause = Pause::restart,
+     .done_returns = kHandMarker},
+    {.number = 12,
+     .family = F::remover,
+     .hand = "Pimple Dot remover.png",
+     .marker = at(-70, 5),
+     .target = T::pimple_dots,
+     .next_icon = 13,
+     .particle = true,
+     .pause = Pause::restart,
+     .done_returns = kHandMarker},
+    {.number = 13,
+     .family = F::tweezers,
+     .hand = "Twizzer_use.png",
+     .marker = at(-80, 10),
+     .target = T::brow_hairs,
+     .next_icon = 14,
+     .pause = Pause::restart,
+     .page_forward = true,
+     .done_returns = kHandMarker},
+    {.number = 14,
+     .family = F::dark_part_remover,
+     .hand = "Eye Dark Part Remover.png",
+     .marker = at(-45, 80),
+     .target = T::dark_parts,
+     .next_icon = 15,
+     .particle = true,
+     .pause = Pause::restart,
+     .done_returns = kHandHome},
+    {.number = 15,
+     .family = F::lotion,
+     .hand = "Applier.png",
+     .effect = kOnHand,
+     .pick_timer = {&S::finel_change_var, 5}},
+    {.number = 16,
+     .family = F::steamer,
+     .hand = "Stemer.png",
+     .effect = kOnHand,
+     .next_icon = 17,
+     .advances = true,
+     .done_returns = kHandSpray},
+    {.number = 17,
+     .family = F::towel,
+     .hand = "Towel Use.png",
+     .particle = true,
+     .pause = Pause::restart,
+     .done_returns = kHandHome},
 };
 
 // Each put-back stops all sounds first (but the slices'), then returns its tool and tests its step.
 constexpr SpaPutBack kPutBacks[S::kTools] = {
-    // no. stop   flag   returns                                    done when                            advance: stop  sound        pause  keeps
-    {1,  true,  true,  kHandMarkerOn,                             SpaTest::mask_full,   T::cream_mask,   true,  "ohwow.mp3", false, false},
-    {2,  true,  true,  kHandAll,                                  SpaTest::mask_clear,  T::cream_mask,   false, "cool.mp3",  false, false},
-    {3,  true,  true,  kHandHome,                                 SpaTest::drops_dry,   T::none,         true,  "nice1.mp3", true,  false},
-    {4,  true,  true,  kHandHome,                                 SpaTest::mask_full,   T::cream2_mask,  false, nullptr,     false, false},
-    {5,  true,  true,  kHandAll,                                  SpaTest::mask_clear,  T::cream2_mask,  false, "cool.mp3",  false, false},
-    {6,  true,  true,  kHandHome,                                 SpaTest::drops_dry,   T::none,         true,  "nice1.mp3", true,  false},
-    {7,  false, false, ret::icon_home | ret::hand_to_hide_point,  SpaTest::never,       T::none,         false, nullptr,     false, true},
-    {8,  false, false, ret::icon_home | ret::hand_to_hide_point,  SpaTest::never,       T::none,         false, nullptr,     false, true},
-    {9,  true,  true,  kHandSpray,                                SpaTest::drops_full,  T::none,         false, "cool.mp3",  false, false},
-    {10, true,  true,  kHandHome,                                 SpaTest::drops_dry,   T::none,         true,  "nice1.mp3", true,  false},
-    {11, true,  false, kHandMarker,                               SpaTest::all_removed, T::pimples,      true,  "nice1.mp3", false, false},
-    {12, true,  false, kHandMarker,                               SpaTest::all_removed, T::pimple_dots,  true,  "nice1.mp3", false, false},
-    {13, true,  false, kHandMarker,                               SpaTest::all_removed, T::brow_hairs,   true,  "nice1.mp3", true,  false},
-    {14, true,  false, kHandMarker,                               SpaTest::all_removed, T::dark_parts,   true,  "nice1.mp3", false, false},
-    {15, true,  false, ret::say_ohwow | kHandSpray | ret::pause_resume_delay,
-                                                                  SpaTest::never,       T::none,         false, nullptr,     false, true},
-    {16, true,  true,  kHandSpray,                                SpaTest::drops_full,  T::none,         false, "cool.mp3",  false, false},
-    {17, true,  true,  kHandHome,                                 SpaTest::drops_dry,   T::none,         true,  "nice1.mp3", false, false},
+    // Every put-back stops all sounds first unless its row says otherwise.
+    {.number = 1,
+     .resets_sound_flag = true,
+     .returns = kHandMarkerOn,
+     .test = SpaTest::mask_full,
+     .target = T::cream_mask,
+     .stop_on_advance = true,
+     .advance_sound = "ohwow.mp3"},
+    {.number = 2,
+     .resets_sound_flag = true,
+     .returns = kHandAll,
+     .test = SpaTest::mask_clear,
+     .target = T::cream_mask,
+     .advance_sound = "cool.mp3"},
+    {.number = 3,
+     .resets_sound_flag = true,
+     .returns = kHandHome,
+     .test = SpaTest::drops_dry,
+     .stop_on_advance = true,
+     .advance_sound = "nice1.mp3",
+     .pause_on_advance = true},
+    {.number = 4,
+     .resets_sound_flag = true,
+     .returns = kHandHome,
+     .test = SpaTest::mask_full,
+     .target = T::cream2_mask},
+    {.number = 5,
+     .resets_sound_flag = true,
+     .returns = kHandAll,
+     .test = SpaTest::mask_clear,
+     .target = T::cream2_mask,
+     .advance_sound = "cool.mp3"},
+    {.number = 6,
+     .resets_sound_flag = true,
+     .returns = kHandHome,
+     .test = SpaTest::drops_dry,
+     .stop_on_advance = true,
+     .advance_sound = "nice1.mp3",
+     .pause_on_advance = true},
+    {.number = 7,
+     .stops_sounds = false,
+     .returns = ret::icon_home | ret::hand_to_hide_point,
+     .test = SpaTest::never,
+     .keeps_tool_using = true},
+    {.number = 8,
+     .stops_sounds = false,
+     .returns = ret::icon_home | ret::hand_to_hide_point,
+     .test = SpaTest::never,
+     .keeps_tool_using = true},
+    {.number = 9,
+     .resets_sound_flag = true,
+     .returns = kHandSpray,
+     .test = SpaTest::drops_full,
+     .advance_sound = "cool.mp3"},
+    {.number = 10,
+     .resets_sound_flag = true,
+     .returns = kHandHome,
+     .test = SpaTest::drops_dry,
+     .stop_on_advance = true,
+     .advance_sound = "nice1.mp3",
+     .pause_on_advance = true},
+    {.number = 11,
+     .returns = kHandMarker,
+     .test = SpaTest::all_removed,
+     .target = T::pimples,
+     .stop_on_advance = true,
+     .advance_sound = "nice1.mp3"},
+    {.number = 12,
+     .returns = kHandMarker,
+     .test = SpaTest::all_removed,
+     .target = T::pimple_dots,
+     .stop_on_advance = true,
+     .advance_sound = "nice1.mp3"},
+    {.number = 13,
+     .returns = kHandMarker,
+     .test = SpaTest::all_removed,
+     .target = T::brow_hairs,
+     .stop_on_advance = true,
+     .advance_sound = "nice1.mp3",
+     .pause_on_advance = true},
+    {.number = 14,
+     .returns = kHandMarker,
+     .test = SpaTest::all_removed,
+     .target = T::dark_parts,
+     .stop_on_advance = true,
+     .advance_sound = "nice1.mp3"},
+    {.number = 15,
+     .returns = ret::say_ohwow | kHandSpray | ret::pause_resume_delay,
+     .test = SpaTest::never,
+     .keeps_tool_using = true},
+    {.number = 16,
+     .resets_sound_flag = true,
+     .returns = kHandSpray,
+     .test = SpaTest::drops_full,
+     .advance_sound = "cool.mp3"},
+    {.number = 17,
+     .resets_sound_flag = true,
+     .returns = kHandHome,
+     .test = SpaTest::drops_dry,
+     .stop_on_advance = true,
+     .advance_sound = "nice1.mp3"},
 };
-// clang-format on
 
 constexpr bool tables_numbered() {
     for (int n = 1; n <= S::kTools; ++n)
@@ -393,13 +619,13 @@ const SpaTool& tool_row(int n) { return kTools[static_cast<size_t>(n - 1)]; }
 
 /// Delays of the steamer's ten growths, drop 1 to 10.
 constexpr float kSteamDelays[] = {0.2f, 0.5f, 1, 1.4f, 1.6f, 1.8f, 2.2f, 2.6f, 2.9f, 3.4f};
+static_assert(std::size(kSteamDelays) == decltype(S::water_drops)::kCount, "one delay per water drop");
 
 constexpr float kGrowSeconds = 0.2f;
 constexpr float kDrySeconds = 0.5f;
 constexpr float kRemoveSeconds = 1;
 constexpr float kDarkFadeSeconds = 0.8f;
 constexpr float kAdvancePause = 0.8f;
-constexpr float kVideoPause = 0.8f;
 constexpr float kPageForwardPause = 0.8f;
 constexpr float kPageBackPause = 1;
 constexpr float kFinishedLotionPause = 1;
@@ -418,14 +644,14 @@ constexpr float kParkY = -2000;              // design units
 struct PagePulse {
     int page, due;
     int icons[2];
-    bool advert;
+    bool advert = false;
 };
 
 constexpr PagePulse kPagePulses[] = {
-    {1, 3, {4, 0}, false},
-    {2, 6, {7, 8}, true},
-    {3, 9, {11, 0}, false},
-    {4, 12, {14, 0}, true},
+    {.page = 1, .due = 3, .icons = {4, 0}},
+    {.page = 2, .due = 6, .icons = {7, 8}, .advert = true},
+    {.page = 3, .due = 9, .icons = {11, 0}},
+    {.page = 4, .due = 12, .icons = {14, 0}, .advert = true},
 };
 
 constexpr eng::Vec2 kBackShown{30, 380.335f};
@@ -443,7 +669,8 @@ bool hits(const eng::Node* probe, const eng::Node* target) {
     return probe && target && probe->bounding_box().intersects(target->bounding_box());
 }
 
-void place(eng::Node* node, eng::Vec2 p) {
+/// At a point in window units (the hand's own coordinates), where kit::place takes a design point.
+void put_at(eng::Node* node, eng::Vec2 p) {
     if (node) node->set_position(p);
 }
 
@@ -539,7 +766,7 @@ void spa_screen_playarea::build_children() {
     for (const ChildRow& row : kChildren) {
         if (row.slot == Slot::effect) {
             eng::ParticleSystem* fx = eng::make<eng::ParticleSystem>(row.file);
-            fx->set_name(menus::indexed("tool_effects", row.tool));
+            fx->set_name(kit::indexed("tool_effects", row.tool));
             tool_effects[row.tool] = fx;
             finish(fx, row, {nullptr, row.x, row.y});
             continue;
@@ -550,7 +777,7 @@ void spa_screen_playarea::build_children() {
                 const int i = static_cast<int>(k) + 1;
                 const FacePoint& at = points[k];
                 eng::Sprite* s = eng::make<eng::Sprite>(std::string(at.image ? at.image : row.file));
-                s->set_name(menus::indexed(group_name(row.slot), i));
+                s->set_name(kit::indexed(group_name(row.slot), i));
                 sprite_slot(row.slot, nullptr, i) = s;
                 finish(s, row, at);
             }
@@ -559,7 +786,7 @@ void spa_screen_playarea::build_children() {
         const char* file = row.slot == Slot::hand ? tool_row(row.tool).hand : row.file;
         eng::Sprite* s = eng::make<eng::Sprite>(std::string(file));
         s->set_name(row.slot == Slot::field ? std::string(row.name)
-                                            : menus::indexed(group_name(row.slot), row.tool));
+                                            : kit::indexed(group_name(row.slot), row.tool));
         sprite_slot(row.slot, row.field, row.tool) = s;
         finish(s, row, {nullptr, row.x, row.y});
     }
@@ -575,7 +802,7 @@ void spa_screen_playarea::TOOL_PANEL(float) {
 
     for (const StripRow& row : kStrip) {
         eng::Sprite* s = eng::make<eng::Sprite>(std::string(row.image));
-        s->set_name(row.tool ? menus::indexed("tool_icons", row.tool) : std::string("plate"));
+        s->set_name(row.tool ? kit::indexed("tool_icons", row.tool) : std::string("plate"));
         s->set_scale(row.scale * design_ratio_x, row.scale * design_ratio_y);
         tool_strip->add_child(s, 0);
         if (row.tool) {
@@ -589,11 +816,8 @@ void spa_screen_playarea::TOOL_PANEL(float) {
 }
 
 void spa_screen_playarea::build_video_button() {
-    video_ad_button = menus::make_button("video_ad_button", "video_ads_button.png", 1, design_scale(),
-                                         [this](eng::Node* sender) { VideoADS_clicked(sender); });
-    // Absolute scales: after the first half-cycle it pulses between 0.9 and 1 whatever the window.
-    video_ad_button->run_action(menus::pulse_forever(0.8f, 0.9f, 1.0f));
-    video_ad_menu = menus::add_menu(this, "video_ad_menu", video_ad_button, {700.431f, 948.251f}, 100);
+    kit::add_video_button(this, {700.431f, 948.251f}, video_ad_button, video_ad_menu,
+                          [this](eng::Node* sender) { VideoADS_clicked(sender); });
 }
 
 // ---- Shared moves ----------------------------------------------------------------------------------
@@ -622,14 +846,14 @@ void spa_screen_playarea::page_back() {
 }
 
 void spa_screen_playarea::pulse_icon(int tool) {
-    if (tool >= 1 && tool <= kTools) tool_icons[tool]->run_action(menus::pulse_forever(0.5f, 0.9f, 1.0f));
+    if (tool >= 1 && tool <= kTools) tool_icons[tool]->run_action(kit::pulse_forever(0.5f, 0.9f, 1.0f));
 }
 
 void spa_screen_playarea::park(eng::Node* node) const {
     if (node) node->set_position(node->position().x, design_y(kParkY));
 }
 
-void spa_screen_playarea::to_hide_point(eng::Node* node) const { place(node, kHidePoint); }
+void spa_screen_playarea::to_hide_point(eng::Node* node) const { put_at(node, kHidePoint); }
 
 void spa_screen_playarea::icon_home(int tool) {
     for (const StripRow& row : kStrip) {
@@ -724,15 +948,15 @@ bool spa_screen_playarea::touch_began(eng::Touch& touch) {
 }
 
 void spa_screen_playarea::page_step(eng::Vec2 p) {
-    if (bottom_next_button->bounding_box().contains(p)) {
+    if (kit::hit(bottom_next_button, p)) {
         play("click.mp3");
         ++panel_page;
-        place(bottom_back_button, design_point(kBackShown.x, kBackShown.y));
+        kit::place(bottom_back_button, kBackShown.x, kBackShown.y);
         page_forward();
         pause_input(kPageForwardPause);
         if (panel_page == kLastPage) {
-            place(bottom_next_button, design_point(kNextGone.x, kNextGone.y));
-            place(bottom_back_button, design_point(kBackShown.x, kBackShown.y));
+            kit::place(bottom_next_button, kNextGone.x, kNextGone.y);
+            kit::place(bottom_back_button, kBackShown.x, kBackShown.y);
         }
         for (const PagePulse& row : kPagePulses) {
             if (row.page != panel_page || row.due != tool_needto_use) continue;
@@ -740,15 +964,15 @@ void spa_screen_playarea::page_step(eng::Vec2 p) {
             if (row.advert) AdmobHelper::SHOW_CHARTBOOST_FULLSCREEN();
         }
     }
-    if (bottom_back_button->bounding_box().contains(p)) {
+    if (kit::hit(bottom_back_button, p)) {
         play("click.mp3");
         --panel_page;
-        place(bottom_next_button, design_point(kNextShown.x, kNextShown.y));
+        kit::place(bottom_next_button, kNextShown.x, kNextShown.y);
         page_back();
         pause_input(kPageBackPause);
         if (panel_page == 0) {
-            place(bottom_back_button, design_point(kBackAtStart.x, kBackAtStart.y));
-            place(bottom_next_button, design_point(kNextShown.x, kNextShown.y));
+            kit::place(bottom_back_button, kBackAtStart.x, kBackAtStart.y);
+            kit::place(bottom_next_button, kNextShown.x, kNextShown.y);
         }
     }
 }
@@ -757,7 +981,7 @@ void spa_screen_playarea::pick_step(eng::Vec2 p) {
     const int n = tool_needto_use;
     if (n < 1 || n > kTools) return;
     eng::Sprite* icon = tool_icons[n];
-    if (!icon->bounding_box().contains(tool_strip->to_node_space(p))) return;
+    if (!kit::hit(icon, tool_strip->to_node_space(p))) return;
 
     const SpaTool& tool = tool_row(n);
     if (tool.restarts_at_pick) {
@@ -770,8 +994,8 @@ void spa_screen_playarea::pick_step(eng::Vec2 p) {
     // until the first drag event.
     eng::Sprite* hand = tool_hands[n];
     hand->set_position(icon->position());
-    if (tool.pick_effect.on) place(tool_effects[n], hand->position() + tool.pick_effect.offset);
-    if (tool.pick_marker.on) place(tool_markers[n], hand->position() + tool.pick_marker.offset);
+    if (tool.pick_effect.on) put_at(tool_effects[n], hand->position() + tool.pick_effect.offset);
+    if (tool.pick_marker.on) put_at(tool_markers[n], hand->position() + tool.pick_marker.offset);
     to_hide_point(icon);
     if (tool.pick_timer.method) schedule_once(tool.pick_timer.method, tool.pick_timer.delay);
 }
@@ -786,8 +1010,8 @@ void spa_screen_playarea::drag_step(eng::Vec2 p) {
     const SpaTool& tool = tool_row(n);
     eng::Sprite* hand = tool_hands[n];
     hand->set_position(p);
-    if (tool.effect.on) place(tool_effects[n], p + tool.effect.offset);
-    if (tool.marker.on) place(tool_markers[n], p + tool.marker.offset);
+    if (tool.effect.on) put_at(tool_effects[n], p + tool.effect.offset);
+    if (tool.marker.on) put_at(tool_markers[n], p + tool.marker.offset);
 
     bool done = false;
     switch (tool.family) {
@@ -973,7 +1197,7 @@ void spa_screen_playarea::return_tool(int n, unsigned how) {
     eng::Sprite* hand = tool_hands[n];
     if (how & ret::say_ohwow) play("ohwow.mp3");
     if (how & ret::park_hand) park(hand);
-    if (how & ret::marker_on_hand) place(tool_markers[n], hand->position());
+    if (how & ret::marker_on_hand) put_at(tool_markers[n], hand->position());
     if (how & ret::park_marker) park(tool_markers[n]);
     if (how & ret::park_effect) park(tool_effects[n]);
     if (how & ret::hand_to_hide_point) to_hide_point(hand);
@@ -1042,8 +1266,4 @@ void spa_screen_playarea::end_treatment() {
     if (class Setting_Playarea* panel = Setting_Playarea) panel->panel_clicked(panel->toggle_item);
 }
 
-void spa_screen_playarea::VideoADS_clicked(eng::Node*) {
-    play("click.mp3");
-    AdmobHelper::showVideo();
-    lock_input(kVideoPause);
-}
+void spa_screen_playarea::VideoADS_clicked(eng::Node*) { kit::show_rewarded_video(*this); }

@@ -5,6 +5,7 @@
 #include <array>
 #include <span>
 
+#include "scaffold/kit.h"
 #include "scaffold/screen.h"
 
 namespace eng {
@@ -16,16 +17,6 @@ class ParticleSystem;
 class Sprite;
 }  // namespace eng
 
-/// Nodes numbered from 1, as the game numbers tools, hairs, pimples and drops.
-template <class T, int N>
-struct Numbered {
-    static constexpr int kCount = N;
-    std::array<T*, N> items{};
-    T*& operator[](int n) { return items[static_cast<size_t>(n - 1)]; }
-    T* operator[](int n) const { return items[static_cast<size_t>(n - 1)]; }
-    std::span<T* const> all() const { return items; }
-};
-
 /// Rows of the tool table and of the put-back table (spa/spa_screen_playarea.cpp).
 struct SpaTool;
 struct SpaPutBack;
@@ -36,7 +27,8 @@ enum class SpaTest : unsigned char;
 
 class spa_screen_playarea : public Screen<spa_screen_playarea> {
 public:
-    static constexpr ScreenTraits traits{"spa_screen_playarea", BackAction::level_screen};
+    static constexpr ScreenTraits traits{.class_name = "spa_screen_playarea",
+                                         .back = BackAction::level_screen};
     static constexpr int kTools = 17;
     /// `tool_using` while no tool is held.
     static constexpr int kNoTool = 500;
@@ -88,20 +80,20 @@ public:
     eng::Sprite* left_cucumber_on_eye = nullptr;
     eng::Sprite* right_cucumber_on_eye = nullptr;
 
-    Numbered<eng::Sprite, 6> brow_hairs;
-    Numbered<eng::Sprite, 6> pimple_dots;
-    Numbered<eng::Sprite, 6> pimples;
-    Numbered<eng::Sprite, 10> water_drops;
+    kit::Numbered<eng::Sprite, 6> brow_hairs;
+    kit::Numbered<eng::Sprite, 6> pimple_dots;
+    kit::Numbered<eng::Sprite, 6> pimples;
+    kit::Numbered<eng::Sprite, 10> water_drops;
 
     eng::Sprite* bottom_next_button = nullptr;
     eng::Sprite* bottom_back_button = nullptr;
 
     eng::LayerColor* tool_strip = nullptr;
-    Numbered<eng::Sprite, kTools> tool_icons;
+    kit::Numbered<eng::Sprite, kTools> tool_icons;
     eng::Sprite* plate = nullptr;
-    Numbered<eng::Sprite, kTools> tool_hands;
-    Numbered<eng::Sprite, kTools> tool_markers;          // tools 1, 2, 4, 5, 11 to 14
-    Numbered<eng::ParticleSystem, kTools> tool_effects;  // tools 2, 5, 9, 15, 16
+    kit::Numbered<eng::Sprite, kTools> tool_hands;
+    kit::Numbered<eng::Sprite, kTools> tool_markers;          // tools 1, 2, 4, 5, 11 to 14
+    kit::Numbered<eng::ParticleSystem, kTools> tool_effects;  // tools 2, 5, 9, 15, 16
 
     eng::MenuItemImage* video_ad_button = nullptr;
     eng::Menu* video_ad_menu = nullptr;

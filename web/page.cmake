@@ -1,7 +1,7 @@
 # The browser build of the vantaris program: vantaris.js + vantaris.wasm + vantaris.data (the resources,
 # packed) beside the page (index.html, page.js), all in the build folder's web/ directory.
 add_executable(vantaris ${PROJECT_SOURCE_DIR}/host/web/web_main.cpp)
-target_link_libraries(vantaris PRIVATE vantaris_host)
+target_link_libraries(vantaris PRIVATE vantaris_host game_state)
 set(VANTARIS_WEB_OUT ${CMAKE_BINARY_DIR}/web CACHE PATH "Where the page and the game go")
 set(web_out ${VANTARIS_WEB_OUT})
 set_target_properties(vantaris PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${web_out} SUFFIX ".js")

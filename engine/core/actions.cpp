@@ -34,14 +34,12 @@ bool IntervalAction::init(float duration) {
 void IntervalAction::start(Node* target) {
     Action::start(target);
     elapsed_ = 0;
-    first_ = true;
 }
 
 // The first step counts its dt like every later one: the action started in the frame before, and this
 // frame's dt is time it has been running.
 void IntervalAction::step(float dt) {
     if (!target_) return;
-    first_ = false;
     if (dt > 0) elapsed_ += dt;
     update(duration_ > 0 ? static_cast<float>(std::min(1.0, elapsed_ / duration_)) : 1.0f);
 }

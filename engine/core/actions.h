@@ -28,7 +28,8 @@ public:
     virtual void stop() { target_ = nullptr; }
     /// Time this action ran past its end in its last step (sequences carry it into the next part).
     virtual float left_over() const { return 0; }
-    /// A fresh copy that has not started (repeat-for-ever restarts its inner action this way).
+    /// A fresh copy that has not started (a copied sequence or repeat copies its parts; repeat-forever
+    /// itself restarts its one inner action in place).
     virtual Action* clone() const = 0;
     Node* target() const { return target_; }
     bool started() const { return target_ != nullptr; }
@@ -56,7 +57,6 @@ public:
 protected:
     float duration_ = 0;
     double elapsed_ = 0;
-    bool first_ = true;
 };
 
 // Factories. All return autoreleased actions.

@@ -10,6 +10,7 @@
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/names.h"
+#include "engine/core/services.h"
 #include "engine/core/trace.h"
 
 namespace eng {
@@ -18,31 +19,24 @@ namespace {
 
 float clamp01(float v) { return v != v ? 0.0f : std::clamp(v, 0.0f, 1.0f); }
 
-/// Full path of a sound, or "" (logged once per name) when it is not there. A found sound's path is
-/// kept, so playing it again builds no string; a missing one is looked for again each time.
-const std::string& sound_path(std::string_view file) {
-    static NameMap<std::string> found;
-    static std::set<std::string, std::less<>> reported;
-    static const std::string none;
-    static std::string root;  // the folder `found` was filled from
-    if (root != Files::instance().resource_root()) {
-        root = Files::instance().resource_root();
-        found.clear();
-    }
-    if (auto it = found.find(file); it != found.end()) return it->second;
-    const std::string name(file);
-    std::string path = Files::instance().resource_path(name);
-    if (!path.empty() && ::access(path.c_str(), R_OK) == 0)
-        return found.emplace(name, std::move(path)).first->second;
-    if (reported.insert(name).second) eng::log("cannot find sound \"%s\"", name.c_str());
-    return none;
-}
+const std::string kNoSound;
 
 }  // namespace
 
-Audio& Audio::instance() {
-    static Audio audio;
-    return audio;
+Audio& Audio::instance() { return Services::get().audio; }
+
+const std::string& Audio::sound_path(std::string_view file) {
+    if (found_in_ != Files::instance().resource_root()) {
+        found_in_ = Files::instance().resource_root();
+        found_.clear();
+    }
+    if (auto it = found_.find(file); it != found_.end()) return it->second;
+    const std::string name(file);
+    std::string path = Files::instance().resource_path(name);
+    if (!path.empty() && ::access(path.c_str(), R_OK) == 0)
+        return found_.emplace(name, std::move(path)).first->second;
+    if (reported_.insert(name).second) eng::log("cannot find sound \"%s\"", name.c_str());
+    return kNoSound;
 }
 
 void Audio::play_music(std::string_view file, bool loop) {
@@ -74,9 +68,8 @@ void Audio::stop_music() {
 }
 
 unsigned Audio::play_effect(std::string_view file, bool loop, float pitch, float pan, float gain) {
-    static unsigned silent_ids = 0;
     Trace::event("sound").field("file", file).field("loop", loop).end();
-    if (!backend_) return ++silent_ids;
+    if (!backend_) return ++silent_ids_;
     const std::string& path = sound_path(file);
     if (path.empty()) return 0;
     return backend_->play_effect(path, loop, pitch, std::clamp(pan, -1.0f, 1.0f), clamp01(gain));

@@ -2,7 +2,11 @@
 // traced; the backend (SDL_mixer, or a silent one) does the playing. Missing files are logged, skipped.
 #pragma once
 
+#include <set>
 #include <string>
+#include <string_view>
+
+#include "engine/core/names.h"
 
 namespace eng {
 
@@ -37,10 +41,20 @@ public:
     void set_effects_volume(float v);
     float effects_volume() const { return effects_volume_; }
     void stop_all_effects();
+    /// Back to the start state (Services::reset()): no backend, full volumes, no sound looked up yet.
+    void reset() { *this = Audio(); }
 
 private:
+    /// Full path of a sound, or "" (logged once per name) when it is not there.
+    const std::string& sound_path(std::string_view file);
     AudioBackend* backend_ = nullptr;
     float music_volume_ = 1, effects_volume_ = 1;
+    // A found sound's path is kept, so playing it again builds no string; a missing one is looked
+    // for again each time, and reported once.
+    NameMap<std::string> found_;
+    std::string found_in_;  ///< the resource folder `found_` was filled from
+    std::set<std::string, std::less<>> reported_;
+    unsigned silent_ids_ = 0;  ///< effect ids handed out without a backend
 };
 
 }  // namespace eng

@@ -1,5 +1,6 @@
-// The frame loop and the render view's design-resolution policies. Nothing here reads a clock: the host
-// (window loop or headless script runner) decides when a frame runs and how long it lasts.
+// The frame loop and the render view's design-resolution policies. The host (window loop or headless
+// script runner) decides when a frame runs and how long it lasts; the one clock read here bounds the
+// time a frame spends uploading decoded images (upload_ahead), which changes nothing the game sees.
 #include "engine/core/director.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "engine/core/layer.h"
 #include "engine/core/render.h"
+#include "engine/core/services.h"
 #include "engine/core/texture.h"
 #include "engine/core/trace.h"
 
@@ -53,10 +55,7 @@ Affine RenderView::world_to_frame() const {
 
 // ---- Director --------------------------------------------------------------------------------------
 
-Director& Director::instance() {
-    static Director director;
-    return director;
-}
+Director& Director::instance() { return Services::get().director; }
 
 Director::Director() = default;
 

@@ -1,5 +1,6 @@
 // The director runs the frame loop: input, scene switch, actions, timers, drawing, after-draw work.
-// The driver (window loop or headless script runner) calls frame(dt); nothing here reads a clock.
+// The driver (window loop or headless script runner) calls frame(dt) and so decides the game's time;
+// the director reads a clock only to bound the image uploads of a frame.
 #pragma once
 
 #include <cstdint>
@@ -62,7 +63,8 @@ public:
     ~Director();
     Director(const Director&) = delete;
     Director& operator=(const Director&) = delete;
-    /// Resets everything to the state of a new process (tests).
+    /// The director's part of Services::reset(): scenes released, queues emptied, no view, no renderer,
+    /// frame 0. Tests of the director alone call it directly.
     void reset();
 
     RenderView* view() const { return view_; }

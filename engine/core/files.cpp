@@ -2,11 +2,17 @@
 // name that could reach outside the resource root.
 #include "engine/core/files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 
 namespace eng {
 
@@ -32,12 +38,62 @@ std::string join(const std::string& dir, const std::string& name) {
     return dir + "/" + name;
 }
 
+/// Makes the data of a rename in the folder of `path` durable.
+void sync_folder_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+/// Creates a temporary file next to `path` that no other writer (thread, process, earlier run killed
+/// half-way) can be using: the process id and a counter in its name, and O_EXCL.
+int create_temporary(const std::string& path, std::string& tmp) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        tmp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
 }  // namespace
 
-Files& Files::instance() {
-    static Files files;
-    return files;
+bool write_file_atomic(const std::string& path, const std::function<bool(std::FILE*)>& fill, int* error) {
+    int err = 0;
+    auto failed = [&](int e) {
+        if (error) *error = e;
+        return false;
+    };
+    std::string tmp;
+    const int fd = create_temporary(path, tmp);
+    if (fd < 0) return failed(errno);
+    std::FILE* f = ::fdopen(fd, "wb");
+    if (!f) {
+        err = errno;
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        return failed(err);
+    }
+    bool ok = fill(f);
+    if (!ok) err = errno;
+    if (ok && std::fflush(f) != 0) ok = false, err = errno;
+    if (ok && ::fsync(::fileno(f)) != 0) ok = false, err = errno;
+    if (std::fclose(f) != 0 && ok) ok = false, err = errno;
+    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false, err = errno;
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return failed(err);
+    }
+    sync_folder_of(path);
+    if (error) *error = 0;
+    return true;
 }
+
+Files& Files::instance() { return Services::get().files; }
 
 void Files::set_writable_dir(std::string dir) {
     writable_ = dir.empty() ? std::string(".") : std::move(dir);

@@ -6,16 +6,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <set>
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/render.h"
+#include "engine/core/services.h"
 #include "engine/core/trace.h"
 
 namespace eng {
 
-FontBackend* FontBackend::current = nullptr;
+FontBackend* FontBackend::current() { return Services::get().fonts.backend; }
+
+void FontBackend::install(FontBackend* backend) { Services::get().fonts.backend = backend; }
 
 namespace {
 
@@ -58,7 +60,7 @@ void Label::set_text(const std::string& text) {
 
 void Label::rasterise() {
     Image composed;
-    FontBackend* backend = FontBackend::current;
+    FontBackend* backend = FontBackend::current();
     if (backend && !text_.empty()) {
         const std::string path = Files::instance().resource_path(font_);
         std::vector<Image> lines;
@@ -77,8 +79,8 @@ void Label::rasterise() {
             start = end + 1;
         }
         if (failed) {
-            static std::set<std::string> reported;
-            if (reported.insert(font_).second) eng::log("cannot use font \"%s\"", font_.c_str());
+            if (Services::get().fonts.reported.insert(font_).second)
+                eng::log("cannot use font \"%s\"", font_.c_str());
         } else {
             const bool boxed = dimensions_.width > 0 && dimensions_.height > 0;
             composed.width = boxed ? int(std::ceil(dimensions_.width)) : width;

@@ -1,6 +1,7 @@
 // TrueType text labels. The text is rasterised by the font backend; content size is the text's size.
 #pragma once
 
+#include <set>
 #include <string>
 
 #include "engine/core/node.h"
@@ -17,7 +18,16 @@ public:
     virtual ~FontBackend() = default;
     /// White text on transparent pixels; empty image when the font cannot be used (logged by caller).
     virtual Image render(const std::string& font_file, float point_size, const std::string& text) = 0;
-    static FontBackend* current;
+    /// The backend labels use now (nullptr: none); the platform installs its own when it opens.
+    static FontBackend* current();
+    static void install(FontBackend* backend);
+};
+
+/// The font service's state (kept by Services): the backend in use, and the fonts that could not be
+/// used, each reported once.
+struct Fonts {
+    FontBackend* backend = nullptr;
+    std::set<std::string> reported;
 };
 
 class Label : public Node {

@@ -60,6 +60,16 @@ struct StepLists {
 };
 StepLists g_step_lists;
 
+}  // namespace
+
+void reset_node_runtime() {
+    g_step_lists.clear();
+    g_step_lists = StepLists{};
+    g_arrival = 0;
+}
+
+namespace {
+
 /// Large trees do not fit the cache: walks ask for the node a few places ahead (its first three lines,
 /// where the fields a frame reads live) so the misses overlap instead of queueing.
 constexpr size_t kPrefetchAhead = 4;

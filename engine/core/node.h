@@ -223,4 +223,8 @@ private:
     PoolString name_;
 };
 
+/// Lets go of the nodes the last frame stepped and restarts the order of arrival that breaks z-order
+/// ties: the node module's part of Services::reset().
+void reset_node_runtime();
+
 }  // namespace eng

@@ -286,6 +286,10 @@ ListCache& lists() {
     return cache;
 }
 
+/// Each system gets its own seed from a process-wide sequence, so runs repeat exactly.
+constexpr uint32_t kFirstSeed = 0x9e3779b9u;
+uint32_t g_seeds = kFirstSeed;
+
 /// Reads and checks one list; nullptr (and `error` set) when it cannot be used.
 std::unique_ptr<ParticleConfig> read_list(const std::string& file, std::string& error) {
     const std::string path = Files::instance().resource_path(file);
@@ -321,6 +325,11 @@ ListCache::value_type& load_list(std::string_view file) {
 
 }  // namespace
 
+void reset_particle_lists() {
+    lists().clear();
+    g_seeds = kFirstSeed;
+}
+
 void preload_particle_lists(const std::vector<std::string>& files) {
     ListCache& cache = lists();
     for (const std::string& file : files) {
@@ -339,10 +348,8 @@ bool ParticleSystem::init(std::string_view file) {
     particles_ = pool_new<PoolVector<Particle>>(size_t(config_->max_particles));
     // Nothing to emit (no particles, or a lifespan of 0, which gives no emission rate): finished at once.
     emitting_ = config_->max_particles > 0 && config_->lifespan > 0;
-    // Each system gets its own seed from a process-wide sequence, so runs repeat exactly.
-    static uint32_t seeds = 0x9e3779b9u;
-    seeds = seeds * 1664525u + 1013904223u;
-    rng_ = seeds | 1u;
+    g_seeds = g_seeds * 1664525u + 1013904223u;
+    rng_ = g_seeds | 1u;
     return true;
 }
 

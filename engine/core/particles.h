@@ -66,6 +66,10 @@ private:
 /// its frame. Silent: a list that cannot be used is left for the first effect to report.
 void preload_particle_lists(const std::vector<std::string>& files);
 
+/// Forgets every list read and restarts the systems' seed sequence: the particle module's part of
+/// Services::reset(). No particle system may be alive (they point into the lists).
+void reset_particle_lists();
+
 /// Largest particle count a list may ask for, and largest embedded texture (decompressed bytes).
 constexpr int kMaxParticleCount = 10000;
 constexpr size_t kMaxEmbeddedTextureBytes = 4u << 20;

@@ -2,6 +2,8 @@
 // that a headless script can line up.
 #include "engine/core/random.h"
 
+#include "engine/core/services.h"
+
 namespace eng {
 
 namespace {
@@ -11,10 +13,7 @@ constexpr uint64_t kIncrement = 1442695040888963407ULL;
 
 }  // namespace
 
-Random& Random::instance() {
-    static Random random;
-    return random;
-}
+Random& Random::instance() { return Services::get().random; }
 
 void Random::seed(uint64_t s) {
     state_ = 0;

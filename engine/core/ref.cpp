@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "engine/core/services.h"
+
 namespace eng {
 
 Ref::~Ref() = default;
@@ -17,10 +19,7 @@ Ref* Ref::autorelease() {
     return this;
 }
 
-AutoreleasePool& AutoreleasePool::instance() {
-    static AutoreleasePool pool;
-    return pool;
-}
+AutoreleasePool& AutoreleasePool::instance() { return Services::get().autorelease; }
 
 void AutoreleasePool::drain() {
     // Destructors may autorelease more objects; those are drained in the next round. The two vectors

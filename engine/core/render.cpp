@@ -73,4 +73,18 @@ void RenderContext::flush() {
     batch_.clear();
 }
 
+Image solid_image(int w, int h, Color4B c) {
+    Image img;
+    img.width = std::max(0, w);
+    img.height = std::max(0, h);
+    img.rgba.resize(size_t(img.width) * img.height * 4);
+    for (size_t i = 0; i < img.rgba.size(); i += 4) {
+        img.rgba[i] = c.r;
+        img.rgba[i + 1] = c.g;
+        img.rgba[i + 2] = c.b;
+        img.rgba[i + 3] = c.a;
+    }
+    return img;
+}
+
 }  // namespace eng

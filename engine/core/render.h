@@ -35,6 +35,8 @@ public:
     virtual void end_frame() = 0;
     /// Uploads `texture` now, before it is first drawn (the default does nothing).
     virtual void prepare(Texture* texture) { (void)texture; }
+    /// `texture`, which this renderer uploaded (its `uploaded_by`), is being destroyed: free its upload.
+    virtual void forget(Texture* texture) { (void)texture; }
     /// Redirects drawing into an off-screen picture of w x h pixels (world points map 1:1 to pixels).
     virtual void begin_target(int width, int height, Color4B clear) = 0;
     /// Ends off-screen drawing; returns its pixels (top row first).
@@ -50,6 +52,9 @@ public:
 
 /// Swaps the rows of `img` top <-> bottom, in place.
 void flip_rows(Image& img);
+
+/// An image of w x h pixels (negative sizes count as 0), every one of colour `c`.
+Image solid_image(int w, int h, Color4B c);
 
 /// Keeps one batch within what a backend takes comfortably in one call.
 constexpr size_t kMaxBatchVertices = 6 * 8192;

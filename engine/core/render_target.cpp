@@ -9,15 +9,11 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <thread>
-
 #include "engine/core/director.h"
 #include "engine/core/files.h"
 #include "engine/core/log.h"
 #include "engine/core/render.h"
+#include "engine/core/services.h"
 #include "engine/core/threads.h"
 #include "engine/core/trace.h"
 
@@ -36,136 +32,113 @@ Image blank(int w, int h) {
     return img;
 }
 
-/// The one worker that encodes and writes queued pictures, and the results waiting to be reported.
-class SaveQueue {
-public:
-    static SaveQueue& instance() {
-        static SaveQueue queue;
-        return queue;
-    }
-
-    /// Main thread: `picture` (retained here, released in report()) is encoded from its own pixels.
-    void push(Texture* picture, std::string path, std::string name) {
-        picture->retain();
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (!kEngineThreads) {
-                // No threads: the save takes its time in this frame (the after-draw work).
-                upright_ = picture->image();
-                done_.push_back(write({picture, std::move(path), std::move(name)}, upright_));
-                Director::instance().post_to_main([] { SaveQueue::instance().report(); });
-                return;
-            }
-            jobs_.push_back({picture, std::move(path), std::move(name)});
-            if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
-        }
-        wake_.notify_all();
-    }
-
-    void wait_idle() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
-    }
-
-    /// Main thread, before `picture`'s pixels change: waits while a save still reads them.
-    void wait_for(const Texture* picture) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        idle_.wait(lock, [&] {
-            if (busy_ && reading_ == picture) return false;
-            for (const Job& j : jobs_)
-                if (j.picture == picture) return false;
-            return true;
-        });
-    }
-
-    /// Main thread: trace the finished files, log the failures, let the pictures go.
-    void report() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        // Nothing finished (headless runs ask after every frame): back before making a queue, which
-        // allocates.
-        if (done_.empty()) return;
-        std::deque<Result> done;
-        done.swap(done_);
-        lock.unlock();
-        for (const Result& r : done) {
-            if (r.ok) {
-                Trace::event("file").field("path", r.name).end();
-                Files::instance().written(r.path);
-            } else {
-                eng::log("cannot save the picture %s", r.path.c_str());
-            }
-            r.picture->release();
-        }
-    }
-
-    ~SaveQueue() {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        if (worker_.joinable()) worker_.join();
-    }
-
-private:
-    struct Job {
-        Texture* picture;
-        std::string path, name;
-    };
-    struct Result {
-        Texture* picture;
-        std::string path, name;
-        bool ok;
-    };
-
-    void run() {
-#if defined(SYS_gettid)
-        // Below the frame loop's priority: encoding is background work and must not slow frames down.
-        setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kWorkerNice);
-#endif
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-            if (jobs_.empty()) return;  // stopping, and nothing is left to write
-            Job job = std::move(jobs_.front());
-            jobs_.pop_front();
-            busy_ = true;
-            reading_ = job.picture;
-            lock.unlock();
-            // Only this thread reads the pixels now; end() waits for it before changing them.
-            upright_ = job.picture->image();
-            lock.lock();
-            reading_ = nullptr;
-            idle_.notify_all();
-            lock.unlock();
-            Result r = write(std::move(job), upright_);
-            lock.lock();
-            done_.push_back(std::move(r));
-            busy_ = false;
-            // Window mode: reported at the start of the next frame. Headless: wait_idle() got there first.
-            Director::instance().post_to_main([] { SaveQueue::instance().report(); });
-            idle_.notify_all();
-        }
-    }
-
-    /// Encodes `upright` (a copy of the job's pixels, bottom row first) and writes it atomically.
-    static Result write(Job job, Image& upright) {
-        flip_rows(upright);  // the picture is kept bottom row first, files are top first
-        const bool ok = write_png_atomic(job.path, upright);
-        return {job.picture, std::move(job.path), std::move(job.name), ok};
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_, idle_;
-    Image upright_;  // the copy being encoded, its buffer reused from save to save
-    std::deque<Job> jobs_;
-    std::deque<Result> done_;
-    bool busy_ = false, stopping_ = false;
-    const Texture* reading_ = nullptr;
-    std::thread worker_;
-};
-
 }  // namespace
+
+SaveQueue& SaveQueue::instance() { return Services::get().saves; }
+
+void SaveQueue::push(Texture* picture, std::string path, std::string name) {
+    picture->retain();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!kEngineThreads) {
+            // No threads: the save takes its time in this frame (the after-draw work).
+            upright_ = picture->image();
+            done_.push_back(write({picture, std::move(path), std::move(name)}, upright_));
+            Director::instance().post_to_main([] { SaveQueue::instance().report(); });
+            return;
+        }
+        jobs_.push_back({picture, std::move(path), std::move(name)});
+        if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
+    }
+    wake_.notify_all();
+}
+
+void SaveQueue::wait_idle() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+}
+
+void SaveQueue::wait_for(const Texture* picture) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [&] {
+        if (busy_ && reading_ == picture) return false;
+        for (const Job& j : jobs_)
+            if (j.picture == picture) return false;
+        return true;
+    });
+}
+
+void SaveQueue::report() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    // Nothing finished (headless runs ask after every frame): back before making a queue, which
+    // allocates.
+    if (done_.empty()) return;
+    std::deque<Result> done;
+    done.swap(done_);
+    lock.unlock();
+    for (const Result& r : done) {
+        if (r.ok) {
+            Trace::event("file").field("path", r.name).end();
+            Files::instance().written(r.path);
+        } else {
+            eng::log("cannot save the picture %s", r.path.c_str());
+        }
+        r.picture->release();
+    }
+}
+
+void SaveQueue::stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    if (worker_.joinable()) worker_.join();
+    stopping_ = false;
+}
+
+void SaveQueue::reset() {
+    stop();  // the worker writes what is queued before it ends
+    report();
+}
+
+SaveQueue::~SaveQueue() { stop(); }
+
+void SaveQueue::run() {
+#if defined(SYS_gettid)
+    // Below the frame loop's priority: encoding is background work and must not slow frames down.
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kWorkerNice);
+#endif
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;  // stopping, and nothing is left to write
+        Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+        reading_ = job.picture;
+        lock.unlock();
+        // Only this thread reads the pixels now; end() waits for it before changing them.
+        upright_ = job.picture->image();
+        lock.lock();
+        reading_ = nullptr;
+        idle_.notify_all();
+        lock.unlock();
+        Result r = write(std::move(job), upright_);
+        lock.lock();
+        done_.push_back(std::move(r));
+        busy_ = false;
+        // Window mode: reported at the start of the next frame. Headless: wait_idle() got there first.
+        Director::instance().post_to_main([] { SaveQueue::instance().report(); });
+        idle_.notify_all();
+    }
+}
+
+SaveQueue::Result SaveQueue::write(Job job, Image& upright) {
+    flip_rows(upright);  // the picture is kept bottom row first, files are top first
+    const bool ok = write_png_atomic(job.path, upright);
+    return {job.picture, std::move(job.path), std::move(job.name), ok};
+}
 
 bool RenderTarget::init(int width, int height) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {

@@ -3,8 +3,12 @@
 // drawn, encodes on a worker thread and writes atomically into the writable directory.
 #pragma once
 
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "engine/core/node.h"
 #include "engine/core/render.h"
@@ -39,6 +43,48 @@ private:
     int width_ = 0, height_ = 0;
     Sprite* sprite_ = nullptr;
     Ptr<Texture> picture_;
+};
+
+/// The one worker that encodes and writes queued pictures, and the results waiting to be reported.
+/// The main thread neither copies nor encodes.
+class SaveQueue {
+public:
+    static SaveQueue& instance();
+    SaveQueue() = default;
+    ~SaveQueue();
+    /// Main thread: `picture` (retained here, released in report()) is encoded from its own pixels.
+    void push(Texture* picture, std::string path, std::string name);
+    void wait_idle();
+    /// Main thread, before `picture`'s pixels change: waits while a save still reads them.
+    void wait_for(const Texture* picture);
+    /// Main thread: trace the finished files, log the failures, let the pictures go.
+    void report();
+    /// Writes what is queued, reports it and ends the worker (Services::reset()).
+    void reset();
+
+private:
+    struct Job {
+        Texture* picture;
+        std::string path, name;
+    };
+    struct Result {
+        Texture* picture;
+        std::string path, name;
+        bool ok;
+    };
+    void run();
+    void stop();
+    /// Encodes `upright` (a copy of the job's pixels, bottom row first) and writes it atomically.
+    static Result write(Job job, Image& upright);
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    Image upright_;  ///< the copy being encoded, its buffer reused from save to save
+    std::deque<Job> jobs_;
+    std::deque<Result> done_;
+    bool busy_ = false, stopping_ = false;
+    const Texture* reading_ = nullptr;
+    std::thread worker_;
 };
 
 /// Blocks until every queued picture save is written (or has failed), then reports them: the trace's

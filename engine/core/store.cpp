@@ -9,9 +9,7 @@
 // player's data is kept for inspection, and the store starts empty.
 #include "engine/core/store.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -22,6 +20,7 @@
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/core/services.h"
 #include "engine/core/trace.h"
 
 namespace eng {
@@ -56,21 +55,9 @@ bool parse(const std::string& text, std::map<std::string, int>& out) {
     return true;
 }
 
-void sync_parent_dir(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
 
-Store& Store::instance() {
-    static Store store;
-    return store;
-}
+Store& Store::instance() { return Services::get().store; }
 
 void Store::open(const std::string& path) {
     path_ = path;
@@ -128,30 +115,14 @@ bool Store::flush() {
         text += std::to_string(value);
         text += '\n';
     }
-    const std::string tmp = path_ + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        eng::log("cannot write store file %s: %s", tmp.c_str(), std::strerror(errno));
-        return false;
-    }
-    size_t done = 0;
-    bool ok = true;
-    while (ok && done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += size_t(n);
-    }
-    int err = ok ? 0 : errno;
-    if (ok && ::fsync(fd) != 0) ok = false, err = errno;
-    if (::close(fd) != 0 && ok) ok = false, err = errno;
-    if (ok && std::rename(tmp.c_str(), path_.c_str()) != 0) ok = false, err = errno;
+    int err = 0;
+    const bool ok = write_file_atomic(
+        path_, [&text](std::FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); },
+        &err);
     if (!ok) {
-        ::unlink(tmp.c_str());
         eng::log("cannot write store file %s: %s", path_.c_str(), std::strerror(err));
         return false;
     }
-    sync_parent_dir(path_);
     Files::instance().written(path_);
     return true;
 }

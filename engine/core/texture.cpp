@@ -19,6 +19,8 @@
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/core/render.h"
+#include "engine/core/services.h"
 #include "engine/core/threads.h"
 
 namespace eng {
@@ -101,24 +103,11 @@ bool encode_png_file(const std::string& path, const Image& img) {
 }
 
 bool write_png_atomic(const std::string& path, const Image& img) {
-    // Unique per process and call, so two saves of one name never share a temporary file.
-    static std::atomic<unsigned> counter{0};
-    const std::string tmp = path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = write_png_stream(f, img);
-    ok = std::fflush(f) == 0 && ok;
-    ok = fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) == 0) return true;
-    std::remove(tmp.c_str());
-    return false;
+    return write_file_atomic(path, [&img](std::FILE* f) { return write_png_stream(f, img); });
 }
 
-void (*Texture::on_destroy)(Texture*) = nullptr;
-
 Texture::~Texture() {
-    if (backend && on_destroy) on_destroy(this);
+    if (backend && uploaded_by) uploaded_by->forget(this);
 }
 
 // The background decoder: a queue of (name, path), decoded images waiting for their first get(),
@@ -198,10 +187,9 @@ struct TextureCache::Prefetch {
     }
 };
 
-TextureCache& TextureCache::instance() {
-    static TextureCache cache;
-    return cache;
-}
+TextureCache& TextureCache::instance() { return Services::get().textures; }
+
+TextureCache::TextureCache() = default;
 
 TextureCache::~TextureCache() = default;
 
@@ -276,6 +264,11 @@ void TextureCache::clear() {
         prefetch_->taken.clear();
         ++prefetch_->generation;
     }
+}
+
+void TextureCache::reset() {
+    clear();
+    prefetch_.reset();  // joins the worker
 }
 
 }  // namespace eng

@@ -13,6 +13,8 @@
 
 namespace eng {
 
+class Renderer;
+
 /// RGBA8 pixels, rows top to bottom, not premultiplied.
 struct Image {
     int width = 0, height = 0;
@@ -26,7 +28,7 @@ bool decode_png_file(const std::string& path, Image& out);
 bool decode_png_memory(const uint8_t* data, size_t size, Image& out);
 /// Writes `img` as a PNG file (not atomic; see write_png_atomic).
 bool encode_png_file(const std::string& path, const Image& img);
-/// Writes to a temporary file in the same folder, syncs it, then renames it over `path`.
+/// Writes `img` as a PNG file atomically (write_file_atomic in files.h).
 bool write_png_atomic(const std::string& path, const Image& img);
 
 class Texture : public Ref {
@@ -50,8 +52,8 @@ public:
     /// Opaque slot for the renderer's own texture object.
     void* backend = nullptr;
     uint64_t backend_generation = 0;
-    /// Called when the texture dies so the renderer can free `backend`.
-    static void (*on_destroy)(Texture*);
+    /// The renderer that made `backend`: told when the texture dies (Renderer::forget) so it can free it.
+    Renderer* uploaded_by = nullptr;
     ~Texture() override;
 
 private:
@@ -64,6 +66,7 @@ private:
 class TextureCache {
 public:
     static TextureCache& instance();
+    TextureCache();
     ~TextureCache();
     /// `name` as the game names it; resolved through Files. Returns a texture owned by the cache.
     Texture* get(const std::string& name);
@@ -80,6 +83,8 @@ public:
     /// nullptr when none is waiting. Lets the renderer upload images ahead, in frames with time left.
     Texture* adopt_prefetched();
     void clear();
+    /// clear(), and the background decoder stopped (Services::reset()).
+    void reset();
 
 private:
     struct Prefetch;

@@ -37,6 +37,7 @@ public:
     void draw_triangles(Texture* texture, Blend blend, const Vertex* vertices, int count) override;
     void end_frame() override;
     void prepare(Texture* texture) override { upload(texture); }
+    void forget(Texture* texture) override;
     void begin_target(int width, int height, Color4B clear) override;
     Image end_target() override;
     void end_target_into(Image& out, bool bottom_first) override;
@@ -62,8 +63,9 @@ private:
     void push_triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth);
     /// Reads a target's pixels into `out` (top row first), reusing its buffer; false on failure.
     bool read(SDL_Texture* from, int w, int h, Image& out);
-    static void forget(Texture* t);
+
     bool flush_each_frame_ = false;
+    void* gl_flush_ = nullptr;  ///< the GL driver's glFlush, looked up on first use
 
     SDL_Renderer* r_;
     bool software_ = false;

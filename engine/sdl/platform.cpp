@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -20,6 +21,7 @@
 #include "engine/core/director.h"
 #include "engine/core/events.h"
 #include "engine/core/log.h"
+#include "engine/null/null_renderer.h"
 #include "engine/sdl/backends.h"
 
 namespace eng {
@@ -41,10 +43,13 @@ constexpr bool kBrowser = false;
 struct Platform {
     bool open = false;
     bool headless = false;
+    bool video = false;  ///< SDL's video is started (a window or the off-screen surface)
     bool ttf = false;
+    PlatformOptions options;
     SDL_Window* window = nullptr;
     SDL_Renderer* sdl_renderer = nullptr;
     std::unique_ptr<SdlRenderer> renderer;
+    std::unique_ptr<NullRenderer> null_renderer;  ///< headless without drawing (yet)
     std::unique_ptr<SdlFontBackend> fonts;
     std::unique_ptr<SdlAudioBackend> audio;
     std::string renderer_name;
@@ -188,14 +193,10 @@ void handle_finger(const SDL_TouchFingerEvent& f) {
     queue_touch(kind, slot + 1, window_to_frame(f.x * float(ww), f.y * float(wh)));
 }
 
-}  // namespace
-
-bool platform_open(const PlatformOptions& options) {
-    if (g.open) platform_close();
-    g.headless = options.headless;
-    g.frame_w = std::max(1, int(std::lround(options.frame.width)));
-    g.frame_h = std::max(1, int(std::lround(options.frame.height)));
-    if (options.headless && !kBrowser)
+/// SDL's video, the window or off-screen surface and the SDL renderer, as the options ask.
+bool open_drawing() {
+    const PlatformOptions& o = g.options;
+    if (o.headless && !kBrowser)
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     // Batching is off by default once a driver is picked by name; it is what makes many sprites cheap.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
@@ -205,25 +206,47 @@ bool platform_open(const PlatformOptions& options) {
         eng::log("cannot start SDL video: %s", SDL_GetError());
         return false;
     }
-    g.open = true;
-    if (!open_window(options)) {
-        platform_close();
-        return false;
-    }
+    g.video = true;
+    if (!open_window(o)) return false;
     g.renderer = std::make_unique<SdlRenderer>(g.sdl_renderer, g.frame_w, g.frame_h, kBrowser);
-    g.renderer->set_flush_each_frame(options.headless);
-    if (!g.renderer->ok()) {
-        platform_close();
-        return false;
+    g.renderer->set_flush_each_frame(o.headless);
+    return g.renderer->ok();
+}
+
+}  // namespace
+
+bool platform_open(const PlatformOptions& options) {
+    if (g.open) platform_close();
+    g.open = true;
+    g.options = options;
+    g.headless = options.headless;
+    g.frame_w = std::max(1, int(std::lround(options.frame.width)));
+    g.frame_h = std::max(1, int(std::lround(options.frame.height)));
+    Renderer* renderer = nullptr;
+    if (!options.headless || options.drawing == Drawing::gpu) {
+        if (!open_drawing()) {
+            platform_close();
+            return false;
+        }
+        renderer = g.renderer.get();
+    } else {
+        std::function<Renderer*()> open_later;
+        if (options.drawing == Drawing::on_demand)
+            open_later = []() -> Renderer* { return open_drawing() ? g.renderer.get() : nullptr; };
+        g.null_renderer =
+            std::make_unique<NullRenderer>(Size{float(g.frame_w), float(g.frame_h)}, std::move(open_later));
+        renderer = g.null_renderer.get();
+        g.renderer_name = "null";
     }
     Director& director = Director::instance();
     if (!director.view()) director.set_view(new RenderView(kApplication, options.frame));
-    director.set_renderer(g.renderer.get());
+    director.set_renderer(renderer);
 
+    // The fonts draw on the CPU: the same text sizes whether or not anything is drawn.
     if (TTF_Init() == 0) {
         g.ttf = true;
         g.fonts = std::make_unique<SdlFontBackend>();
-        FontBackend::current = g.fonts.get();
+        FontBackend::install(g.fonts.get());
     } else {
         eng::log("no TrueType fonts: %s", TTF_GetError());
     }
@@ -308,7 +331,8 @@ void platform_present() {
 }
 
 bool platform_screenshot(const std::string& path) {
-    if (!g.renderer) {
+    if (g.null_renderer) g.null_renderer->wake();
+    if (!g.renderer || !g.renderer->ok()) {
         eng::log("cannot take a screenshot: no renderer");
         return false;
     }
@@ -323,18 +347,21 @@ bool platform_screenshot(const std::string& path) {
 
 void platform_close() {
     Director& director = Director::instance();
-    if (g.renderer && director.renderer() == g.renderer.get()) director.set_renderer(nullptr);
-    if (g.fonts && FontBackend::current == g.fonts.get()) FontBackend::current = nullptr;
+    if (director.renderer() &&
+        (director.renderer() == g.renderer.get() || director.renderer() == g.null_renderer.get()))
+        director.set_renderer(nullptr);
+    if (g.fonts && FontBackend::current() == g.fonts.get()) FontBackend::install(nullptr);
     Audio::instance().set_backend(nullptr);
     g.audio.reset();
     g.fonts.reset();
+    g.null_renderer.reset();
     g.renderer.reset();
     if (g.sdl_renderer) SDL_DestroyRenderer(std::exchange(g.sdl_renderer, nullptr));
     if (g.window) SDL_DestroyWindow(std::exchange(g.window, nullptr));
     if (g.ttf) TTF_Quit();
     g.ttf = false;
-    if (g.open) SDL_Quit();
-    g.open = false;
+    if (g.video) SDL_Quit();
+    g.video = g.open = false;
     g.renderer_name.clear();
     g.mouse_down = false;
     std::fill(std::begin(g.finger_used), std::end(g.finger_used), false);
@@ -350,7 +377,10 @@ std::string platform_user_data_dir() {
 
 std::string platform_renderer_name() { return g.renderer_name; }
 
-Renderer* platform_renderer() { return g.renderer.get(); }
+Renderer* platform_renderer() {
+    if (g.null_renderer) return g.null_renderer.get();
+    return g.renderer.get();
+}
 
 SDL_Renderer* platform_sdl_renderer() { return g.sdl_renderer; }
 

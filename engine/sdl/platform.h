@@ -22,6 +22,13 @@
 
 namespace eng {
 
+/// How a headless run draws.
+enum class Drawing {
+    gpu,        ///< the GL renderer on an off-screen surface, opened at once
+    on_demand,  ///< nothing opened (no display, no GL driver) until a picture is first needed
+    none,       ///< never draws: off-screen pictures come back transparent, screenshots fail
+};
+
 struct PlatformOptions {
     /// No window and no sound device: off-screen drawing surface of `frame` pixels, silent audio.
     bool headless = false;
@@ -36,10 +43,13 @@ struct PlatformOptions {
     /// "" tries the GL renderers and falls back to software; "software" goes straight to the fallback
     /// (tests of that path).
     std::string renderer;
+    /// Headless only (a window always draws): see Drawing. With `on_demand` the null renderer stands in
+    /// until the game's render target or a screenshot asks for pixels, then the GL one is opened.
+    Drawing drawing = Drawing::gpu;
 };
 
 /// Opens SDL, the window or off-screen surface and the renderer; installs Director's renderer (and a
-/// render view of the frame when the director has none), FontBackend::current and the audio backend
+/// render view of the frame when the director has none), FontBackend::install() and the audio backend
 /// (silent when muted, headless or without a device). Drawing goes into a frame-sized surface that
 /// the window shows letterboxed, so resizing the window changes neither the frame nor the design
 /// resolution. False (and one log line) when no renderer at all can be made.
@@ -64,12 +74,12 @@ void platform_close();
 /// The program passes it (or its --data-dir) to Files::set_writable_dir().
 std::string platform_user_data_dir();
 
-/// The renderer installed by platform_open() (nullptr before), e.g. to install it again after
-/// Director::reset() in tests.
+/// The renderer installed by platform_open() (nullptr before): the SDL renderer, or the null renderer
+/// of a headless run that draws on demand or never; e.g. to install it again after Director::reset().
 class Renderer;
 Renderer* platform_renderer();
 
-/// Name of the SDL renderer in use ("opengl", "opengles2", "software"); "" before open.
+/// Name of the renderer in use ("opengl", "opengles2", "software", "null"); "" before open.
 std::string platform_renderer_name();
 
 }  // namespace eng

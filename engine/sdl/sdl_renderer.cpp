@@ -13,8 +13,6 @@ namespace eng {
 
 namespace {
 
-SdlRenderer* g_active = nullptr;
-
 /// Triangles larger than this (in pixels, either side of their box) are split for the software
 /// renderer, whose rasteriser fails on very large rotated textured triangles.
 constexpr float kSoftwareMaxSpan = 256;
@@ -69,8 +67,6 @@ SdlRenderer::SdlRenderer(SDL_Renderer* r, int frame_width, int frame_height, boo
     }
     current_ = {frame_, Affine::identity(), float(frame_h_), to_window_};
     if (ok() && !software_) warm_up();
-    g_active = this;
-    Texture::on_destroy = &SdlRenderer::forget;
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -80,16 +76,17 @@ SdlRenderer::~SdlRenderer() {
         SDL_DestroyTexture(static_cast<SDL_Texture*>(t->backend));
         t->backend = nullptr;
         t->backend_generation = 0;
+        t->uploaded_by = nullptr;
     }
     if (target_) SDL_DestroyTexture(target_);
     if (frame_) SDL_DestroyTexture(frame_);
-    if (g_active == this) g_active = nullptr;
 }
 
 void SdlRenderer::forget(Texture* t) {
-    if (!g_active || !drop(g_active->uploaded_, t)) return;
+    if (!drop(uploaded_, t)) return;
     SDL_DestroyTexture(static_cast<SDL_Texture*>(t->backend));
     t->backend = nullptr;
+    t->uploaded_by = nullptr;
 }
 
 // The GL driver compiles the shaders of a drawing state (a blend mode, with or without a texture) the
@@ -136,8 +133,9 @@ void SdlRenderer::end_frame() {
     using GlFlush = void(APIENTRY*)(void);
     SDL_RenderFlush(r_);
     if (!SDL_GL_GetCurrentWindow()) return;  // no GL context: the software renderer drew at once
-    static const auto gl_flush = reinterpret_cast<GlFlush>(SDL_GL_GetProcAddress("glFlush"));
-    if (gl_flush) gl_flush();
+    // Looked up per renderer: a driver opened again after SDL_Quit may sit at another address.
+    if (!gl_flush_) gl_flush_ = SDL_GL_GetProcAddress("glFlush");
+    if (gl_flush_) reinterpret_cast<GlFlush>(gl_flush_)();
 }
 
 void SdlRenderer::begin_target(int width, int height, Color4B clear) {
@@ -217,6 +215,7 @@ SDL_Texture* SdlRenderer::upload(Texture* t) {
     SDL_UpdateTexture(tex, nullptr, t->image().rgba.data(), t->width() * 4);
     t->backend = tex;
     t->backend_generation = t->generation();
+    t->uploaded_by = this;
     return tex;
 }
 

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
 #include "engine/core/application.h"
 #include "engine/core/director.h"
 #include "engine/core/events.h"
@@ -22,6 +21,7 @@
 #include "host/frame_pacer.h"
 #include "host/program.h"
 #include "host/web/web_host.h"
+#include "state/globals.h"
 
 namespace {
 

@@ -1,11 +1,9 @@
-// The process-wide state: start values, and the platform random source that the game's picks use.
-#include <cstdlib>  // first on purpose: the C library's own arc4random declaration comes before ours
-
+// The process-wide state: start values.
 #include <gtest/gtest.h>
 
-#include "app/globals.h"
+#include "app/application.h"
 #include "bridge/AdmobHelper.h"
-#include "engine/core/random.h"
+#include "state/globals.h"
 
 namespace {
 
@@ -22,15 +20,6 @@ TEST(Globals, EveryVariableStartsWithItsValue) {
     EXPECT_EQ(Setting_Playarea, nullptr);
     EXPECT_TRUE(AdmobHelper::isAdShowing);
     EXPECT_STRNE(AppActivityClassName, "");
-}
-
-// Whichever header declared it first, arc4random is the game's seeded source, so a script's
-// `random N` decides the game's random picks.
-TEST(Globals, Arc4randomServesTheGamesScriptableSource) {
-    eng::Random::instance().push_scripted(7);
-    eng::Random::instance().push_scripted(4000000000u);
-    EXPECT_EQ(arc4random(), 7u);
-    EXPECT_EQ(::arc4random(), 4000000000u);
 }
 
 }  // namespace

@@ -59,17 +59,12 @@ TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
     EXPECT_EQ(version.stdout_text.rfind("vantaris ", 0), 0u) << version.stdout_text;
 }
 
-TEST(CommandLine, ScreensThatAreNotBuiltYetSaySoAndTheOthersStart) {
+TEST(CommandLine, EveryScreenOfTheTableStarts) {
     for (const ScreenEntry& screen : screen_table()) {
         SCOPED_TRACE(screen.start_name);
         const headless::Run run = run_script("frames 1\n", {.start = screen.start_name});
-        if (screen.built) {
-            EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
-            EXPECT_TRUE(run.find("scene", {{"class", screen.class_name}}));
-        } else {
-            EXPECT_EQ(run.exit_code, 2);
-            EXPECT_TRUE(contains(run.stderr_text, "is not built yet")) << run.stderr_text;
-        }
+        EXPECT_EQ(run.exit_code, 0) << run.stderr_text;
+        EXPECT_TRUE(run.find("scene", {{"class", screen.class_name}}));
     }
 }
 

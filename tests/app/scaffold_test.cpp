@@ -133,7 +133,6 @@ TEST(BackKey, EachScreenGoesWhereItsTableEntrySays) {
     for (const BackRoute& r : routes) {
         const ScreenEntry* screen = find_screen(r.start);
         ASSERT_TRUE(screen);
-        if (!screen->built) continue;
         SCOPED_TRACE(r.start);
         ++tried;
         // The main menu listens to keys only 1 s after creation.
@@ -145,12 +144,11 @@ TEST(BackKey, EachScreenGoesWhereItsTableEntrySays) {
         else
             EXPECT_TRUE(run.find("host", {{"method", "extiDialog"}}));
     }
-    if (tried == 0) GTEST_SKIP() << "no screen but the loading screen is built yet";
+    EXPECT_EQ(tried, static_cast<int>(std::size(routes))) << "every screen of the table was tried";
 }
 
 // The main menu's video button locks input for a moment: the back key is dropped while it is locked.
 TEST(InputGate, TheBackKeyIsDroppedWhileInputIsLocked) {
-    if (!find_screen("menu")->built) GTEST_SKIP() << "the main menu is not built yet";
     const headless::Run run = run_script(
         "wait 1.2\ntap-node video_button\nkey back\nwait 1\nkey back\nframes 1\n", {.start = "menu"});
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;

@@ -8,10 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/application.h"
 #include "bridge/AdmobHelper.h"
 #include "bridge/host_api.h"
 #include "engine/core/log.h"
+#include "scaffold/praise.h"
+#include "state/globals.h"
 #include "tests/bridge/bridge_cases.h"
 #include "tests/bridge/trace_capture.h"
 

@@ -17,10 +17,11 @@
 #include <utility>
 #include <vector>
 
-#include "app/globals.h"
+#include "app/application.h"
 #include "bridge/AdmobHelper.h"
 #include "bridge/host_api.h"
 #include "engine/core/log.h"
+#include "state/globals.h"
 #include "tests/bridge/bridge_cases.h"
 #include "tests/bridge/trace_capture.h"
 

@@ -12,6 +12,7 @@
 
 #include "engine/core/director.h"
 #include "engine/core/log.h"
+#include "engine/core/render.h"
 #include "engine/core/texture.h"
 #include "engine/core/trace.h"
 #include "engine/sdl/platform.h"
@@ -73,19 +74,7 @@ private:
     std::FILE* file_;
 };
 
-inline eng::Image solid_image(int w, int h, eng::Color4B c) {
-    eng::Image img;
-    img.width = w;
-    img.height = h;
-    img.rgba.resize(size_t(w) * h * 4);
-    for (size_t i = 0; i < img.rgba.size(); i += 4) {
-        img.rgba[i] = c.r;
-        img.rgba[i + 1] = c.g;
-        img.rgba[i + 2] = c.b;
-        img.rgba[i + 3] = c.a;
-    }
-    return img;
-}
+using eng::solid_image;
 
 inline eng::Color4B pixel(const eng::Image& img, int x, int y_from_top) {
     const size_t i = (size_t(y_from_top) * img.width + x) * 4;

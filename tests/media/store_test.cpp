@@ -1,5 +1,6 @@
 // The integer store: round trips, atomic flushes, corrupt files set aside, failed writes reported.
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,11 +112,21 @@ TEST_F(StoreTest, FailedFlushIsLoggedAndKeepsThePreviousFile) {
     ASSERT_TRUE(store.flush());
     const std::string before = read_file(path);
 
-    // The temporary file cannot be made: a folder is in its way.
-    std::filesystem::create_directory(path + ".tmp");
+    // The temporary file cannot be made: the process has no file descriptor left (a limit that
+    // holds for root too, unlike the folder's permissions).
     store.set_int("temp", 5);
     TraceCapture trace;
-    EXPECT_FALSE(store.flush());
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowest_free = dup(0);
+    ASSERT_GE(lowest_free, 0);
+    close(lowest_free);
+    rlimit none = saved;
+    none.rlim_cur = rlim_t(lowest_free);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &none), 0);
+    const bool flushed = store.flush();
+    setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_FALSE(flushed);
     EXPECT_EQ(trace.logs().size(), 1u);
     EXPECT_EQ(read_file(path), before);
     EXPECT_EQ(store.get_int("temp"), 5) << "the game goes on with its values";

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "app/application.h"
 #include "app/screens.h"
 #include "dressup/Dressup_playarea.h"
 #include "engine/core/director.h"
@@ -25,12 +26,14 @@
 #include "engine/core/layer.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/services.h"
 #include "engine/core/store.h"
 #include "engine/core/trace.h"
 #include "engine/sdl/platform.h"
 #include "host/program.h"
 #include "host/script.h"
 #include "makeup/Makeup_screen_playarea.h"
+#include "state/globals.h"
 #include "tests/support/headless.h"
 
 namespace {
@@ -259,16 +262,15 @@ private:
 class Soak : public testing::TestWithParam<int> {};
 
 TEST_P(Soak, Chunk) {
-    static bool launched = false;
-    if (launched) GTEST_SKIP() << "each chunk needs a process of its own (ctest runs them so)";
-    launched = true;
+    // Every chunk starts from the state of a new process, also when one process runs them all.
+    eng::Services::get().reset();
+    reset_globals();
 
     const int chunk = GetParam();
     const uint64_t seed = seed_for(chunk);
     const long events = events_per_chunk();
     const auto screens = screen_table();
     const ScreenEntry& start = screens[static_cast<size_t>(chunk) % screens.size()];
-    if (!start.built) GTEST_SKIP() << start.start_name << " is not built yet";
     SCOPED_TRACE("seed " + std::to_string(seed) + ", start " + start.start_name);
 
     headless::TempDir data;

@@ -20,6 +20,8 @@
 #include <sstream>
 #include <thread>
 
+#include <gtest/gtest.h>
+
 extern char** environ;
 
 namespace headless {
@@ -554,6 +556,24 @@ static void spawn_and_wait(const std::vector<std::string>& args, const std::stri
         run.exit_code = 128 + WTERMSIG(status);
 }
 
+/// With VANTARIS_TRACE_DIR set, every run's script, options and trace are copied there as
+/// "<suite>.<test>.<n>.jsonl", so the traces of two builds can be compared file by file.
+static void keep_trace(std::string_view script, const std::vector<std::string>& args,
+                       const std::string& trace) {
+    const char* dir = std::getenv("VANTARIS_TRACE_DIR");
+    if (!dir || !*dir) return;
+    static int n = 0;
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "outside";
+    for (char& c : name)
+        if (c == '/') c = '_';
+    const std::string base = std::string(dir) + "/" + name + "." + std::to_string(n++);
+    std::string head = "# script\n" + std::string(script) + "\n# args";
+    for (size_t i = 1; i < args.size(); ++i) head += " " + args[i];
+    write_file(base + ".vts", head + "\n");
+    write_file(base + ".jsonl", trace);
+}
+
 Run run_script(std::string_view script, const RunOptions& options) {
     Run run;
     TempDir work;  // script, trace and captured output
@@ -583,7 +603,9 @@ Run run_script(std::string_view script, const RunOptions& options) {
     spawn_and_wait(args, work.file("stdout.txt"), work.file("stderr.txt"), options.timeout_seconds, run);
     run.stdout_text = read_file(work.file("stdout.txt"));
     if (run.stderr_text.empty()) run.stderr_text = read_file(work.file("stderr.txt"));
-    parse_trace(read_file(trace_path), run);
+    const std::string trace = read_file(trace_path);
+    keep_trace(script, args, trace);
+    parse_trace(trace, run);
     return run;
 }
 

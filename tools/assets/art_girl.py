@@ -68,6 +68,12 @@ def skin(ctx, f, neck_to=2.0, shoulders=None):
     ctx.new_path()
     ctx.rectangle(-0.3, 0.9, 0.6, neck_to - 0.9)
     draw.fill_stroke(ctx, P["skin_shade"], None)
+    if neck_to > 1.3:  # the neck's sides, outlined from under the chin down to the shoulders
+        for side in (-1, 1):
+            ctx.new_path()
+            ctx.move_to(side * 0.3, 1.1)
+            ctx.line_to(side * 0.3, neck_to)
+            draw.stroke(ctx, P["ink"], lw)
     if shoulders:
         shoulders(ctx)
     for side in (-1, 1):
@@ -81,8 +87,8 @@ def brows(ctx, f, colour=None):
     colour = colour or darker_hair()
     for side in (-1, 1):
         ctx.new_path()
-        ctx.move_to(side * 0.28, -0.36)
-        ctx.curve_to(side * 0.4, -0.47, side * 0.62, -0.47, side * 0.74, -0.38)
+        ctx.move_to(side * 0.28, -0.41)
+        ctx.curve_to(side * 0.4, -0.52, side * 0.62, -0.52, side * 0.74, -0.43)
         draw.stroke(ctx, colour, f.lw * 1.8)
 
 
@@ -151,8 +157,8 @@ def iris(ctx, f, side, colour, style=0):
 
 
 LENS = [  # (colour, pupil style) of lens 1..10; the plain eye ball is brown
-    ("#3e8ee8", 0), ("#4cc46a", 1), ("#9b6ad6", 2), ("#ff6fae", 3), ("#1fa89a", 4),
-    ("#f0a030", 5), ("#8a8f9e", 1), ("#e04848", 2), ("#5ad0f0", 3), ("#c9a0ff", 0),
+    ("#3e8ee8", 0), ("#4cc46a", 1), ("#6a2fd0", 2), ("#ff6fae", 3), ("#f0c030", 4),
+    ("#f07a20", 5), ("#8a8f9e", 1), ("#e04848", 2), ("#8adf40", 3), ("#a05a30", 1),
 ]
 PLAIN_EYE = ("#7a4a2e", 0)
 
@@ -162,112 +168,251 @@ def lens_colour(n):
     return draw.rgb(hexc), style
 
 
+# The upper lid of each eye (side * x outwards), the line the lashes grow from.
+def lid(cx, side):
+    return ((cx - side * 0.27, 0.02), (cx - side * 0.15, -0.25), (cx + side * 0.15, -0.25), (cx + side * 0.3, -0.04))
+
+
+def lid_path(ctx, cx, side, dy=0.0):
+    p0, p1, p2, p3 = [(x, y + dy) for x, y in lid(cx, side)]
+    ctx.move_to(*p0)
+    ctx.curve_to(*p1, *p2, *p3)
+
+
+BROW_CLEAR = -0.37  # lash tips stay below this line (the brows start at -0.41)
+
+# colour, lashes, length, where along the lid they start (0 inner corner .. 1 outer), liner wing,
+# lower lashes, stroke weight: ten sets that differ in colour and in shape.
+LASHES = [
+    ("#2e2540", 5, 0.12, 0.25, False, 0, 1.0),   # 1 natural black
+    ("#8a4a1a", 3, 0.24, 0.55, False, 0, 1.5),   # 2 brown, long bold outer flicks
+    ("#2a5ad0", 4, 0.13, 0.45, True, 0, 1.3),    # 3 blue with a winged liner
+    ("#7a3fc0", 8, 0.1, 0.1, False, 0, 0.9),     # 4 purple, dense
+    ("#1e7a7a", 4, 0.13, 0.35, False, 3, 1.0),   # 5 teal with lower lashes
+    ("#c0307a", 5, 0.16, 0.4, True, 0, 1.2),     # 6 magenta, curled, winged
+    ("#2f8a3a", 7, 0.17, 0.2, False, 0, 0.9),    # 7 green doll lashes
+    ("#e8a000", 3, 0.12, 0.55, False, 0, 1.6),   # 8 gold, a thick liner
+    ("#e0701e", 6, 0.11, 0.3, False, 4, 1.0),    # 9 copper, lower lashes
+    ("#a050c0", 2, 0.22, 0.75, False, 2, 1.2),   # 10 orchid, two long flicks
+]
+
+
 def lashes(ctx, f, n=1):
-    """Upper lid line and lashes; ten styles (length, count, curl, colour)."""
-    colours = ["#2e2540", "#5a2d4a", "#2a3f8a", "#6a3fa8", "#3b2416",
-               "#2e2540", "#a02d6a", "#1e5a5a", "#2e2540", "#4a2060"]
-    col = draw.rgb(colours[(n - 1) % 10])
-    count = 3 + (n % 4)
-    length = 0.12 + 0.03 * ((n * 3) % 5)
-    curl = 0.5 + 0.15 * (n % 3)
-    lw = f.lw * (1.6 + 0.2 * (n % 3))
+    """Upper lid line and lashes of set n; the tips stay under the brows."""
+    hexc, count, length, start, wing, lower, weight = LASHES[(n - 1) % 10]
+    col = draw.rgb(hexc)
+    lw = f.lw * 1.7 * weight
     for side in (-1, 1):
         cx = side * 0.5
         ctx.new_path()
-        ctx.move_to(cx - side * 0.27, 0.02)
-        ctx.curve_to(cx - side * 0.15, -0.24, cx + side * 0.15, -0.24, cx + side * 0.3, -0.04)
+        lid_path(ctx, cx, side)
         draw.stroke(ctx, col, lw * 1.3)
         for i in range(count):
-            t = (i + 1) / (count + 1)
-            a = math.pi * (0.9 - 0.5 * t)
-            bx = cx + side * (-0.2 + 0.45 * t)
-            by = -0.2 + 0.1 * abs(t - 0.45)
-            ex = bx + side * length * math.cos(a) * -1 * -1 * (0.6 + t)
-            ey = by - length * (0.8 + curl * t)
+            t = start + (1 - start) * (i + 0.5) / count
+            bx, by = bezier(*lid(cx, side), min(t, 0.97))
+            a = math.radians(100 - 70 * t)          # up at the inner end, outwards at the outer end
+            reach = length * (0.7 + 0.5 * t)
+            ex, ey = bx + side * reach * math.cos(a), by - reach * math.sin(a)
+            ey = max(ey, BROW_CLEAR)
             ctx.new_path()
             ctx.move_to(bx, by)
-            ctx.curve_to(bx + side * length * 0.2, by - length * 0.5, ex, ey + length * 0.3, ex + side * 0.04, ey)
+            ctx.curve_to(bx + side * reach * 0.1, by - reach * 0.6, ex - side * reach * 0.2, ey + reach * 0.1, ex, ey)
             draw.stroke(ctx, col, lw * 0.7)
-        if n in (3, 6, 9):  # winged liner
+        if wing:
             ctx.new_path()
-            ctx.move_to(cx + side * 0.26, -0.05)
-            ctx.line_to(cx + side * 0.42, -0.16)
+            ctx.move_to(cx + side * 0.24, -0.08)
+            ctx.curve_to(cx + side * 0.32, -0.1, cx + side * 0.4, -0.15, cx + side * 0.46, -0.2)
             draw.stroke(ctx, col, lw)
+        for i in range(lower):
+            t = 0.35 + 0.6 * i / max(lower - 1, 1)
+            bx = cx + side * (-0.2 + 0.45 * t)
+            by = 0.19 * math.sqrt(max(0.0, 1 - ((bx - cx) / 0.26) ** 2)) + 0.01
+            ctx.new_path()
+            ctx.move_to(bx, by)
+            ctx.line_to(bx + side * 0.03, by + 0.07)
+            draw.stroke(ctx, col, lw * 0.45)
 
 
-SHADOWS = ["#c06ad6", "#4aa3f0", "#3cc2c2", "#6cc96c", "#ffb02e",
-           "#ff6fae", "#8a5cf0", "#f07a9a", "#f0c060", "#2f6fe0"]
+# colour, look: ten shadows that differ in colour and in how they sit on the lid.
+SHADOWS = [
+    ("#8a3fe0", "full"), ("#4aa3f0", "glitter"), ("#3cc2c2", "winged"), ("#6cc96c", "two_tone"),
+    ("#ffb02e", "halo"), ("#ff6fae", "crease"), ("#b8c0d0", "stars"), ("#c8708a", "smoky"),
+    ("#f04848", "rainbow"), ("#ff8ad8", "hearts"),
+]
+
+
+def lid_area(ctx, cx, side, top=-0.42, reach=0.34):
+    """The lid from the lash line up towards the brow, as one closed path."""
+    ctx.new_path()
+    lid_path(ctx, cx, side)
+    ctx.curve_to(cx + side * (reach + 0.02), -0.1, cx + side * 0.22, top, cx, top + 0.02)
+    ctx.curve_to(cx - side * 0.2, top + 0.03, cx - side * 0.32, -0.16, cx - side * 0.27, 0.02)
+    ctx.close_path()
 
 
 def shadow(ctx, f, n=1):
-    col = draw.rgb(SHADOWS[(n - 1) % 10])
-    shape = n % 3
+    hexc, look = SHADOWS[(n - 1) % 10]
+    col = draw.rgb(hexc)
     for side in (-1, 1):
         cx = side * 0.5
-        ctx.new_path()
-        ctx.move_to(cx - side * 0.28, -0.02)
-        top = -0.34 if shape == 0 else -0.3
-        ctx.curve_to(cx - side * 0.22, top, cx + side * 0.2, top - 0.04, cx + side * (0.4 if shape == 2 else 0.32), -0.1)
-        ctx.curve_to(cx + side * 0.12, -0.2, cx - side * 0.12, -0.2, cx - side * 0.28, -0.02)
-        ctx.close_path()
-        ctx.set_source(draw.linear(ctx, cx, -0.05, cx, top, [(0, draw.with_alpha(col, 0.9)), (1, draw.with_alpha(draw.lighter(col, 0.4), 0.35))]))
+        top = -0.46 if look == "smoky" else -0.42
+        lid_area(ctx, cx, side, top)
+        if look == "halo":
+            ctx.set_source(draw.radial(ctx, cx, -0.2, 0.3, [(0, draw.with_alpha(P["white"], 0.95)),
+                                                              (0.45, draw.with_alpha(draw.lighter(col, 0.4), 0.95)),
+                                                              (1, draw.with_alpha(col, 0.95))]))
+        elif look == "two_tone":  # pale inner half, coloured outer half
+            pale, full = draw.rgb("#fff1b8", 0.95), draw.with_alpha(col, 0.95)
+            ctx.set_source(draw.linear(ctx, cx - side * 0.3, 0, cx + side * 0.3, 0,
+                                       [(0, pale), (0.45, pale), (0.55, full), (1, full)]))
+        elif look == "rainbow":  # three bands from the lashes up
+            bands = [draw.with_alpha(col, 0.95), draw.rgb("#ffd54f", 0.95), draw.rgb("#4aa3f0", 0.95)]
+            stops = []
+            for k, c in enumerate(bands):
+                stops += [(k / 3 + (0.01 if k else 0), c), ((k + 1) / 3, c)]
+            ctx.set_source(draw.linear(ctx, 0, -0.2, 0, top, stops))
+        else:
+            alpha = 0.95 if look != "smoky" else 1.0
+            ctx.set_source(draw.linear(ctx, cx, -0.15, cx, top, [(0, draw.with_alpha(col, alpha)),
+                                                                 (1, draw.with_alpha(draw.lighter(col, 0.35), 0.75))]))
         ctx.fill()
-        if shape == 1:
-            for k in range(3):
-                draw.circle(ctx, cx + side * (-0.1 + 0.12 * k), -0.22 + 0.02 * k, 0.018)
+        if look == "winged":
+            draw.polygon(ctx, [(cx + side * 0.26, -0.06), (cx + side * 0.52, -0.3), (cx + side * 0.22, -0.3)])
+            ctx.set_source_rgba(*draw.with_alpha(col, 0.95))
+            ctx.fill()
+        elif look == "crease":
+            ctx.new_path()
+            ctx.move_to(cx - side * 0.24, -0.12)
+            ctx.curve_to(cx - side * 0.1, -0.4, cx + side * 0.2, -0.4, cx + side * 0.33, -0.1)
+            draw.stroke(ctx, draw.darker(col, 0.45), f.lw * 1.6)
+        elif look == "glitter":
+            for k in range(7):
+                draw.circle(ctx, cx + side * (-0.18 + 0.07 * k), -0.3 + 0.05 * ((k * 3) % 3), 0.02)
                 draw.fill_stroke(ctx, P["white"], None)
+        elif look == "stars":
+            for k in range(3):
+                draw.star_path(ctx, cx + side * (-0.12 + 0.14 * k), -0.3 + 0.03 * (k % 2), 0.06, 0.025)
+                draw.fill_stroke(ctx, P["yellow_light"], None)
+        elif look == "hearts":
+            for k in range(3):
+                draw.heart_path(ctx, cx + side * (-0.12 + 0.14 * k), -0.3 + 0.03 * (k % 2), 0.04)
+                draw.fill_stroke(ctx, P["pink_light"], None)
 
 
-LIPS = ["#f0455a", "#ff6fae", "#d63d86", "#c0392b", "#ff9a7a",
-        "#9b4ad6", "#e0607a", "#ff3f7f", "#b05070", "#ff7f50"]
+# colour, width, upper and lower height, cupid's bow dip, corner lift, finish: ten mouths.
+LIPS = [
+    ("#f0455a", 0.22, 0.075, 0.1, 0.6, 0.0, "plain"),     # 1 classic red
+    ("#ff6fae", 0.17, 0.1, 0.12, 0.9, 0.0, "gloss"),      # 2 pink heart mouth
+    ("#c0392b", 0.27, 0.06, 0.08, 0.4, 0.05, "plain"),    # 3 wide dark smile
+    ("#ff9a7a", 0.14, 0.07, 0.1, 0.3, 0.0, "gloss"),      # 4 small peach pout
+    ("#9b4ad6", 0.22, 0.08, 0.11, 0.6, 0.0, "ombre"),     # 5 purple ombre
+    ("#ff3f7f", 0.24, 0.09, 0.13, 0.7, 0.0, "shine"),     # 6 hot pink, big shine
+    ("#ff9fd0", 0.21, 0.08, 0.1, 0.6, 0.0, "two_tone"),   # 7 baby pink, two tones
+    ("#e0607a", 0.12, 0.09, 0.12, 0.1, 0.0, "kiss"),      # 8 rose, a round kiss
+    ("#d63d86", 0.25, 0.05, 0.06, 0.5, 0.06, "plain"),    # 9 berry, thin smile
+    ("#ff8c1a", 0.19, 0.09, 0.12, 0.8, 0.0, "sparkle"),   # 10 orange with sparkles
+]
 
 
 def lips(ctx, f, n=1):
-    col = draw.rgb(LIPS[(n - 1) % 10])
-    w = 0.2 + 0.03 * (n % 3)
-    h_top, h_bot = 0.07 + 0.01 * (n % 2), 0.09 + 0.015 * (n % 3)
+    hexc, w, h_top, h_bot, dip, lift, finish = LIPS[(n - 1) % 10]
+    col = draw.rgb(hexc)
+    ink = draw.darker(col, 0.45)
     y = 0.8
+    cy = y - lift
     ctx.new_path()
-    ctx.move_to(-w, y)
-    ctx.curve_to(-w * 0.6, y - h_top * 1.2, -w * 0.2, y - h_top * 1.3, 0, y - h_top * 0.6)
-    ctx.curve_to(w * 0.2, y - h_top * 1.3, w * 0.6, y - h_top * 1.2, w, y)
-    ctx.curve_to(w * 0.6, y + h_bot * 1.4, -w * 0.6, y + h_bot * 1.4, -w, y)
+    ctx.move_to(-w, cy)
+    ctx.curve_to(-w * 0.6, y - h_top * 1.2, -w * 0.2, y - h_top * 1.3, 0, y - h_top * (1.3 - dip))
+    ctx.curve_to(w * 0.2, y - h_top * 1.3, w * 0.6, y - h_top * 1.2, w, cy)
+    ctx.curve_to(w * 0.6, y + h_bot * 1.4, -w * 0.6, y + h_bot * 1.4, -w, cy)
     ctx.close_path()
-    draw.fill_stroke(ctx, col, draw.darker(col, 0.45), f.lw * 0.8)
+    if finish == "ombre":
+        ctx.set_source(draw.radial(ctx, 0, y, w, [(0, draw.lighter(col, 0.6)), (1, draw.darker(col, 0.2))]))
+        ctx.fill_preserve()
+        draw.stroke(ctx, ink, f.lw * 0.8)
+    elif finish == "two_tone":
+        draw.fill_stroke(ctx, draw.lighter(col, 0.45), ink, f.lw * 0.8)
+        ctx.new_path()
+        ctx.move_to(-w, cy)
+        ctx.curve_to(-w * 0.6, y - h_top * 1.2, -w * 0.2, y - h_top * 1.3, 0, y - h_top * (1.3 - dip))
+        ctx.curve_to(w * 0.2, y - h_top * 1.3, w * 0.6, y - h_top * 1.2, w, cy)
+        ctx.curve_to(w * 0.3, y + 0.01, -w * 0.3, y + 0.01, -w, cy)
+        ctx.close_path()
+        draw.fill_stroke(ctx, draw.darker(col, 0.15), ink, f.lw * 0.8)
+    else:
+        draw.fill_stroke(ctx, col, ink, f.lw * 0.8)
     ctx.new_path()
-    ctx.move_to(-w * 0.9, y + 0.005)
-    ctx.curve_to(-w * 0.3, y + 0.03, w * 0.3, y + 0.03, w * 0.9, y + 0.005)
-    draw.stroke(ctx, draw.darker(col, 0.45), f.lw * 0.7)
-    draw.shine(ctx, w * 0.35, y + h_bot * 0.55, w * 0.18, h_bot * 0.25, 0.6)
+    if finish == "kiss":
+        draw.ellipse(ctx, 0, y + 0.01, w * 0.3, h_bot * 0.3)
+        draw.fill_stroke(ctx, draw.darker(col, 0.25), None)
+    else:
+        ctx.move_to(-w * 0.9, cy + 0.005)
+        ctx.curve_to(-w * 0.3, y + 0.03, w * 0.3, y + 0.03, w * 0.9, cy + 0.005)
+        draw.stroke(ctx, ink, f.lw * 0.7)
+    if finish in ("gloss", "shine", "plain", "ombre", "two_tone"):
+        big = 1.8 if finish == "shine" else 1.0
+        draw.shine(ctx, w * 0.35, y + h_bot * 0.55, w * 0.18 * big, h_bot * 0.25 * big, 0.6)
+    if finish == "sparkle":
+        for k in (-1, 0, 1):
+            draw.star_path(ctx, k * w * 0.5, y + h_bot * (0.5 if k else -0.3), 0.03, 0.012, 4)
+            draw.fill_stroke(ctx, P["white"], None)
 
 
-BLUSH = ["#ff9fb0", "#ff7f9f", "#ffa07a", "#f08bd0", "#ff6f6f",
-         "#ffb6c1", "#e07ab0", "#ff8fa0", "#f0a0ff", "#ff9060"]
+# colour, shape: ten blushes.
+BLUSH = [
+    ("#ff9fb0", "oval"), ("#ff6f8f", "heart"), ("#ffa07a", "star"), ("#f08bd0", "strokes"),
+    ("#ff6f6f", "freckles"), ("#d070ff", "soft"), ("#e07ab0", "flower"), ("#ffb050", "sparkles"),
+    ("#c890ff", "swirl"), ("#ff7060", "sweep"),
+]
 
 
 def blush(ctx, f, n=1):
-    col = draw.with_alpha(draw.rgb(BLUSH[(n - 1) % 10]), 0.55)
-    shape = (n - 1) % 5
+    hexc, shape = BLUSH[(n - 1) % 10]
+    base = draw.rgb(hexc)
+    col = draw.with_alpha(base, 0.6)
     for side in (-1, 1):
         x, y = side * 0.62, 0.62
-        if shape == 0:
+        if shape == "oval":
             draw.ellipse(ctx, x, y, 0.19, 0.12)
-        elif shape == 1:
-            draw.heart_path(ctx, x, y, 0.12)
-        elif shape == 2:
-            draw.star_path(ctx, x, y, 0.15, 0.07)
-        elif shape == 3:
+        elif shape == "heart":
+            draw.heart_path(ctx, x, y, 0.13)
+        elif shape == "star":
+            draw.star_path(ctx, x, y, 0.16, 0.07)
+        elif shape == "strokes":
             for k in range(3):
                 draw.ellipse(ctx, x + side * (k - 1) * 0.08, y, 0.025, 0.08, side * 0.4)
-        else:
-            draw.circle(ctx, x, y, 0.14)
+        elif shape == "freckles":
+            for k in range(6):
+                draw.circle(ctx, x + side * (-0.12 + 0.05 * k), y + 0.04 * ((k * 2) % 3) - 0.04, 0.025)
+        elif shape == "soft":
+            draw.circle(ctx, x, y, 0.2)
+            ctx.set_source(draw.radial(ctx, x, y, 0.2, [(0, draw.with_alpha(base, 0.7)),
+                                                        (1, draw.with_alpha(base, 0.0))]))
+            ctx.fill()
+            continue
+        elif shape == "flower":
+            draw.flower_path(ctx, x, y, 0.15)
+        elif shape == "sparkles":
+            for k in range(3):
+                draw.star_path(ctx, x + side * (-0.1 + 0.1 * k), y + 0.05 * (k % 2), 0.07, 0.025, 4)
+        elif shape == "swirl":
+            ctx.new_path()
+            for k in range(40):
+                a = k * 0.35
+                r = 0.015 + 0.004 * k
+                px, py = x + side * r * math.cos(a), y + r * math.sin(a)
+                ctx.move_to(px, py) if k == 0 else ctx.line_to(px, py)
+            draw.stroke(ctx, draw.with_alpha(base, 0.85), f.lw * 2.2)
+            continue
+        else:  # sweep
+            draw.ellipse(ctx, x + side * 0.02, y - 0.04, 0.24, 0.07, -side * 0.45)
         ctx.set_source_rgba(*col)
         ctx.fill()
 
 
 # ------------------------------------------------------------------ hair
 
-HAIR = ["#7a4a2e", "#f2c94c", "#2e2540", "#d0522d", "#ff8fc8",
+HAIR = ["#7a4a2e", "#f2c94c", "#2e2540", "#ff7a2a", "#ff8fc8",
         "#9b6ad6", "#4aa3f0", "#a0522d", "#ece6d8", "#2fa8a0"]
 
 
@@ -319,7 +464,7 @@ def hair(ctx, f, n, length):
     draw.shine(ctx, -0.45, -0.88, 0.28, 0.07, 0.45)
     # the style's own extras
     if style == 2:  # ponytail
-        draw.ellipse(ctx, 1.15, -0.6, 0.3, 0.7, 0.5)
+        draw.ellipse(ctx, 0.98, -1.2, 0.26, 0.5, 0.95)  # high on the crown, clear of the eye
         draw.fill_stroke(ctx, col, ink, lw)
     elif style == 4:  # two buns
         for side in (-1, 1):
@@ -332,7 +477,7 @@ def hair(ctx, f, n, length):
                 draw.fill_stroke(ctx, col, ink, lw)
     elif style == 9:  # twin tails with ribbons
         for side in (-1, 1):
-            draw.ellipse(ctx, side * 1.35, 0.6, 0.25, 0.75, side * 0.2)
+            draw.ellipse(ctx, side * 1.17, 0.55, 0.17, 0.72, side * 0.08)  # clear of the side panel
             draw.fill_stroke(ctx, col, ink, lw)
             draw.heart_path(ctx, side * 1.05, -0.45, 0.14)
             draw.fill_stroke(ctx, P["pink"], P["ink"], lw)
@@ -370,21 +515,44 @@ def jewel(ctx, kind, x, y, r, col, lw):
     draw.fill_stroke(ctx, draw.with_alpha(P["white"], 0.8), None)
 
 
+# style, jewel kind, colour: ten pairs of earrings.
+EARRINGS = [
+    ("hoop", 0, "#f5c542"), ("stud", 1, "#d8dde6"), ("drop", 2, "#ff6fae"), ("drop", 3, "#4aa3f0"),
+    ("drop", 4, "#9b6ad6"), ("hoop", 2, "#4cc46a"), ("cherries", 0, "#f0455a"), ("chain", 0, "#3cc2c2"),
+    ("long", 3, "#ffb02e"), ("stud", 4, "#ffffff"),
+]
+
+
 def earrings(ctx, f, n):
-    col = draw.rgb(JEWEL[(n - 1) % 10])
+    style, kind, hexc = EARRINGS[(n - 1) % 10]
+    col = draw.rgb(hexc)
     metal = P["gold"] if n % 2 else P["silver"]
     lw = f.lw * 0.8
-    kind = (n - 1) % 5
     for side in (-1, 1):
         x, y = side * 1.03, 0.52
         draw.circle(ctx, x, y, 0.035)
         draw.fill_stroke(ctx, metal, draw.darker(metal, 0.4), lw)
-        if n in (1, 6):  # hoops
-            draw.circle(ctx, x, y + 0.17, 0.15)
-            draw.stroke(ctx, metal, f.lw * 2.2)
-            jewel(ctx, kind, x, y + 0.32, 0.05, col, lw)
+        if style == "hoop":
+            draw.circle(ctx, x, y + 0.17, 0.15 if n == 1 else 0.2)
+            draw.stroke(ctx, col if n != 1 else metal, f.lw * 2.2)
+            if n != 1:
+                jewel(ctx, kind, x, y + 0.37, 0.06, col, lw)
+        elif style == "stud":
+            jewel(ctx, kind, x, y + 0.02, 0.09, col, lw)
+        elif style == "cherries":
+            for dx in (-0.06, 0.06):
+                ctx.new_path()
+                ctx.move_to(x, y)
+                ctx.line_to(x + dx, y + 0.16)
+                draw.stroke(ctx, P["green_dark"], f.lw)
+                draw.circle(ctx, x + dx, y + 0.2, 0.06)
+                draw.fill_stroke(ctx, col, draw.darker(col, 0.4), lw)
+        elif style == "chain":
+            for k in range(3):
+                draw.circle(ctx, x, y + 0.1 + k * 0.11, 0.045)
+                draw.fill_stroke(ctx, col, draw.darker(col, 0.5), lw)
         else:
-            drop = 0.12 + 0.06 * (n % 3)
+            drop = 0.3 if style == "long" else 0.14
             ctx.new_path()
             ctx.move_to(x, y)
             ctx.line_to(x, y + drop)
@@ -392,27 +560,50 @@ def earrings(ctx, f, n):
             jewel(ctx, kind, x, y + drop + 0.08, 0.08, col, lw)
 
 
+def bezier(p0, p1, p2, p3, t):
+    u = 1 - t
+    return tuple(u ** 3 * a + 3 * u * u * t * b + 3 * u * t * t * c + t ** 3 * d for a, b, c, d in zip(p0, p1, p2, p3))
+
+
+# Each necklace: chain (metal, beads, pearls, ribbon, double), pendant kind (jewel() kinds, None), colour.
+NECKLACES = [
+    ("metal", 0, "#4aa3f0"), ("beads", None, "#ff4f9a"), ("ribbon", 2, "#f04848"), ("double", 1, "#ffd54f"),
+    ("pearls", 3, "#9b6ad6"), ("ribbon", 4, "#ffffff"), ("metal", 2, "#4cc46a"), ("double", 0, "#ff7a3c"),
+    ("beads", None, "#3cc2c2"), ("ribbon", 4, "#8a5cf0"),
+]
+# Where the chain lies, in face units: round the neck, below the chin and above the portrait's
+# bottom panel (the makeup screen cuts her off at 2.36 below the eyes).
+CHAIN = ((-0.33, 1.62), (-0.3, 2.05), (0.3, 2.05), (0.33, 1.62))
+
+
 def necklace(ctx, f, n):
-    col = draw.rgb(JEWEL[(n + 2) % 10])
-    metal = P["gold"] if n % 2 else P["silver"]
+    chain, pendant, hexc = NECKLACES[n - 1]
+    col = draw.rgb(hexc)
+    metal = P["gold"] if n in (1, 4, 10) else P["silver"]
     lw = f.lw
-    kind = (n - 1) % 5
-    ctx.new_path()
-    ctx.move_to(-0.45, 1.88)
-    ctx.curve_to(-0.4, 2.3, 0.4, 2.3, 0.45, 1.88)
-    if n in (2, 5, 8):  # beads
-        for i in range(11):
-            t = i / 10
-            x = -0.45 + 0.9 * t
-            yb = 1.88 + 0.42 * (1 - (2 * t - 1) ** 2) * 0.78
-            draw.circle(ctx, x, yb, 0.05)
-            draw.fill_stroke(ctx, col if i % 2 else P["white"], draw.darker(col, 0.5), lw * 0.6)
+    if chain in ("metal", "double", "ribbon"):
+        for k, dy in enumerate((0, 0.09) if chain == "double" else (0,)):
+            ctx.new_path()
+            p0, p1, p2, p3 = [(x, y + dy) for x, y in CHAIN]
+            ctx.move_to(*p0)
+            ctx.curve_to(*p1, *p2, *p3)
+            width = {"metal": 1.8, "double": 1.5, "ribbon": 4.0}[chain]
+            draw.stroke(ctx, draw.darker(col if chain == "ribbon" else metal, 0.35), lw * (width + 1.2))
+            ctx.new_path()
+            ctx.move_to(*p0)
+            ctx.curve_to(*p1, *p2, *p3)
+            draw.stroke(ctx, col if chain == "ribbon" else metal, lw * width)
     else:
-        draw.stroke(ctx, metal, lw * (1.8 if n % 3 else 2.6))
-    jewel(ctx, kind, 0, 2.32 + 0.05 * (n % 2), 0.13 + 0.02 * (n % 3), col, lw)
-    if n in (4, 9):
-        for side in (-1, 1):
-            jewel(ctx, 0, side * 0.25, 2.17, 0.06, col, lw * 0.7)
+        count = 13
+        for i in range(count):
+            x, y = bezier(*CHAIN, i / (count - 1))
+            r = 0.045 if chain == "pearls" else 0.05
+            draw.circle(ctx, x, y, r)
+            fill = P["white"] if chain == "pearls" else (col if i % 2 else draw.lighter(col, 0.55))
+            draw.fill_stroke(ctx, fill, draw.darker(col, 0.5), lw * 0.6)
+    if pendant is not None:
+        _x, y = bezier(*CHAIN, 0.5)
+        jewel(ctx, pendant, 0, y + 0.1, 0.11, col, lw)
 
 
 # ------------------------------------------------------------------ poses: bodies
@@ -474,57 +665,185 @@ def in_face(f, fn):
     return paint
 
 
-# Dress-up figure, drawn in design-image pixels around the face of the dress pose.
+# The whole figure, drawn in design-image pixels around the face of the dress
+# pose (the dress-up and photo screens); the menu girl is the same figure drawn
+# larger.  The left half is drawn and mirrored about the figure's middle line.
 FIG = {
-    "shoulder_y": 200, "waist_y": 330, "hip_y": 395, "knee_y": 640, "ankle_y": 860,
-    "wrist_l": (322, 468), "wrist_r": (470, 468), "foot_l": (375, 882), "foot_r": (418, 882),
+    "mid_x": 396, "shoulder_y": 200, "waist_y": 330, "hip_y": 395, "knee_y": 640, "ankle_y": 860,
+    "wrist_l": (314, 468), "wrist_r": (478, 468), "foot_l": (376, 882), "foot_r": (416, 882),
+    "ground": 7,  # the soles stand this far below the foot points
 }
 
 
-def figure_body(ctx):
-    ink, lw = P["ink"], 2.5
-    # legs
-    for x in (378, 415):
-        ctx.new_path()
-        ctx.move_to(x - 13, FIG["hip_y"])
-        ctx.line_to(x - 9, FIG["ankle_y"])
-        ctx.line_to(x + 9, FIG["ankle_y"])
-        ctx.line_to(x + 13, FIG["hip_y"])
-        ctx.close_path()
-        draw.fill_stroke(ctx, P["skin"], ink, lw)
-    # arms
-    for (sx, wx) in ((352, FIG["wrist_l"]), (440, FIG["wrist_r"])):
-        ctx.new_path()
-        ctx.move_to(sx, FIG["shoulder_y"] + 4)
-        ctx.curve_to(sx + (wx[0] - sx) * 0.4, 300, wx[0], 400, wx[0], wx[1])
-        draw.stroke(ctx, ink, 15)
-        ctx.new_path()
-        ctx.move_to(sx, FIG["shoulder_y"] + 4)
-        ctx.curve_to(sx + (wx[0] - sx) * 0.4, 300, wx[0], 400, wx[0], wx[1])
-        draw.stroke(ctx, P["skin"], 11)
-        draw.ellipse(ctx, wx[0], wx[1] + 14, 8, 12)
-        draw.fill_stroke(ctx, P["skin"], ink, lw)
-    # torso in a plain slip
+def mirrored(ctx, fn):
+    """fn(ctx, side) for the left half, then again mirrored about the middle line for the right."""
+    fn(ctx, -1)
+    ctx.save()
+    ctx.translate(2 * FIG["mid_x"], 0)
+    ctx.scale(-1, 1)
+    fn(ctx, 1)
+    ctx.restore()
+
+
+def arm_path(ctx):
+    """The left arm from under the shoulder to the wrist, a tapered limb with an elbow."""
+    wx, wy = FIG["wrist_l"]
     ctx.new_path()
-    ctx.move_to(352, FIG["shoulder_y"])
-    ctx.curve_to(345, 260, 362, 300, 364, FIG["waist_y"])
-    ctx.curve_to(356, 360, 356, 380, 360, FIG["hip_y"] + 20)
-    ctx.line_to(432, FIG["hip_y"] + 20)
-    ctx.curve_to(436, 380, 436, 360, 428, FIG["waist_y"])
-    ctx.curve_to(430, 300, 447, 260, 440, FIG["shoulder_y"])
+    ctx.move_to(358, 206)
+    ctx.curve_to(346, 208, 340, 222, 339, 240)
+    ctx.curve_to(333, 280, 322, 300, 320, 336)           # upper arm, outer side
+    ctx.curve_to(316, 380, wx - 8, 420, wx - 7, wy)      # forearm to the wrist
+    ctx.line_to(wx + 6, wy)
+    ctx.curve_to(wx + 9, 420, 337, 380, 337, 336)        # inner side, the elbow
+    ctx.curve_to(342, 300, 352, 270, 356, 246)
     ctx.close_path()
-    draw.fill_stroke(ctx, P["white"], ink, lw)
 
 
-def figure_character(ctx):
-    f = Face("dress")
-    figure_body(ctx)
+def hand_path(ctx):
+    """The left hand hanging from the wrist, fingers together, the thumb towards the body."""
+    wx, wy = FIG["wrist_l"]
+    ctx.new_path()
+    ctx.move_to(wx - 7, wy - 2)
+    ctx.curve_to(wx - 11, wy + 10, wx - 10, wy + 24, wx - 4, wy + 31)    # back of the hand
+    ctx.curve_to(wx - 1, wy + 35, wx + 4, wy + 33, wx + 5, wy + 27)      # finger tips
+    ctx.curve_to(wx + 6, wy + 22, wx + 5, wy + 18, wx + 6, wy + 15)
+    ctx.curve_to(wx + 10, wy + 16, wx + 13, wy + 12, wx + 10, wy + 8)    # the thumb
+    ctx.curve_to(wx + 8, wy + 4, wx + 7, wy + 1, wx + 6, wy - 2)
+    ctx.close_path()
+
+
+def leg_path(ctx):
+    """The left leg from the hip to the ankle: thigh, knee and calf."""
+    ax = FIG["foot_l"][0]
+    ay, ky, hy = FIG["ankle_y"], FIG["knee_y"], FIG["hip_y"]
+    ctx.new_path()
+    ctx.move_to(360, hy - 10)
+    ctx.curve_to(352, hy + 90, 362, ky - 90, 365, ky)    # outer thigh to the knee
+    ctx.curve_to(356, ky + 60, 364, ay - 90, ax - 7, ay)  # outer calf to the ankle
+    ctx.line_to(ax + 6, ay)
+    ctx.curve_to(ax + 9, ay - 80, 394, ky + 70, 388, ky)  # inner calf
+    ctx.curve_to(388, ky - 80, 396, hy + 80, 396, hy + 24)
+    ctx.line_to(396, hy - 10)
+    ctx.close_path()
+
+
+def foot_path(ctx, fx, fy, side, grow=0.0):
+    """A foot in three-quarter view, the toes pointing outwards (side -1: left)."""
+    g = grow
+    ctx.save()
+    ctx.translate(fx, fy)
+    ctx.scale(side, 1)  # local x grows outwards
+    ctx.new_path()
+    ctx.move_to(-6 - g, -24)
+    ctx.curve_to(-7 - g, -14, -10 - g, -6, -9 - g, 0)        # back of the heel
+    ctx.curve_to(-8 - g, 4 + g, -4, 5 + g, 0, 5 + g)           # the heel's pad
+    ctx.curve_to(6, 5 + g, 12, 7 + g, 18 + g, 7 + g)           # the sole
+    ctx.curve_to(23 + g, 7 + g, 24 + g, 1, 20 + g, -1 - g)     # the toes
+    ctx.curve_to(14, -4 - g, 8, -10 - g, 6 + g, -24)           # the top of the foot
+    ctx.close_path()
+    ctx.restore()
+
+
+def torso_path(ctx):
+    """Shoulders, chest, waist and hips as one outline."""
+    mid, sy, wy, hy = FIG["mid_x"], FIG["shoulder_y"], FIG["waist_y"], FIG["hip_y"]
+    ctx.new_path()
+    ctx.move_to(mid - 14, sy - 4)
+    ctx.curve_to(mid - 22, sy + 4, mid - 34, sy + 4, mid - 44, sy + 8)        # left shoulder line
+    ctx.curve_to(mid - 52, sy + 12, mid - 54, sy + 30, mid - 42, sy + 44)     # round shoulder
+    ctx.curve_to(mid - 40, sy + 80, mid - 28, wy - 30, mid - 28, wy)          # to the waist
+    ctx.curve_to(mid - 30, wy + 30, mid - 38, hy - 20, mid - 36, hy)          # the hip
+    ctx.curve_to(mid - 34, hy + 16, mid - 20, hy + 30, mid, hy + 30)
+    ctx.curve_to(mid + 20, hy + 30, mid + 34, hy + 16, mid + 36, hy)
+    ctx.curve_to(mid + 38, hy - 20, mid + 30, wy + 30, mid + 28, wy)
+    ctx.curve_to(mid + 28, wy - 30, mid + 40, sy + 80, mid + 42, sy + 44)
+    ctx.curve_to(mid + 54, sy + 30, mid + 52, sy + 12, mid + 44, sy + 8)
+    ctx.curve_to(mid + 34, sy + 4, mid + 22, sy + 4, mid + 14, sy - 4)
+    ctx.close_path()
+
+
+def neck_path(ctx):
+    mid, sy = FIG["mid_x"], FIG["shoulder_y"]
+    ctx.new_path()
+    ctx.move_to(mid - 12, 150)
+    ctx.curve_to(mid - 12, 175, mid - 12, sy - 10, mid - 18, sy)
+    ctx.line_to(mid + 18, sy)
+    ctx.curve_to(mid + 12, sy - 10, mid + 12, 175, mid + 12, 150)
+    ctx.close_path()
+
+
+def slip(ctx, lw):
+    """The plain slip she wears under every dress."""
+    mid, sy, hy = FIG["mid_x"], FIG["shoulder_y"], FIG["hip_y"]
+    ctx.new_path()
+    ctx.move_to(mid - 40, sy + 40)
+    ctx.curve_to(mid - 20, sy + 30, mid + 20, sy + 30, mid + 40, sy + 40)
+    ctx.curve_to(mid + 30, sy + 90, mid + 28, 300, mid + 28, FIG["waist_y"])
+    ctx.curve_to(mid + 30, 360, mid + 38, hy - 20, mid + 37, hy + 10)
+    ctx.curve_to(mid + 20, hy + 22, mid - 20, hy + 22, mid - 37, hy + 10)
+    ctx.curve_to(mid - 38, hy - 20, mid - 30, 360, mid - 28, FIG["waist_y"])
+    ctx.curve_to(mid - 28, 300, mid - 30, sy + 90, mid - 40, sy + 40)
+    ctx.close_path()
+    draw.fill_stroke(ctx, P["pink_light"], P["ink"], lw)
+    for side in (-1, 1):  # straps
+        ctx.new_path()
+        ctx.move_to(mid + side * 34, sy + 38)
+        ctx.line_to(mid + side * 32, sy + 6)
+        draw.stroke(ctx, P["pink"], lw * 1.4)
+
+
+def outlined_as_one(ctx, paths, fill, ink, lw):
+    """Fills the paths as one shape with one outline round all of them (no seams where they meet)."""
+    for path in paths:
+        path(ctx)
+        draw.stroke(ctx, ink, 2 * lw)
+    for path in paths:
+        path(ctx)
+        draw.fill_stroke(ctx, fill, None)
+
+
+def figure_body(ctx, lw=2.5):
+    """Legs, feet, arms, hands, torso and neck with their outlines, back to front."""
+    ink = P["ink"]
+
+    fx, fy = FIG["foot_l"]
+
+    def limbs(c, side):
+        outlined_as_one(c, (leg_path, lambda c2: foot_path(c2, fx, fy, -1)), P["skin"], ink, lw)
+        outlined_as_one(c, (arm_path, hand_path), P["skin"], ink, lw)
+    mirrored(ctx, limbs)
+    torso_path(ctx)
+    draw.fill_stroke(ctx, P["skin"], ink, lw)
+    slip(ctx, lw)
+    neck_path(ctx)
+    draw.fill_stroke(ctx, P["skin_shade"], None)
+    for side in (-1, 1):  # the neck's sides, outlined down to the shoulders
+        ctx.new_path()
+        ctx.move_to(FIG["mid_x"] + side * 12, 152)
+        ctx.curve_to(FIG["mid_x"] + side * 12, 175, FIG["mid_x"] + side * 12, FIG["shoulder_y"] - 10,
+                     FIG["mid_x"] + side * 18, FIG["shoulder_y"])
+        draw.stroke(ctx, ink, lw)
+    ctx.new_path()  # collarbones
+    for side in (-1, 1):
+        ctx.move_to(FIG["mid_x"] + side * 6, FIG["shoulder_y"] + 8)
+        ctx.curve_to(FIG["mid_x"] + side * 14, FIG["shoulder_y"] + 5, FIG["mid_x"] + side * 22,
+                     FIG["shoulder_y"] + 6, FIG["mid_x"] + side * 28, FIG["shoulder_y"] + 8)
+    draw.stroke(ctx, draw.with_alpha(P["ink"], 0.35), lw * 0.6)
+
+
+def figure_head(ctx, f):
+    """Ears, head, brows and nose of the figure (eyes and mouth are layers of their own)."""
     ctx.save()
     f.apply(ctx)
-    skin(ctx, f, 2.1, None)
+    skin(ctx, f, 1.0, None)
     brows(ctx, f)
     nose(ctx, f)
     ctx.restore()
+
+
+def figure_character(ctx):
+    figure_body(ctx)
+    figure_head(ctx, Face("dress"))
 
 
 # ------------------------------------------------------------------ registration

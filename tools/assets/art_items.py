@@ -38,27 +38,41 @@ DRESS_HAIR_LENGTH = 4.6    # on the figure: to the middle of the back
 
 # ------------------------------------------------------------ dress-up body items
 
-def dress(ctx, n):
-    """Dress n on the figure: colour, length, neckline, sleeves and pattern differ."""
-    col = draw.ITEM_COLOURS[n - 1]
-    ink = draw.darker(col, 0.5)
-    lw = 2.5
-    hem = {1: 600, 2: 700, 3: 860, 4: 640, 5: 540, 6: 880, 7: 660, 8: 760, 9: 580, 10: 870}[n]
-    flare = {1: 70, 2: 55, 3: 95, 4: 80, 5: 48, 6: 120, 7: 40, 8: 85, 9: 90, 10: 100}[n]
-    sy, wy = FIG["shoulder_y"], FIG["waist_y"]
-    top = sy + (22 if n in (2, 5, 8) else 4)     # strapless / straps / shoulders
+DRESS_COLOURS = draw.ITEM_COLOURS[:6] + [draw.rgb("#1fa89a")] + draw.ITEM_COLOURS[7:9] + [draw.rgb("#ffd54f")]
+
+
+DRESS_HEM = {1: 600, 2: 700, 3: 800, 4: 640, 5: 540, 6: 820, 7: 660, 8: 760, 9: 580, 10: 720}  # feet stay free
+DRESS_FLARE = {1: 70, 2: 55, 3: 95, 4: 80, 5: 48, 6: 120, 7: 40, 8: 85, 9: 90, 10: 135}
+
+
+def dress_top(n):
+    return FIG["shoulder_y"] + (22 if n in (2, 5, 8) else 4)  # strapless / straps / shoulders
+
+
+def dress_path(ctx, n):
+    hem, flare, wy, top = DRESS_HEM[n], DRESS_FLARE[n], FIG["waist_y"], dress_top(n)
     ctx.new_path()
     ctx.move_to(350, top)
     ctx.curve_to(344, 260, 360, 300, 362, wy)
-    ctx.curve_to(340, 420, 396 - flare - 10, hem - 80, 396 - flare, hem)
+    ctx.curve_to(352, 420, 396 - flare - 10, hem - 80, 396 - flare, hem)
     ctx.curve_to(396 - flare * 0.4, hem + 14, 396 + flare * 0.4, hem + 14, 396 + flare, hem)
-    ctx.curve_to(396 + flare + 10, hem - 80, 452, 420, 430, wy)
+    ctx.curve_to(396 + flare + 10, hem - 80, 440, 420, 430, wy)
     ctx.curve_to(432, 300, 448, 260, 442, top)
     if n in (1, 4, 7, 10):  # round neckline
         ctx.curve_to(420, top + 26, 372, top + 26, 350, top)
     elif n in (3, 6, 9):  # v neckline
         ctx.line_to(396, top + 40)
     ctx.close_path()
+
+
+def dress(ctx, n, lw=2.5, hands=True):
+    """Dress n on the figure: colour, length, neckline, sleeves and pattern differ (hands: her hands
+    in front of the skirt, for the dress on the girl; a thumbnail shows the dress alone)."""
+    col = DRESS_COLOURS[n - 1]
+    ink = draw.darker(col, 0.5)
+    hem, flare = DRESS_HEM[n], DRESS_FLARE[n]
+    sy, wy, top = FIG["shoulder_y"], FIG["waist_y"], dress_top(n)
+    dress_path(ctx, n)
     draw.fill_stroke(ctx, col, ink, lw)
     # waistband
     ctx.new_path()
@@ -106,74 +120,213 @@ def dress(ctx, n):
                 ctx.line_to(x, y + (hem - wy) / 10 + (6 if k % 2 else -2))
             draw.stroke(ctx, light, 4)
     draw.shine(ctx, 372, sy + 40, 7, 18, 0.35)
+    if hands:
+        hands_over_skirt(ctx, n, lw)
 
 
-SHOE_COLOURS = [draw.ITEM_COLOURS[i] for i in (5, 0, 3, 6, 1, 4, 9, 7, 2, 8)]
+def hands_over_skirt(ctx, n, lw):
+    """The hanging hands drawn again where a wide skirt would hide them (the dress layer lies
+    above the body's), so she holds them in front of her skirt."""
+    ctx.save()
+    dress_path(ctx, n)
+    ctx.clip()
+    ctx.rectangle(0, FIG["waist_y"] + 60, 2 * FIG["mid_x"], 1024)
+    ctx.clip()
+    G.mirrored(ctx, lambda c, _side: G.outlined_as_one(c, (G.arm_path, G.hand_path), P["skin"], P["ink"], lw))
+    ctx.restore()
 
 
-def shoes(ctx, n):
-    """Shoes n on both feet: pumps, boots, sandals, sneakers and flats."""
+SHOE_COLOURS = [draw.rgb(c) for c in ("#f04848", "#8a5a3c", "#c8a060", "#2f6fe0", "#ff6fae",
+                                       "#4cc46a", "#2e2540", "#c94fd8", "#2fb8d8", "#ff7a3c")]
+
+# What makes each pair its own: heel (none, stiletto, block, wedge, platform), the shaft's
+# height above the foot point (0: a shoe), straps across the foot, the sole, and a trim.
+SHOE_STYLES = [
+    {"heel": "stiletto"},                                        # 1 pumps
+    {"shaft": 40, "heel": "block", "trim": "cuff"},             # 2 ankle boots
+    {"straps": (-14, -5), "toe_open": True, "heel": "block"},    # 3 sandals
+    {"sole": "thick", "trim": "laces"},                          # 4 sneakers
+    {"trim": "bow"},                                             # 5 ballet flats
+    {"heel": "wedge", "straps": (-16,), "trim": "flower"},      # 6 wedges
+    {"shaft": 150, "heel": "block", "trim": "buttons"},        # 7 knee boots
+    {"straps": (-12,), "trim": "buckle"},                       # 8 mary janes
+    {"shaft": 30, "sole": "thick", "trim": "star"},            # 9 high-top sneakers
+    {"heel": "platform", "straps": (-20,), "trim": "heart"},   # 10 platform heels
+]
+
+
+def shoe_outline(ctx, shaft, open_toe=False):
+    """The shoe's upper in foot coordinates (x outwards, y down, sole at y 7), one path."""
+    ctx.new_path()
+    top = -14 - shaft
+    ctx.move_to(-9, top)
+    ctx.curve_to(-11, -10, -12, -2, -11, 3)
+    ctx.curve_to(-10, 7, -6, 8, 0, 8)
+    ctx.line_to(18, 8)
+    ctx.curve_to(25, 8, 26, 1, 22, -2)
+    if open_toe:
+        ctx.curve_to(19, -4, 16, -3, 14, -5)
+    ctx.curve_to(14, -6, 10, -10, 8, top + (0 if shaft else 4))
+    if shaft:
+        ctx.line_to(8, top)
+    else:
+        ctx.curve_to(4, -9, -4, -9, -9, top)
+    ctx.close_path()
+
+
+def shoe(ctx, n, fx, fy, side, lw=2.5):
+    """Shoe n on one foot, drawn once in foot coordinates and mirrored for the left foot."""
+    style = SHOE_STYLES[n - 1]
     col = SHOE_COLOURS[n - 1]
     ink = draw.darker(col, 0.5)
-    kind = (n - 1) % 5
-    for fx, fy in (FIG["foot_l"], FIG["foot_r"]):
-        side = -1 if fx < 396 else 1
-        if kind == 1:  # boot
-            draw.rounded_rect(ctx, fx - 10, fy - 62, 20, 60, 6)
-            draw.fill_stroke(ctx, col, ink, 2.5)
+    light = draw.lighter(col, 0.55)
+    shaft = style.get("shaft", 0)
+    heel = style.get("heel")
+    ctx.save()
+    ctx.translate(fx, fy)
+    ctx.scale(side, 1)
+    # the heel stands on the ground line (y 8), under the back of the sole
+    shoe_outline(ctx, shaft, style.get("toe_open", False))
+    draw.fill_stroke(ctx, col, ink, lw)
+    if heel == "stiletto":
+        draw.polygon(ctx, [(-13, -1), (-6, 1), (-8.5, 8), (-10.5, 8)])
+        draw.fill_stroke(ctx, ink, ink, 1)
+    elif heel == "block":
+        draw.polygon(ctx, [(-13, 1), (-4, 2), (-5, 8), (-12, 8)])
+        draw.fill_stroke(ctx, ink, ink, 1)
+    if heel in ("wedge", "platform"):
         ctx.new_path()
-        ctx.move_to(fx - 11, fy - 20)
-        ctx.curve_to(fx - 12, fy - 4, fx - 8, fy + 4, fx + side * 2, fy + 6)
-        ctx.curve_to(fx + side * 14, fy + 8, fx + side * 20, fy + 2, fx + side * 18, fy - 6)
-        ctx.curve_to(fx + side * 10, fy - 10, fx + 9, fy - 14, fx + 10, fy - 20)
+        ctx.move_to(-11, 2)
+        ctx.line_to(18 if heel == "platform" else 4, 4)
+        ctx.curve_to(24, 4, 25, 8, 22, 10)
+        ctx.line_to(-10, 10)
         ctx.close_path()
-        draw.fill_stroke(ctx, col, ink, 2.5)
-        if kind == 0:  # heel
+        draw.fill_stroke(ctx, light, ink, lw * 0.8)
+    if style.get("sole") == "thick":
+        ctx.new_path()
+        ctx.move_to(-11, 4)
+        ctx.line_to(22, 4)
+        ctx.curve_to(25, 5, 25, 9, 21, 9)
+        ctx.line_to(-9, 9)
+        ctx.curve_to(-12, 9, -12, 5, -11, 4)
+        ctx.close_path()
+        draw.fill_stroke(ctx, P["white"], ink, lw * 0.7)
+    for y in style.get("straps", ()):
+        ctx.new_path()
+        ctx.move_to(-9, y)
+        ctx.line_to(10, y + 6)
+        draw.stroke(ctx, ink, lw * 1.6)
+        ctx.new_path()
+        ctx.move_to(-9, y)
+        ctx.line_to(10, y + 6)
+        draw.stroke(ctx, light, lw * 0.8)
+    trim = style.get("trim")
+    if trim == "cuff":
+        draw.rounded_rect(ctx, -11, -14 - shaft, 21, 8, 3)
+        draw.fill_stroke(ctx, light, ink, lw * 0.7)
+    elif trim == "laces":
+        for k in range(3):
             ctx.new_path()
-            ctx.rectangle(fx - side * 10 - 3, fy, 6, 14)
-            draw.fill_stroke(ctx, ink, ink, 1)
-        elif kind == 2:  # sandal straps
-            for k in (-14, -6):
-                ctx.new_path()
-                ctx.move_to(fx - 11, fy + k)
-                ctx.line_to(fx + 11, fy + k)
-                draw.stroke(ctx, draw.lighter(col, 0.5), 3)
-        elif kind == 3:  # sneaker sole and laces
-            ctx.new_path()
-            ctx.move_to(fx - 12, fy + 4)
-            ctx.line_to(fx + side * 20, fy + 6)
-            draw.stroke(ctx, P["white"], 4)
-            for k in range(3):
-                draw.circle(ctx, fx + side * (k * 4), fy - 14 + k * 4, 1.8)
-                draw.fill_stroke(ctx, P["white"], None)
-        else:  # flat with a bow
-            draw.heart_path(ctx, fx + side * 6, fy - 8, 4)
-            draw.fill_stroke(ctx, draw.lighter(col, 0.6), ink, 1.2)
+            ctx.move_to(2 + k * 4, -9 + k * 3)
+            ctx.line_to(7 + k * 4, -6 + k * 3)
+            draw.stroke(ctx, P["white"], lw * 0.8)
+    elif trim == "bow":
+        draw.heart_path(ctx, 14, -3, 4)
+        draw.fill_stroke(ctx, light, ink, lw * 0.5)
+    elif trim == "flower":
+        draw.flower_path(ctx, 2, -13, 6)
+        draw.fill_stroke(ctx, P["white"], ink, lw * 0.4)
+    elif trim == "buttons":
+        for k in range(4):
+            draw.circle(ctx, 5, -20 - k * 30, 2.2)
+            draw.fill_stroke(ctx, P["gold"], ink, lw * 0.4)
+    elif trim == "buckle":
+        ctx.rectangle(6, -9, 5, 5)
+        draw.fill_stroke(ctx, P["gold"], ink, lw * 0.5)
+    elif trim == "star":
+        draw.star_path(ctx, -1, -26, 6, 2.6)
+        draw.fill_stroke(ctx, P["white"], ink, lw * 0.4)
+    elif trim == "heart":
+        draw.heart_path(ctx, 12, -2, 4)
+        draw.fill_stroke(ctx, P["white"], ink, lw * 0.5)
+    ctx.restore()
 
 
-def bracelets(ctx, n):
-    """Bracelet n on both wrists: bangles, beads, charms and cuffs."""
-    col = draw.rgb(G.JEWEL[(n + 4) % 10])
-    metal = P["gold"] if n % 2 else P["silver"]
-    kind = (n - 1) % 4
+def shoes(ctx, n, lw=2.5):
+    """Shoes n on both feet; each foot's toes point outwards."""
+    shoe(ctx, n, *FIG["foot_l"], -1, lw)
+    shoe(ctx, n, *FIG["foot_r"], 1, lw)
+
+
+BRACELET_COLOURS = [draw.rgb(c) for c in ("#f5c542", "#ff4f9a", "#2fb8d8", "#8a5cf0", "#4cc46a",
+                                           "#f04848", "#d8dde6", "#ff9a3c", "#1fa89a", "#c94fd8")]
+
+
+def bracelet(ctx, n, wx, y, lw=1.0):
+    """Bracelet n round one wrist at (wx, y): ten kinds, each with its own colour."""
+    col = BRACELET_COLOURS[n - 1]
+    ink = draw.darker(col, 0.5)
+    kind = n - 1
+    if kind == 0:  # a thin golden bangle
+        draw.ellipse(ctx, wx, y, 9, 3.5)
+        draw.stroke(ctx, ink, 4.5 * lw)
+        draw.ellipse(ctx, wx, y, 9, 3.5)
+        draw.stroke(ctx, col, 2.5 * lw)
+    elif kind == 1:  # a row of beads
+        for k in range(6):
+            draw.circle(ctx, wx - 8 + k * 3.2, y + (1 if k % 2 else 0), 2.4)
+            draw.fill_stroke(ctx, col if k % 2 else P["white"], ink, lw)
+    elif kind == 5:  # three strands of pearls
+        for row in (-3.5, 0, 3.5):
+            for k in range(5):
+                draw.circle(ctx, wx - 7.5 + k * 3.8 + (1 if row else 0), y + row, 1.8)
+                draw.fill_stroke(ctx, P["white"], col, 0.8 * lw)
+    elif kind == 2:  # a chain with a heart charm
+        draw.ellipse(ctx, wx, y, 9, 3)
+        draw.stroke(ctx, P["silver"], 2 * lw)
+        draw.heart_path(ctx, wx, y + 6, 3.5)
+        draw.fill_stroke(ctx, col, ink, lw)
+    elif kind == 3:  # a wide cuff with a gem
+        draw.rounded_rect(ctx, wx - 9.5, y - 5, 19, 10, 3)
+        draw.fill_stroke(ctx, col, ink, 1.3 * lw)
+        draw.polygon(ctx, [(wx, y - 3.5), (wx + 3, y), (wx, y + 3.5), (wx - 3, y)])
+        draw.fill_stroke(ctx, P["white"], ink, 0.8 * lw)
+    elif kind == 4:  # two stacked bangles
+        for dy in (-3, 3):
+            draw.ellipse(ctx, wx, y + dy, 9, 2.8)
+            draw.stroke(ctx, col, 2.6 * lw)
+    elif kind == 6:  # a watch: strap and a round face
+        draw.rounded_rect(ctx, wx - 9, y - 2.5, 18, 5, 2)
+        draw.fill_stroke(ctx, draw.rgb("#6a4a8a"), draw.rgb("#3a2a4a"), lw)
+        draw.circle(ctx, wx, y, 4.5)
+        draw.fill_stroke(ctx, col, draw.rgb("#3a2a4a"), lw)
+        ctx.new_path()
+        ctx.move_to(wx, y)
+        ctx.line_to(wx, y - 3)
+        ctx.move_to(wx, y)
+        ctx.line_to(wx + 2, y)
+        draw.stroke(ctx, draw.rgb("#3a2a4a"), 0.8 * lw)
+    elif kind == 7:  # a braided band
+        for k in range(5):
+            draw.ellipse(ctx, wx - 8 + k * 4, y, 2.6, 3.6, 0.6 if k % 2 else -0.6)
+            draw.fill_stroke(ctx, col if k % 2 else draw.lighter(col, 0.5), ink, 0.8 * lw)
+    elif kind == 8:  # a band of flowers
+        for k in range(3):
+            draw.flower_path(ctx, wx - 6 + k * 6, y, 3.6)
+            draw.fill_stroke(ctx, col, ink, 0.6 * lw)
+            draw.circle(ctx, wx - 6 + k * 6, y, 1.2)
+            draw.fill_stroke(ctx, P["yellow"], None)
+    else:  # a ribbon with a star
+        draw.rounded_rect(ctx, wx - 9, y - 2, 18, 4, 2)
+        draw.fill_stroke(ctx, col, ink, lw)
+        draw.star_path(ctx, wx, y, 5.5, 2.3)
+        draw.fill_stroke(ctx, P["yellow"], draw.darker(P["yellow"], 0.5), 0.8 * lw)
+
+
+def bracelets(ctx, n, lw=1.0):
+    """Bracelet n on both wrists."""
     for wx, wy in (FIG["wrist_l"], FIG["wrist_r"]):
-        y = wy - 6
-        if kind == 0:
-            draw.ellipse(ctx, wx, y, 10, 4)
-            draw.stroke(ctx, metal, 4)
-        elif kind == 1:
-            for k in range(7):
-                draw.circle(ctx, wx - 9 + k * 3, y + (1 if k % 2 else -1), 2.6)
-                draw.fill_stroke(ctx, col if k % 2 else P["white"], draw.darker(col, 0.5), 1)
-        elif kind == 2:
-            draw.ellipse(ctx, wx, y, 10, 3.5)
-            draw.stroke(ctx, metal, 2.5)
-            G.jewel(ctx, (n // 4) % 5, wx, y + 7, 4, col, 1.2)
-        else:
-            draw.rounded_rect(ctx, wx - 10, y - 6, 20, 12, 4)
-            draw.fill_stroke(ctx, metal, draw.darker(metal, 0.4), 1.5)
-            draw.circle(ctx, wx, y, 3)
-            draw.fill_stroke(ctx, col, None)
+        bracelet(ctx, n, wx - 0.5, wy - 5, lw)
 
 
 # ------------------------------------------------------------------ thumbnails
@@ -251,7 +404,7 @@ THUMBS = [
     ("Blusher %d_Penal.png", 90, 90, lambda n: face_item(one_side(lambda c: G.blush(c, THUMB_FACE, n)))),
     ("Earing %d_Penal.png", 100, 100, lambda n: face_item(one_side(lambda c: G.earrings(c, THUMB_FACE, n)))),
     ("neckless_panel_%d.png", 160, 160, lambda n: face_item(lambda c: G.necklace(c, THUMB_FACE, n))),
-    ("Dress %d_Penal.png", 150, 150, lambda n: (lambda c: dress(c, n))),
+    ("Dress %d_Penal.png", 150, 150, lambda n: (lambda c: dress(c, n, hands=False))),
     ("Braclate %d_Penal.png", 150, 150, lambda n: one_side(lambda c: bracelets(c, n), 396)),
     ("Shoe_panel_%d.png", 150, 150, lambda n: (lambda c: shoes(c, n))),
 ]

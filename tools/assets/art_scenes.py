@@ -205,10 +205,11 @@ def cloud(n):
         blobs = [(0.25, 0.6, 0.22), (0.45, 0.42, 0.28), (0.68, 0.55, 0.24), (0.82, 0.66, 0.16)][: 2 + n]
         for bx, by, br in blobs:
             draw.circle(ctx, w * bx, h * by, h * br * 1.4)
-        ctx.rectangle(w * 0.2, h * 0.6, w * 0.65, h * 0.3)
+        x0, x1 = w * blobs[0][0], w * blobs[-1][0]  # a flat base, rounded at both ends
+        draw.rounded_rect(ctx, x0 - h * 0.2, h * 0.55, x1 - x0 + h * 0.4, h * 0.35, h * 0.17)
         ctx.set_source_rgba(*P["white"])
         ctx.fill()
-        draw.ellipse(ctx, w * 0.52, h * 0.88, w * 0.34, h * 0.05)
+        draw.ellipse(ctx, (x0 + x1) / 2, h * 0.88, (x1 - x0) / 2 + h * 0.14, h * 0.05)
         ctx.set_source_rgba(*draw.with_alpha(draw.rgb("cfe8f7"), 0.9))
         ctx.fill()
     return lambda _n: draw.render(200 + 40 * n, 110, paint)
@@ -273,101 +274,107 @@ def title(_n):
     return draw.render(560, 220, paint)
 
 
+def limb(ctx, x0, y0, x1, y1, colour, width, lw=2.5):
+    """A rounded limb from (x0, y0) to (x1, y1), outlined."""
+    for col, wd in ((P["ink"], width + 2 * lw), (colour, width)):
+        ctx.new_path()
+        ctx.move_to(x0, y0)
+        ctx.line_to(x1, y1)
+        draw.stroke(ctx, col, wd)
+
+
 def kid(kind, frame):
-    """A walking child, frame 1..10 of the step cycle."""
+    """A walking child, frame 1..10 of the step cycle, drawn with the girl's face model."""
     phase = (frame - 1) / 10 * 2 * math.pi
     swing = math.sin(phase) * 0.35
 
     def paint(ctx, w, h):
         hip = (w / 2, h * 0.62)
-        for s in (1, -1):  # legs
+        trousers = P["blue_dark"] if kind == "boy" else P["skin"]
+        for s in (1, -1):  # legs and shoes
             a = s * swing
-            ctx.new_path()
-            ctx.move_to(*hip)
-            ctx.line_to(hip[0] + math.sin(a) * h * 0.33, hip[1] + math.cos(a) * h * 0.33)
-            draw.stroke(ctx, P["ink"], 16)
-            ctx.new_path()
-            ctx.move_to(*hip)
-            ctx.line_to(hip[0] + math.sin(a) * h * 0.33, hip[1] + math.cos(a) * h * 0.33)
-            draw.stroke(ctx, P["blue_dark"] if kind == "boy" else P["skin"], 11)
-        for s in (1, -1):  # arms
-            a = -s * swing
-            sx, sy = w / 2, h * 0.38
-            ctx.new_path()
-            ctx.move_to(sx, sy)
-            ctx.line_to(sx + math.sin(a) * h * 0.22, sy + math.cos(a) * h * 0.22)
-            draw.stroke(ctx, P["ink"], 12)
-            ctx.new_path()
-            ctx.move_to(sx, sy)
-            ctx.line_to(sx + math.sin(a) * h * 0.22, sy + math.cos(a) * h * 0.22)
-            draw.stroke(ctx, P["skin"], 8)
+            fx, fy = hip[0] + math.sin(a) * h * 0.31, hip[1] + math.cos(a) * h * 0.31
+            limb(ctx, hip[0] + s * 6, hip[1], fx, fy, trousers, 12)
+            draw.ellipse(ctx, fx + 4, fy + 4, 10, 6)
+            draw.fill_stroke(ctx, P["red"] if kind == "boy" else P["pink_dark"], P["ink"], 2.5)
         if kind == "boy":
             draw.rounded_rect(ctx, w / 2 - 24, h * 0.34, 48, h * 0.3, 12)
             draw.fill_stroke(ctx, P["green"], P["ink"], 3)
         else:
             draw.polygon(ctx, [(w / 2 - 20, h * 0.34), (w / 2 + 20, h * 0.34), (w / 2 + 38, h * 0.68), (w / 2 - 38, h * 0.68)])
             draw.fill_stroke(ctx, P["pink"], P["ink"], 3)
-        f = G.Face(mx=w / 2, my=h * 0.2, s=34, lw=2.5)
+        for s in (1, -1):  # arms in front of the body, swinging against the legs, with hands
+            a = s * 0.32 - swing * 0.8
+            sx, sy = w / 2 + s * 18, h * 0.37
+            hx, hy = sx + math.sin(a) * h * 0.2, sy + math.cos(a) * h * 0.2
+            limb(ctx, sx, sy, hx, hy, P["green"] if kind == "boy" else P["skin"], 10)
+            draw.circle(ctx, hx, hy + 3, 7)
+            draw.fill_stroke(ctx, P["skin"], P["ink"], 2.5)
+        f = G.Face(mx=w / 2, my=h * 0.2, s=34, lw=2.0)
         ctx.save()
         f.apply(ctx)
-        if kind == "girl":
-            G.hair(ctx, f, 2, 1.6)
-        G.head_path(ctx)
-        draw.fill_stroke(ctx, P["skin"], P["ink"], 2.5)
-        if kind == "boy":
-            ctx.new_path()
-            ctx.move_to(-1.0, -0.1)
-            ctx.curve_to(-1.0, -1.1, 1.0, -1.1, 1.0, -0.1)
-            ctx.curve_to(0.4, -0.55, -0.4, -0.55, -1.0, -0.1)
-            draw.fill_stroke(ctx, P["hair"], P["ink"], 2.5)
+        G.skin(ctx, f, 1.0, None)
+        G.brows(ctx, f)
+        G.eye_white(ctx, f)
         for s in (-1, 1):
-            draw.circle(ctx, s * 0.5, 0.05, 0.13)
-            draw.fill_stroke(ctx, P["dark"], None)
+            G.iris(ctx, f, s, *G.lens_colour(1 if kind == "boy" else 4))
+        G.eye_outline(ctx, f)
+        G.blush(ctx, f, 1)
         ctx.new_path()
-        ctx.arc(0, 0.6, 0.25, 0.3, math.pi - 0.3)
+        ctx.arc(0, 0.62, 0.22, 0.3, math.pi - 0.3)
         draw.stroke(ctx, P["ink"], 2.5)
+        if kind == "girl":
+            G.hair(ctx, f, 2, 1.6)  # in front, framing the face
+        else:
+            ctx.new_path()
+            ctx.move_to(-1.05, 0.1)
+            ctx.curve_to(-1.15, -1.2, 1.15, -1.2, 1.05, 0.1)
+            ctx.curve_to(0.9, -0.4, 0.4, -0.6, 0.1, -0.42)
+            ctx.curve_to(-0.3, -0.62, -0.9, -0.45, -1.05, 0.1)
+            ctx.close_path()
+            draw.fill_stroke(ctx, P["hair"], P["ink"], 2.5)
         ctx.restore()
     return lambda _n: draw.render(130, 240, paint)
 
 
 # ------------------------------------------------------------------ the menu girl
 
+MENU_GIRL = {"scale": 1.9, "face_x": 210, "face_y": 150, "dress": 9, "hair": 5, "lens": 4}
+
+
 def menu_girl(blink):
+    """The dress-up figure drawn larger, from her head to her hips, in a party dress."""
+    import art_items as items
+    m = MENU_GIRL
+    k = m["scale"]
+
     def paint(ctx, w, h):
-        f = G.Face(mx=w / 2, my=170, s=120, lw=4)
+        ctx.save()
+        ctx.translate(m["face_x"], m["face_y"])
+        ctx.scale(k, k)
+        ctx.translate(-G.POSES["dress"][0], -G.POSES["dress"][1])
+        G.figure_body(ctx, 2.5 * k)
+        items.dress(ctx, m["dress"], 2.5 * k)
+        f = G.Face(mx=G.POSES["dress"][0], my=G.POSES["dress"][1], s=G.POSES["dress"][2], lw=2.0 * k)
+        G.figure_head(ctx, f)
         ctx.save()
         f.apply(ctx)
-        G.hair(ctx, f, 5, 3.2)
-        ctx.restore()
-        # body in a party dress
-        ctx.new_path()
-        ctx.move_to(w / 2 - 70, 330)
-        ctx.curve_to(w / 2 - 100, 420, w / 2 - 170, 600, w / 2 - 190, h - 10)
-        ctx.line_to(w / 2 + 190, h - 10)
-        ctx.curve_to(w / 2 + 170, 600, w / 2 + 100, 420, w / 2 + 70, 330)
-        ctx.close_path()
-        draw.fill_stroke(ctx, P["purple"], P["ink"], 4)
-        for k in range(5):
-            draw.star_path(ctx, w / 2 - 110 + k * 55, 600 + (k % 2) * 40, 14, 6)
-            draw.fill_stroke(ctx, P["yellow_light"], None)
-        ctx.save()
-        f.apply(ctx)
-        G.skin(ctx, f, 1.9, None)
-        G.brows(ctx, f)
-        G.nose(ctx, f)
         if blink:
             for s in (-1, 1):
                 ctx.new_path()
-                ctx.arc(s * 0.5, -0.02, 0.22, 0.2, math.pi - 0.2)
-                draw.stroke(ctx, P["ink"], 5)
+                ctx.arc(s * 0.5, -0.06, 0.22, 0.25, math.pi - 0.25)
+                draw.stroke(ctx, P["ink"], f.lw * 1.6)
         else:
             G.eye_white(ctx, f)
             for s in (-1, 1):
-                G.iris(ctx, f, s, *G.lens_colour(4))
+                G.iris(ctx, f, s, *G.lens_colour(m["lens"]))
             G.eye_outline(ctx, f)
             G.lashes(ctx, f, 1)
         G.blush(ctx, f, 1)
         G.lips(ctx, f, 2)
+        G.necklace(ctx, f, 2)
+        G.hair(ctx, f, m["hair"], items.DRESS_HAIR_LENGTH)  # in front, framing the face
+        ctx.restore()
         ctx.restore()
     return lambda _n: draw.render(420, 720, paint)
 

@@ -7,6 +7,8 @@ the left, where the game looks for its hits.
 """
 import math
 
+import cairo
+
 import draw
 from draw import P
 import art_girl as G
@@ -27,36 +29,81 @@ def img_xy(x, y):
 
 # ------------------------------------------------------------------ face layers
 
-def towel_on_head(ctx):
-    f = SPA
-    ctx.save()
-    f.apply(ctx)
-    ctx.new_path()
-    ctx.move_to(-1.12, -0.25)
-    ctx.curve_to(-1.3, -1.2, -0.6, -1.55, 0, -1.55)
-    ctx.curve_to(0.6, -1.55, 1.3, -1.2, 1.12, -0.25)
-    ctx.curve_to(0.7, -0.6, -0.7, -0.6, -1.12, -0.25)
+TOWEL = draw.rgb("e6dcff")        # a lavender towel: apart from the teal wall and both masks
+TOWEL_FOLD = draw.rgb("b49ae6")
+TOWEL_INK = draw.rgb("6a4aa8")
+
+
+def towel_brim(ctx, dy=0.0):
+    """The towel cap's lower edge across the forehead, high enough that every spot of the face
+    and the drops of the shower stay on the skin below it (face units)."""
+    ctx.move_to(-1.12, -0.25 + dy)
+    ctx.curve_to(-0.85, -1.06 + dy, 0.85, -1.06 + dy, 1.12, -0.25 + dy)
+
+
+def towel_path(ctx, dy=0.0):
+    ctx.new_sub_path()
+    ctx.move_to(-1.12, -0.25 + dy)
+    ctx.curve_to(-1.34, -1.2, -0.6, -1.6, 0, -1.6)
+    ctx.curve_to(0.6, -1.6, 1.34, -1.2, 1.12, -0.25 + dy)
+    ctx.curve_to(0.85, -1.06 + dy, -0.85, -1.06 + dy, -1.12, -0.25 + dy)
     ctx.close_path()
-    draw.fill_stroke(ctx, P["teal_light"], P["ink"], 4)
+
+
+def towel_on_head(ctx):
+    ctx.save()
+    SPA.apply(ctx)
+    towel_path(ctx)
+    ctx.set_source(draw.linear(ctx, 0, -1.6, 0, -0.5, [(0, draw.lighter(TOWEL, 0.4)), (1, TOWEL)]))
+    ctx.fill_preserve()
+    draw.stroke(ctx, TOWEL_INK, 4)
     for k in range(5):  # the folds
         ctx.new_path()
         x = -0.8 + k * 0.4
-        ctx.move_to(x, -0.62 - 0.1 * (2 - abs(k - 2)) * 0.3)
-        ctx.curve_to(x + 0.1, -0.9, x + 0.05, -1.2, x + 0.2, -1.4)
-        draw.stroke(ctx, draw.with_alpha(P["teal"], 0.8), 3)
-    draw.circle(ctx, 0.95, -0.95, 0.28)  # the knot
-    draw.fill_stroke(ctx, P["teal_light"], P["ink"], 4)
+        ctx.move_to(x, -0.95 + 0.06 * abs(k - 2))
+        ctx.curve_to(x + 0.1, -1.1, x + 0.05, -1.3, x + 0.2, -1.45)
+        draw.stroke(ctx, TOWEL_FOLD, 3)
+    ctx.new_path()  # the brim's turned edge
+    towel_brim(ctx, -0.08)
+    draw.stroke(ctx, TOWEL_FOLD, 3)
+    # the knot: a twist of towel with its folds, shaded, so it reads as cloth
+    draw.ellipse(ctx, 1.0, -1.18, 0.3, 0.24, -0.5)
+    ctx.set_source(draw.radial(ctx, 0.92, -1.26, 0.34, [(0, draw.lighter(TOWEL, 0.5)), (1, draw.darker(TOWEL, 0.08))]))
+    ctx.fill_preserve()
+    draw.stroke(ctx, TOWEL_INK, 4)
+    for k in range(3):
+        ctx.new_path()
+        ctx.arc(1.0, -1.18, 0.08 + 0.07 * k, math.pi * (0.9 + 0.2 * k), math.pi * (1.6 + 0.2 * k))
+        draw.stroke(ctx, TOWEL_FOLD, 3)
+    ctx.new_path()  # its loose end
+    ctx.move_to(1.12, -1.02)
+    ctx.curve_to(1.3, -0.95, 1.32, -0.8, 1.24, -0.68)
+    ctx.curve_to(1.16, -0.76, 1.1, -0.86, 1.0, -0.98)
+    ctx.close_path()
+    draw.fill_stroke(ctx, TOWEL, TOWEL_INK, 4)
     ctx.restore()
+
+
+def clip_to_skin(ctx, margin=0.035):
+    """Clips to the face below the towel cap (face units), keeping `margin` off its edge."""
+    G.head_path(ctx)
+    ctx.clip()
+    ctx.new_path()
+    ctx.rectangle(-3, -3, 6, 6)
+    towel_path(ctx, margin)
+    ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    ctx.clip()
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
+    ctx.new_path()
 
 
 def dirt(ctx):
     ctx.save()
     SPA.apply(ctx)
     ctx.save()
-    G.head_path(ctx)
-    ctx.clip()
-    spots = [(-0.7, 0.5, 0.26), (0.65, 0.45, 0.3), (0.1, -0.6, 0.32), (-0.3, 0.95, 0.2),
-             (0.4, 1.0, 0.18), (-0.85, -0.2, 0.2), (0.9, -0.15, 0.18), (0.0, 0.35, 0.14)]
+    clip_to_skin(ctx)
+    spots = [(-0.7, 0.5, 0.26), (0.65, 0.45, 0.3), (0.12, -0.6, 0.2), (-0.3, 0.95, 0.2),
+             (0.4, 1.0, 0.18), (-0.85, -0.15, 0.18), (0.88, -0.1, 0.17), (0.0, 0.35, 0.14)]
     for x, y, r in spots:  # soft smudges of grime, a darker core in each
         draw.ellipse(ctx, x, y, r * 1.1, r * 0.8, 0.4 * x)
         ctx.set_source(draw.radial(ctx, x, y, r * 1.1, [(0, draw.with_alpha(P["brown"], 0.45)),
@@ -68,6 +115,7 @@ def dirt(ctx):
             draw.circle(ctx, x + math.cos(a) * r * 0.5, y + math.sin(a) * r * 0.4, r * 0.1)
             ctx.set_source_rgba(*draw.with_alpha(P["brown"], 0.5))
             ctx.fill()
+    G.cut_eyes(ctx)
     ctx.restore()
     ctx.restore()
 
@@ -77,12 +125,13 @@ def mask(colour, spots):
         ctx.save()
         SPA.apply(ctx)
         ctx.save()
-        G.head_path(ctx)
-        ctx.clip()
-        ctx.new_path()
-        ctx.rectangle(-1.1, -0.58, 2.2, 2.0)
+        clip_to_skin(ctx)
+        G.head_path(ctx)   # the cream covers the face up to the towel, its edge following the brim
         ctx.set_source_rgba(*draw.with_alpha(colour, 0.92))
         ctx.fill()
+        ctx.new_path()
+        towel_brim(ctx, 0.06)  # a soft wavy rim where the cream ends under the towel
+        draw.stroke(ctx, draw.with_alpha(draw.lighter(colour, 0.5), 0.9), 5)
         G.cut_eyes(ctx)  # the eyes stay free (cucumbers go there)
         for side in (-1, 1):
             G.eye_path(ctx, side, 0.03)
@@ -104,9 +153,9 @@ def dark_part(ctx, side):
     SPA.apply(ctx)
     ctx.new_path()
     cx = side * 0.5
-    ctx.move_to(cx - 0.3, 0.1)
-    ctx.curve_to(cx - 0.2, 0.34, cx + 0.2, 0.34, cx + 0.3, 0.1)
-    ctx.curve_to(cx + 0.15, 0.22, cx - 0.15, 0.22, cx - 0.3, 0.1)
+    ctx.move_to(cx - 0.3, 0.16)
+    ctx.curve_to(cx - 0.2, 0.38, cx + 0.2, 0.38, cx + 0.3, 0.16)
+    ctx.curve_to(cx + 0.15, 0.27, cx - 0.15, 0.27, cx - 0.3, 0.16)
     ctx.close_path()
     ctx.set_source_rgba(*draw.with_alpha(P["purple_dark"], 0.55))
     ctx.fill()

@@ -263,7 +263,7 @@ def level_tile(n):
         elif n == 2:
             art_items.in_face(F, lambda c: G.lips(c, F, 1))(ctx)
         elif n == 3:
-            art_items.dress(ctx, 6)
+            art_items.dress(ctx, 6, hands=False)
         else:
             sym_camera(ctx, 100, 100, 100, P["pink_dark"])
 
@@ -333,7 +333,7 @@ MAKEUP_TABS = {
     "Neckless-Tool-Penal.png": lambda c: art_items.in_face(F, lambda c2: G.necklace(c2, F, 1))(c),
 }
 DRESS_TABS = {
-    "Dress button.png": lambda c: art_items.dress(c, 1),
+    "Dress button.png": lambda c: art_items.dress(c, 1, hands=False),
     "Earing Button.png": lambda c: art_items.in_face(F, art_items.one_side(lambda c2: G.earrings(c2, F, 4)))(c),
     "Hair Button.png": lambda c: art_items.hair_thumb(2)(c),
     "Neckless button.png": lambda c: art_items.in_face(F, lambda c2: G.necklace(c2, F, 5))(c),

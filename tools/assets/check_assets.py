@@ -93,7 +93,7 @@ def check(folder):
 
 # Files the game writes rather than reads.
 WRITTEN = {"Image_Save.png"}
-GAME_FOLDERS = ("app", "scaffold", "bridge", "menus", "spa", "makeup", "dressup", "photo")
+GAME_FOLDERS = ("app", "state", "scaffold", "bridge", "menus", "spa", "makeup", "dressup", "photo")
 NAME_RE = re.compile(r'"([^"\\\n]*\.(?:png|plist|mp3|wav|ttf))"')
 
 

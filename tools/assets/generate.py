@@ -34,8 +34,6 @@ def load_art():
     import art_girl  # noqa: F401
     import art_items  # noqa: F401
     import art_spa  # noqa: F401
-    import placeholder
-    placeholder.fill_gaps(catalog.image_names())
 
 
 def save_png(img, path):

@@ -28,13 +28,6 @@ extern int32_t FullScreen_ad;
 extern class Setting_Playarea* Setting_Playarea1;
 extern class Setting_Playarea* Setting_Playarea;
 
-/// One item pick in makeup or dress-up: at 15 the counter restarts and a full-screen advertisement
-/// is requested, then the counter is incremented (so the 16th pick and every 15th after ask).
-void count_item_pick();
-
-/// The platform's random source, served by the game's seeded (and, headless, scriptable) source. It has
-/// the C library's name and linkage, so it is the same function whichever headers come first.
-extern "C" uint32_t arc4random(void) noexcept;
-
-/// Puts every global back to its start value (a new game process; tests).
-void reset_globals();
+/// Puts every global of this file back to its start value (the bridge's banner flag is reset with
+/// them by reset_globals, app/application.h).
+void reset_state_globals();

@@ -1,8 +1,5 @@
-// The process-wide game state and the shared item-pick rule.
-#include "app/globals.h"
-
-#include "bridge/AdmobHelper.h"
-#include "engine/core/random.h"
+// The process-wide game state.
+#include "state/globals.h"
 
 #ifndef VANTARIS_ACTIVITY_CLASS
 #define VANTARIS_ACTIVITY_CLASS "com/zudori/vantaris/AppActivity"
@@ -26,18 +23,7 @@ int32_t FullScreen_ad = 0;
 class Setting_Playarea* Setting_Playarea1 = nullptr;
 class Setting_Playarea* Setting_Playarea = nullptr;
 
-void count_item_pick() {
-    if (FullScreen_ad == 15) {
-        FullScreen_ad = 0;
-        AdmobHelper::AppLovin_FullAd();
-    }
-    ++FullScreen_ad;
-}
-
-extern "C" uint32_t arc4random(void) noexcept { return eng::Random::instance().next(); }
-
-void reset_globals() {
-    AdmobHelper::isAdShowing = true;
+void reset_state_globals() {
     scale_view = 1.0f;
     is_music_on = true;
     isiphone5 = false;

@@ -9,8 +9,6 @@
 #include "engine/core/menu.h"
 #include "engine/core/sprite.h"
 
-class ScreenBase;
-
 namespace wardrobe {
 
 // Layer images of the six item families; "%d" is the item number 1-10.
@@ -40,9 +38,6 @@ struct GirlLayers {
     eng::Sprite* bracelet_layer = nullptr;
     eng::Sprite* shoes_layer = nullptr;
 };
-
-/// `pattern` with `n` written in plain decimal in place of its "%d".
-std::string item_file(const char* pattern, int n);
 
 /// One sprite of a layout table, kept in `field` of screen class S.
 template <class S>
@@ -78,13 +73,5 @@ template <class S>
 void add_parts(S& screen, std::span<const Part<S>> parts) {
     for (const Part<S>& p : parts) screen.*p.field = add_sprite(&screen, p.name, p.image, {p.x, p.y}, p.z);
 }
-
-/// The pulsing rewarded-video button alone in its menu at a design point, z 100; `on_tap` is the
-/// screen's VideoADS_clicked.
-void add_video_button(ScreenBase& screen, eng::Vec2 design, eng::MenuItemImage*& button, eng::Menu*& menu,
-                      eng::MenuItemImage::Callback on_tap);
-
-/// What a scene's own video button does: click, ask the host for a rewarded video, lock input 0.8 s.
-void show_rewarded_video(ScreenBase& screen);
 
 }  // namespace wardrobe

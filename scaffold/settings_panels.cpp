@@ -1,15 +1,17 @@
 // The settings panels. Both classes run the same code; kBabyStyle and kPlayareaStyle hold every
 // difference between them.
-#include "menus/settings_panels.h"
+#include "scaffold/settings_panels.h"
 
-#include "app/globals.h"
+#include <iterator>
+
 #include "bridge/AdmobHelper.h"
 #include "engine/core/actions.h"
 #include "engine/core/audio.h"
 #include "engine/core/log.h"
-#include "menus/menu_parts.h"
 #include "scaffold/design.h"
+#include "scaffold/kit.h"
 #include "scaffold/screen.h"
+#include "state/globals.h"
 
 /// A button's squeeze after a tap: up to three scale-to steps, multiples of design_scale.
 struct Pulse {
@@ -76,7 +78,9 @@ constexpr PanelStyle kPlayareaStyle{
 };
 
 // Unit steps of the fan directions 1 down, 2 up, 3 right, 4 left (index 0 unused).
+/// Indexed by fan_direction: none, 1 down, 2 up, 3 right, 4 left.
 constexpr eng::Vec2 kFanSteps[] = {{0, 0}, {0, -1}, {0, 1}, {1, 0}, {-1, 0}};
+static_assert(std::size(kFanSteps) == 5, "one step per fan direction 1 to 4, after the unused 0");
 constexpr float kFanSpacing = 120;  // design units between neighbouring buttons when open
 constexpr float kFanFirstSeconds = 0.5f;
 constexpr float kFanSecondsStep = 0.2f;
@@ -113,10 +117,10 @@ bool SettingsPanel::init() {
 
     const float scale = design_scale();
     auto add_button = [&](int tag, const char* name, const char* image, float k) {
-        eng::MenuItemImage* item = menus::make_button(name, image, tag, k * scale,
-                                                      [this](eng::Node* sender) { panel_clicked(sender); });
-        button_menus[static_cast<size_t>(tag)] =
-            menus::add_menu(this, menus::indexed("button_menus", tag).c_str(), item, style_.home, kMenuZ);
+        eng::MenuItemImage* item = kit::make_button(name, image, tag, k * scale,
+                                                    [this](eng::Node* sender) { panel_clicked(sender); });
+        button_menus[tag] =
+            kit::add_menu(this, kit::indexed("button_menus", tag).c_str(), item, style_.home, kMenuZ);
         return item;
     };
 
@@ -145,7 +149,7 @@ void SettingsPanel::panel_clicked(eng::Node* sender) {
     const int tag = sender->tag();
     panel_desable(0);
     schedule_once(&SettingsPanel::panel_enable, kTapGuardSeconds);
-    menus::play("tap_sound.mp3");
+    kit::play("tap_sound.mp3");
 
     switch (tag) {
         case toggle_tag:
@@ -160,7 +164,7 @@ void SettingsPanel::panel_clicked(eng::Node* sender) {
             switch_sound();
             break;
         case share_tag:
-            if (style_.share_extra_sound) menus::play("tap_sound.mp3");
+            if (style_.share_extra_sound) kit::play("tap_sound.mp3");
             run_pulse(share_item, kSharePulse);
             AdmobHelper::shareApp();
             break;
@@ -183,7 +187,7 @@ void SettingsPanel::fan() {
     const int count = button_count < kButtons ? button_count : kButtons;
     for (int k = 1; k <= count; ++k) {
         const eng::Vec2 by{design_x(step.x * length), design_y(step.y * length)};
-        button_menus[static_cast<size_t>(k)]->run_action(
+        button_menus[k]->run_action(
             eng::sequence(eng::delay(0), eng::ease_back_out(eng::move_by(seconds, by))));
         length += spacing;
         seconds += kFanSecondsStep;
@@ -202,16 +206,16 @@ void SettingsPanel::switch_sound() {
     eng::Audio& audio = eng::Audio::instance();
     audio.set_effects_volume(now.effects_volume);
     audio.set_music_volume(now.music_volume);
-    if (is_music_on) menus::play("tap_sound.mp3");
+    if (is_music_on) kit::play("tap_sound.mp3");
 }
 
 void SettingsPanel::panel_desable(float) {
-    for (eng::Menu* menu : button_menus)
+    for (eng::Menu* menu : button_menus.all())
         if (menu) menu->set_enabled(false);
 }
 
 void SettingsPanel::panel_enable(float) {
-    for (eng::Menu* menu : button_menus)
+    for (eng::Menu* menu : button_menus.all())
         if (menu) menu->set_enabled(true);
 }
 
@@ -223,4 +227,4 @@ Setting_Playarea::Setting_Playarea() : SettingsPanel(kPlayareaStyle) {}
 
 auto Setting_Playarea::create() -> Setting_Playarea* { return eng::make<Setting_Playarea>(); }
 
-void Setting_Playarea::goto_levelScreen(float) { menus::go_to(&ScreenRoutes::level_screen); }
+void Setting_Playarea::goto_levelScreen(float) { kit::go_to(&ScreenRoutes::level_screen); }

@@ -1,20 +1,29 @@
-// Builders shared by the menu screens.
-#include "menus/menu_parts.h"
+// The screen kit (see kit.h).
+#include "scaffold/kit.h"
 
 #include <vector>
 
-#include "app/screens.h"
+#include "bridge/AdmobHelper.h"
 #include "engine/core/actions.h"
 #include "engine/core/audio.h"
 #include "engine/core/director.h"
 #include "engine/core/sprite.h"
 #include "scaffold/design.h"
 
-namespace menus {
+namespace kit {
 
-eng::Vec2 window_ratios() {
-    const eng::Size w = eng::Director::instance().window_size();
-    return {w.width / 768, w.height / 1024};
+namespace {
+constexpr float kVideoLock = 0.8f;
+constexpr float kVideoPulse = 0.8f;
+constexpr int kVideoZ = 100;
+}  // namespace
+
+std::string indexed(const char* name, int i) { return std::string(name) + "[" + std::to_string(i) + "]"; }
+
+std::string item_file(const char* pattern, int n) {
+    std::string file(pattern);
+    if (const size_t at = file.find("%d"); at != std::string::npos) file.replace(at, 2, std::to_string(n));
+    return file;
 }
 
 eng::Sprite* add_sprite(eng::Node* parent, const char* name, const char* image, eng::Vec2 design,
@@ -62,13 +71,33 @@ eng::Action* frames_forever(const char* stem, int count, float per_frame) {
 }
 
 void go_to(ScreenRoutes::Factory ScreenRoutes::*route) {
-    for (const ScreenEntry& entry : screen_table())
-        if (entry.route == route && !entry.built) return;
     if (ScreenRoutes::Factory factory = screen_routes().*route) replace_scene(factory());
 }
 
 void play(const char* sound) { eng::Audio::instance().play_effect(sound); }
 
-std::string indexed(const char* name, int i) { return std::string(name) + "[" + std::to_string(i) + "]"; }
+void add_video_button(eng::Node* parent, eng::Vec2 design, eng::MenuItemImage*& button, eng::Menu*& menu,
+                      eng::MenuItemImage::Callback on_tap) {
+    button = make_button("video_ad_button", "video_ads_button.png", 1, design_scale(), std::move(on_tap));
+    // Absolute scales: after its first shrink the button pulses between 0.9 and 1 whatever the window.
+    button->run_action(pulse_forever(kVideoPulse, 0.9f, 1.0f));
+    menu = add_menu(parent, "video_ad_menu", button, design, kVideoZ);
+}
 
-}  // namespace menus
+void show_rewarded_video(ScreenBase& screen) {
+    play("click.mp3");
+    AdmobHelper::showVideo();
+    screen.lock_input(kVideoLock);
+}
+
+bool hit(const eng::Node* node, eng::Vec2 p) { return node && node->bounding_box().contains(p); }
+
+void place(eng::Node* node, float x, float y) {
+    if (node) node->set_position(design_point(x, y));
+}
+
+void slide(eng::Node* node, float seconds, float x, float y) {
+    if (node) node->run_action(eng::move_to(seconds, design_point(x, y)));
+}
+
+}  // namespace kit

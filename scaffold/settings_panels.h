@@ -4,10 +4,10 @@
 // implementation; what differs is the PanelStyle row of each class.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "engine/core/layer.h"
+#include "scaffold/kit.h"
 
 namespace eng {
 class Menu;
@@ -39,8 +39,8 @@ public:
     eng::MenuItemImage* sound_item = nullptr;
     eng::MenuItemImage* share_item = nullptr;
     eng::MenuItemImage* more_item = nullptr;
-    /// The five menus in fan order, numbered 1 to 5 (index 0 unused): toggle, tag 2, sound, share, more.
-    std::array<eng::Menu*, kButtons + 1> button_menus{};
+    /// The five menus in fan order, numbered 1 to 5: toggle, tag 2, sound, share, more.
+    kit::Numbered<eng::Menu, kButtons> button_menus;
 
 protected:
     explicit SettingsPanel(const PanelStyle& style) : style_(style) {}

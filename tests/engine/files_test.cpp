@@ -1,0 +1,76 @@
+// The one atomic write that the store and the picture save go through: a reader sees the old file or
+// the whole new one, writers never share a temporary file, and a failed write leaves nothing behind.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/files.h"
+#include "tests/support/headless.h"
+
+namespace {
+
+bool put(const std::string& path, const std::string& text) {
+    return eng::write_file_atomic(
+        path, [&](std::FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); });
+}
+
+std::vector<std::string> folder(const headless::TempDir& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// Two writers of one file at once (the store's flush and a picture save may meet on a name; so do two
+// processes on one data folder): each write lands whole, one after the other, and no temporary stays.
+TEST(AtomicWrite, ConcurrentWritersNeverMixTheirFiles) {
+    headless::TempDir dir;
+    const std::string path = dir.file("shared.txt");
+    const std::string texts[2] = {std::string(200000, 'a'), std::string(150000, 'b')};
+    std::vector<std::thread> writers;
+    for (const std::string& text : texts)
+        writers.emplace_back([&] {
+            for (int i = 0; i < 40; ++i) EXPECT_TRUE(put(path, text));
+        });
+    for (int i = 0; i < 200; ++i) {
+        const std::string now = headless::read_file(path);
+        if (now.empty()) continue;  // before the first rename
+        EXPECT_TRUE(now == texts[0] || now == texts[1]) << "a mixed file of " << now.size();
+    }
+    for (std::thread& t : writers) t.join();
+    const std::string last = headless::read_file(path);
+    EXPECT_TRUE(last == texts[0] || last == texts[1]);
+    EXPECT_EQ(folder(dir), std::vector<std::string>{"shared.txt"}) << "a temporary file was left behind";
+}
+
+// A write that fails half-way (the content cannot be made, or the folder is not there) keeps the
+// previous file as it was, says why, and leaves nothing behind.
+TEST(AtomicWrite, AFailedWriteKeepsThePreviousFile) {
+    headless::TempDir dir;
+    const std::string path = dir.file("kept.txt");
+    ASSERT_TRUE(put(path, "old"));
+    int error = -1;
+    EXPECT_FALSE(eng::write_file_atomic(
+        path,
+        [](std::FILE* f) {
+            std::fputs("half of the new", f);
+            errno = ENOSPC;
+            return false;
+        },
+        &error));
+    EXPECT_EQ(error, ENOSPC);
+    EXPECT_EQ(headless::read_file(path), "old");
+    EXPECT_EQ(folder(dir), std::vector<std::string>{"kept.txt"});
+
+    EXPECT_FALSE(eng::write_file_atomic(
+        dir.file("no-folder/x.txt"), [](std::FILE*) { return true; }, &error));
+    EXPECT_EQ(error, ENOENT);
+    ASSERT_TRUE(put(path, "new"));
+    EXPECT_EQ(headless::read_file(path), "new");
+}
+
+}  // namespace
