@@ -14,7 +14,8 @@ root=$PWD
 jobs=${VANTARIS_JOBS:-6}
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/vantaris-web
 
-# Release versions of the bookworm archive (its security updates publish no sources there).
+# Versions of the bookworm archive itself: the sources of the security updates (zlib +deb12u1, libpng
+# +deb12u6) cannot be fetched from the security archive here.
 sources=(
   zlib=1:1.2.13.dfsg-1
   libpng1.6=1.6.39-2+deb12u5
@@ -26,8 +27,8 @@ sources=(
 )
 lib_cflags="-O2"
 
-# Emscripten's JavaScript optimiser needs the node modules Debian installs (acorn); node 20 would use
-# its own fetch for local files in the node runs of the configure checks.
+# Links at -O1 and above run emscripten's JavaScript optimiser under node, which needs the node
+# modules Debian installs (acorn).
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 sudo=""

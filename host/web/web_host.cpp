@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <set>
+#include <string>
 
 #include "host/desktop_host.h"
 
@@ -35,7 +37,9 @@ EM_JS(double, page_call_method, (const char* name, double arg), {
 
 bool WebHost::call(const char* class_path, const char* name, const char* signature, double arg,
                    double* answer) {
-    if (!find_host_method(class_path_, lacking_, class_path, name, signature)) return false;
+    // What the page lacks is found by asking the page, after the activity's own table.
+    static const std::set<std::string, std::less<>> kNothingLacking;
+    if (!find_host_method(class_path_, kNothingLacking, class_path, name, signature)) return false;
     if (!page_has_method(name)) {
         bridge::report_missing(class_path, name, signature);
         return false;

@@ -4,7 +4,6 @@
 // share the saved picture, ask "Exit the game?" in the page and answer the view scale.
 #pragma once
 
-#include <set>
 #include <string>
 
 #include "bridge/host_api.h"
@@ -31,7 +30,6 @@ private:
     bool call(const char* class_path, const char* name, const char* signature, double arg, double* answer);
 
     std::string class_path_;
-    std::set<std::string, std::less<>> lacking_;  // the page lacks nothing the table has, unless it says so
     bool exit_requested_ = false;
 };
 
