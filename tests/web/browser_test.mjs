@@ -96,9 +96,9 @@ const gone = (page, name, seconds) => until(page, (n) => !Vantaris.locate(n), na
 // A finger on the glass: touchStart, a few frames, touchEnd, at page coordinates.
 async function touch(cdp, x, y) {
   await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y, id: 1 }] });
-  await sleep(80);
+  await sleep(120);
   await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
-  await sleep(80);
+  await sleep(120);
 }
 async function tapNode(s, name) {
   const at = await (await shown(s.page, name)).jsonValue();
@@ -134,10 +134,19 @@ async function toLevel(s, pages) {
   }
   await tapWorld(s, 400, 600);
 }
-// Into a level that opens at once (spa, makeup), settled, with a screenshot.
+// Into a level that opens at once (spa, makeup), settled, with a screenshot. On a loaded machine the
+// browser may draw a few frames a second and the strip still be settling: the tile is touched again.
 async function intoLevel(s, pages, shotName) {
   await toLevel(s, pages);
-  await gone(s.page, "next_item");
+  for (let attempt = 1; ; attempt++) {
+    try {
+      await gone(s.page, "next_item", 8);
+      break;
+    } catch (e) {
+      if (attempt === 3) throw e;
+      await tapWorld(s, 400, 600);
+    }
+  }
   await sleep(2500);
   await shot(s.page, shotName);
 }
@@ -299,6 +308,24 @@ async function play() {
     const afterFailure = await tablet.page.evaluate(() => ({ saved: Vantaris.saved }));
     const reported = consoleErrors.splice(expected).filter((e) => /could not be written/.test(e));
     check(afterFailure.saved === 0 && reported.length === 1, "a failed write to IndexedDB is reported, and not as saved");
+
+    // Escape from the dress-up to the levels, the menu and its exit dialog: Yes ends the game.
+    const escape = async () => { await tablet.page.keyboard.press("Escape"); await sleep(600); };
+    await sleep(500);
+    await tapWorld(tablet, 400, 600);
+    await shown(tablet.page, "hair_tab");
+    await sleep(1000);
+    await escape();
+    await shown(tablet.page, "next_item");
+    await escape();
+    await shown(tablet.page, "play_button");
+    await sleep(2000);  // the menu takes input once its buttons are in
+    await escape();
+    await until(tablet.page, () => document.getElementById("exit-dialog").classList.contains("shown"), null, "the exit dialog");
+    await tablet.page.click("#exit-yes");
+    await until(tablet.page, () => Vantaris.ended === 0, null, "the game to end");
+    check(await tablet.page.evaluate(() => document.getElementById("ended").classList.contains("shown")),
+          "Escape on the menu opens the exit dialog, Yes ends the game");
     check(consoleErrors.length === 0, "no console errors" + (consoleErrors.length ? ": " + consoleErrors.slice(0, 5).join(" | ") : ""));
     figure("phone and tablet play", `${((Date.now() - started) / 1000).toFixed(0)} s`);
   } finally {
