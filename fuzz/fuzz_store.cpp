@@ -1,41 +1,25 @@
-// Any bytes as the store file: opening it never crashes; what it keeps is valid and survives a
-// flush and a second open unchanged.
-#include <unistd.h>
-
+// Any bytes as the text of a store file, read in memory (no file, so millions of runs fit in the CI's
+// slice): the reader answers yes or no, and what it accepts holds only keys a store file can carry
+// and reads back the same once written out again. fuzz_store_write covers the file path itself.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "engine/core/store.h"
 
-namespace {
-
-std::string work_path() {
-    static const std::string path = "/tmp/vantaris-fuzz-store-" + std::to_string(::getpid());
-    return path;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string path = work_path();
-    std::remove((path + ".corrupt").c_str());
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
-
-    eng::Store& store = eng::Store::instance();
-    store.open(path);
-    const std::map<std::string, int> kept = store.entries();
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::map<std::string, int> kept;
+    if (!eng::parse_store(text, kept)) return 0;
+    std::string again = "vantaris-store 1\n";
     for (const auto& [key, value] : kept) {
-        (void)value;
-        if (key.empty() || key.find_first_of("=\n\r") != std::string::npos) std::abort();
+        if (key.empty() || key.find_first_of(std::string_view("=\n\r\0", 4)) != std::string::npos)
+            std::abort();
+        again += key + "=" + std::to_string(value) + "\n";
     }
-    if (!store.flush()) return 0;
-    store.open(path);
-    if (store.entries() != kept) std::abort();
+    std::map<std::string, int> read_back;
+    if (!eng::parse_store(again, read_back) || read_back != kept) std::abort();
     return 0;
 }

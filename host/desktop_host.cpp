@@ -98,4 +98,13 @@ bool DesktopHost::call_float(const char* class_path, const char* name, const cha
     return true;
 }
 
+const std::vector<std::string>& DesktopHost::method_names() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const HostMethod& m : kMethods) out.emplace_back(m.name);
+        return out;
+    }();
+    return names;
+}
+
 }  // namespace host

@@ -6,6 +6,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "bridge/host_api.h"
 
@@ -52,6 +53,9 @@ public:
     void set_exit_question(ExitQuestion q) { ask_exit_ = std::move(q); }
     /// True once the player answered yes to the exit dialog: the program ends after this frame.
     bool exit_requested() const { return exit_requested_; }
+
+    /// The names of every static method the activity offers, in the table's order.
+    static const std::vector<std::string>& method_names();
 
 private:
     void perform(const HostMethod& m, const std::string& detail);

@@ -1,6 +1,7 @@
 // Script parsing: each command is one row of kCommands (its words and the shape of its arguments).
 #include "host/script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -75,11 +76,15 @@ std::vector<std::string_view> split(std::string_view s) {
 
 /// The number of words of `row.words` when the line starts with them, else 0.
 size_t match_words(const CommandRow& row, const std::vector<std::string_view>& tokens) {
-    const std::vector<std::string_view> words = split(row.words);
-    if (tokens.size() < words.size()) return 0;
-    for (size_t i = 0; i < words.size(); ++i)
-        if (tokens[i] != words[i]) return 0;
-    return words.size();
+    std::string_view words = row.words;  // single spaces between words, none at the ends
+    size_t n = 0;
+    while (!words.empty()) {
+        const size_t space = std::min(words.find(' '), words.size());
+        if (n >= tokens.size() || tokens[n] != words.substr(0, space)) return 0;
+        ++n;
+        words.remove_prefix(std::min(space + 1, words.size()));
+    }
+    return n;
 }
 
 bool to_float(std::string_view t, float& out) {

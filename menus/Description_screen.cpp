@@ -35,6 +35,9 @@ static_assert(std::all_of(std::begin(kText), std::end(kText),
 
 constexpr const char* kFont = "fonts/Marker Felt.ttf";
 constexpr float kLineDesignX = 375.014343f;
+// The dark board the white lines are written on, centred on them. The text keeps its size on every
+// window, so the board keeps its width; its height follows the lines' spacing.
+constexpr float kBoardDesignY = 470.0f;
 constexpr eng::Color3B kWhite{255, 255, 255};
 constexpr int kHomeZ = 100;
 
@@ -47,6 +50,8 @@ bool Description_screen::init() {
 
     background =
         kit::add_sprite(this, "background", "main_bg.png", {384, 512}, {design_ratio_x, design_ratio_y});
+    text_board = kit::add_sprite(this, "text_board", "Description_board.png", {kLineDesignX, kBoardDesignY},
+                                 {1, design_ratio_y});
     for (int i = 1; i <= kLines; ++i) {
         const Line& line = kText[i - 1];
         eng::Label* label = eng::make<eng::Label>(std::string(line.text), std::string(kFont), line.font_size,

@@ -1,5 +1,5 @@
-// Description_screen: nine white lines about the game over the main-menu background, and one
-// pulsing button back to the main menu.
+// Description_screen: nine white lines about the game on a dark board over the main-menu
+// background, and one pulsing button back to the main menu.
 #pragma once
 
 #include "scaffold/kit.h"
@@ -22,6 +22,8 @@ public:
     void Home_clicked(eng::Node* sender);
 
     eng::Sprite* background = nullptr;
+    /// The dark board behind the lines, so white text reads on the pale background.
+    eng::Sprite* text_board = nullptr;
     /// Lines 1 to 9 from top to bottom, named text_lines[1] .. text_lines[9].
     kit::Numbered<eng::Label, kLines> text_lines;
     eng::MenuItemImage* home_item = nullptr;

@@ -2,11 +2,11 @@
 # Checks that every C and C++ file is formatted as .clang-format says, builds everything with warnings
 # as errors and runs every test in parallel (the ci preset), then the whole suite again under the
 # address and undefined-behaviour sanitizers (with the soak test's million monkey events), then the
-# browser build in headless Chromium, then each fuzz target for a short while.
+# browser build in headless Chromium, then the fuzz targets side by side for a short while.
 #   VANTARIS_JOBS=N        at most N jobs at once (default: one per processor)
 #   VANTARIS_ASAN=0        skip the sanitizer run
 #   VANTARIS_WEB=0         skip the browser build and its test in headless Chromium (scripts/web.sh)
-#   VANTARIS_FUZZ=SECONDS  seconds per fuzz target (default 15; 0 skips fuzzing)
+#   VANTARIS_FUZZ=SECONDS  seconds per fuzz target, all run at once (default 45; 0 skips fuzzing)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh --test
@@ -33,7 +33,7 @@ if [ "${VANTARIS_WEB:-1}" != "0" ]; then
   VANTARIS_JOBS=$jobs scripts/web.sh test
   echo "== browser build and test: $((SECONDS - start)) s"
 fi
-if [ "${VANTARIS_FUZZ:-15}" != "0" ]; then
-  scripts/fuzz.sh "${VANTARIS_FUZZ:-15}"
+if [ "${VANTARIS_FUZZ:-45}" != "0" ]; then
+  VANTARIS_JOBS=$jobs scripts/fuzz.sh "${VANTARIS_FUZZ:-45}"
   echo "== fuzzing: $((SECONDS - start)) s"
 fi

@@ -3,11 +3,13 @@
 #include "engine/core/files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -60,6 +62,28 @@ int create_temporary(const std::string& path, std::string& tmp) {
     return -1;
 }
 
+// The temporary files of writes of `path` that never finished ("<file>.tmp<pid>-<n>" of a process
+// that is gone: killed in the middle of a write). Run after a good write, so a kill leaves its file
+// behind only until the next write of that file. Another live process's write is left alone.
+void remove_abandoned_temporaries(const std::string& path) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    const std::string prefix = target.filename().string() + ".tmp";
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        char* rest = nullptr;
+        const long pid = std::strtol(name.c_str() + prefix.size(), &rest, 10);
+        if (pid <= 0 || *rest != '-' || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;  // alive, or not ours to tell
+        std::error_code gone;
+        fs::remove(it->path(), gone);
+    }
+}
+
 }  // namespace
 
 bool write_file_atomic(const std::string& path, const std::function<bool(std::FILE*)>& fill, int* error) {
@@ -89,6 +113,7 @@ bool write_file_atomic(const std::string& path, const std::function<bool(std::FI
         return failed(err);
     }
     sync_folder_of(path);
+    remove_abandoned_temporaries(path);
     if (error) *error = 0;
     return true;
 }

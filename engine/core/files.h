@@ -42,7 +42,8 @@ private:
 /// Writes the file at `path` so that a reader sees either the old file or the whole new one, even if
 /// the process or the machine stops half-way: `fill` writes the content into a temporary file of a
 /// name unique to this process and call, in the same folder; the file is synced, renamed over `path`
-/// and the folder synced. False when `fill` or any step fails: the temporary is removed, `path` is
+/// and the folder synced, and the temporaries that writes of `path` killed half-way left behind are
+/// removed. False when `fill` or any step fails: the temporary is removed, `path` is
 /// left as it was, and `error` (when given) holds the errno of the failing step (0 from `fill`).
 bool write_file_atomic(const std::string& path, const std::function<bool(std::FILE*)>& fill,
                        int* error = nullptr);

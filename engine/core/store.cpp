@@ -11,12 +11,13 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <sstream>
+#include <string_view>
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
@@ -35,27 +36,35 @@ bool valid_key(const std::string& key) {
            key.find('\0') == std::string::npos;
 }
 
-bool parse(const std::string& text, std::map<std::string, int>& out) {
-    std::istringstream in(text);
-    std::string line;
-    if (!std::getline(in, line) || line != kHeader) return false;
-    while (std::getline(in, line)) {
+}  // namespace
+
+bool parse_store(std::string_view text, std::map<std::string, int>& out) {
+    size_t at = 0;
+    // The next line without its '\n' (the last may lack one); false at the end of the text.
+    auto next_line = [&](std::string_view& line) {
+        if (at >= text.size()) return false;
+        const size_t end = std::min(text.find('\n', at), text.size());
+        line = text.substr(at, end - at);
+        at = end + 1;
+        return true;
+    };
+    std::string_view line;
+    if (!next_line(line) || line != kHeader) return false;
+    while (next_line(line)) {
         if (line.empty()) continue;
         const size_t eq = line.rfind('=');
-        if (eq == std::string::npos || eq == 0) return false;
+        if (eq == std::string_view::npos || eq == 0) return false;
         int value = 0;
         const char* first = line.data() + eq + 1;
         const char* last = line.data() + line.size();
         auto [end, ec] = std::from_chars(first, last, value);
         if (ec != std::errc() || end != last || first == last) return false;
-        std::string key = line.substr(0, eq);
+        std::string key(line.substr(0, eq));
         if (!valid_key(key)) return false;
         out[std::move(key)] = value;
     }
     return true;
 }
-
-}  // namespace
 
 Store& Store::instance() { return Services::get().store; }
 
@@ -77,7 +86,7 @@ void Store::open(const std::string& path) {
     std::string text;
     if (size_t(st.st_size) <= kMaxFileBytes)
         text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (size_t(st.st_size) <= kMaxFileBytes && parse(text, values_)) return;
+    if (size_t(st.st_size) <= kMaxFileBytes && parse_store(text, values_)) return;
     values_.clear();
     const std::string aside = path + ".corrupt";
     if (std::rename(path.c_str(), aside.c_str()) == 0)

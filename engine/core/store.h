@@ -5,8 +5,13 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 
 namespace eng {
+
+/// Reads the text of a store file into `out` (which it may leave half filled); false when the text
+/// is not a whole store file.
+bool parse_store(std::string_view text, std::map<std::string, int>& out);
 
 class Store {
 public:

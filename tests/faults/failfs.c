@@ -6,6 +6,9 @@
  *   FAILFS_MODE=full         files open there, but every write to them fails with ENOSPC
  *   FAILFS_MODE=kill         the process is killed (SIGKILL) at the FAILFS_KILL_AT-th write step
  *                            there (a write, fwrite, fsync or rename), counting from 1
+ *   FAILFS_MODE=count        nothing fails; the write steps are only counted
+ *   FAILFS_REPORT=/abs/file  (kill, count) lines appended: "step N FILE" for each step (count
+ *                            mode), "steps N" at a normal exit, "killed N FILE" at the kill
  *
  * Reading is never affected. Only the C library calls the engine uses are wrapped.
  */
@@ -22,13 +25,14 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-enum mode { OFF, READONLY, FULL, KILL };
+enum mode { OFF, READONLY, FULL, KILL, COUNT };
 
 static enum mode g_mode = OFF;
 static const char* g_dir = NULL;
 static size_t g_dir_len = 0;
 static long g_kill_at = 0, g_steps = 0;
 static unsigned char g_tracked[4096]; /* fds opened for writing inside the folder */
+static char g_names[4096][64];        /* and the file names they were opened with */
 
 static void setup(void) {
     static int done = 0;
@@ -45,6 +49,8 @@ static void setup(void) {
         g_mode = FULL;
     else if (strcmp(mode, "kill") == 0)
         g_mode = KILL;
+    else if (strcmp(mode, "count") == 0)
+        g_mode = COUNT;
     const char* at = getenv("FAILFS_KILL_AT");
     g_kill_at = at ? atol(at) : 0;
 }
@@ -55,24 +61,54 @@ static int inside(const char* path) {
     return strncmp(path, g_dir, g_dir_len) == 0 && (path[g_dir_len] == '/' || path[g_dir_len] == '\0');
 }
 
-static void step(void) {
-    if (g_mode == KILL && ++g_steps >= g_kill_at) kill(getpid(), SIGKILL);
+typedef ssize_t (*write_fn)(int, const void*, size_t);
+typedef int (*open_fn)(const char*, int, ...);
+typedef int (*fd_fn)(int);
+
+/* Appends one line to FAILFS_REPORT (with the C library's own calls: the file is outside the folder). */
+static void report(const char* what, const char* name) {
+    const char* path = getenv("FAILFS_REPORT");
+    if (!path || !*path) return;
+    open_fn real_open = (open_fn)dlsym(RTLD_NEXT, "open");
+    write_fn real_write = (write_fn)dlsym(RTLD_NEXT, "write");
+    fd_fn real_close = (fd_fn)dlsym(RTLD_NEXT, "close");
+    char line[160];
+    const int n = snprintf(line, sizeof line, "%s %ld %s\n", what, g_steps, name ? name : "");
+    const int fd = real_open(path, O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (fd < 0) return;
+    if (n > 0) real_write(fd, line, (size_t)n < sizeof line ? (size_t)n : sizeof line - 1);
+    real_close(fd);
+}
+
+__attribute__((destructor)) static void report_steps(void) {
+    if (g_mode == KILL || g_mode == COUNT) report("steps", NULL);
+}
+
+/* One write step on the file `name`: counted, and the process is killed at the chosen one. */
+static void step(const char* name) {
+    if (g_mode != KILL && g_mode != COUNT) return;
+    ++g_steps;
+    if (g_mode == COUNT) report("step", name);
+    if (g_mode == KILL && g_steps >= g_kill_at) {
+        report("killed", name);
+        kill(getpid(), SIGKILL);
+    }
 }
 
 static int tracked(int fd) { return fd >= 0 && fd < (int)sizeof g_tracked && g_tracked[fd]; }
-static void track(int fd, int on) {
-    if (fd >= 0 && fd < (int)sizeof g_tracked) g_tracked[fd] = (unsigned char)on;
+static void track(int fd, int on, const char* path) {
+    if (fd < 0 || fd >= (int)sizeof g_tracked) return;
+    g_tracked[fd] = (unsigned char)on;
+    const char* slash = path ? strrchr(path, '/') : NULL;
+    snprintf(g_names[fd], sizeof g_names[fd], "%s", on ? (slash ? slash + 1 : path) : "");
 }
 
 static int writes(int flags) { return (flags & (O_WRONLY | O_RDWR | O_CREAT | O_TRUNC | O_APPEND)) != 0; }
 static int writes_mode(const char* m) { return m && (strchr(m, 'w') || strchr(m, 'a') || strchr(m, '+')); }
 
-typedef int (*open_fn)(const char*, int, ...);
 typedef int (*openat_fn)(int, const char*, int, ...);
 typedef FILE* (*fopen_fn)(const char*, const char*);
-typedef ssize_t (*write_fn)(int, const void*, size_t);
 typedef size_t (*fwrite_fn)(const void*, size_t, size_t, FILE*);
-typedef int (*fd_fn)(int);
 typedef int (*file_fn)(FILE*);
 typedef int (*rename_fn)(const char*, const char*);
 typedef int (*path_fn)(const char*);
@@ -101,7 +137,7 @@ static int open_common(const char* name, int dirfd, const char* path, int flags,
         REAL(openat, openat_fn);
         fd = real_openat(dirfd, path, flags, m);
     }
-    track(fd, inside(path) && writes(flags));
+    track(fd, inside(path) && writes(flags), path);
     return fd;
 }
 
@@ -142,7 +178,7 @@ static FILE* fopen_common(const char* path, const char* m, int big) {
         REAL(fopen, fopen_fn);
         f = real_fopen(path, m);
     }
-    if (f) track(fileno(f), inside(path) && writes_mode(m));
+    if (f) track(fileno(f), inside(path) && writes_mode(m), path);
     return f;
 }
 
@@ -152,7 +188,7 @@ FILE* fopen64(const char* path, const char* m) { return fopen_common(path, m, 1)
 ssize_t write(int fd, const void* buf, size_t n) {
     REAL(write, write_fn);
     if (tracked(fd)) {
-        step();
+        step(g_names[fd]);
         if (g_mode == FULL) {
             errno = ENOSPC;
             return -1;
@@ -164,7 +200,7 @@ ssize_t write(int fd, const void* buf, size_t n) {
 size_t fwrite(const void* buf, size_t size, size_t count, FILE* f) {
     REAL(fwrite, fwrite_fn);
     if (tracked(fileno(f))) {
-        step();
+        step(g_names[fileno(f)]);
         if (g_mode == FULL) {
             errno = ENOSPC;
             return 0;
@@ -175,19 +211,19 @@ size_t fwrite(const void* buf, size_t size, size_t count, FILE* f) {
 
 int fsync(int fd) {
     REAL(fsync, fd_fn);
-    if (tracked(fd)) step();
+    if (tracked(fd)) step(g_names[fd]);
     return real_fsync(fd);
 }
 
 int close(int fd) {
     REAL(close, fd_fn);
-    track(fd, 0);
+    track(fd, 0, NULL);
     return real_close(fd);
 }
 
 int fclose(FILE* f) {
     REAL(fclose, file_fn);
-    track(fileno(f), 0);
+    track(fileno(f), 0, NULL);
     return real_fclose(f);
 }
 
@@ -198,7 +234,8 @@ int rename(const char* from, const char* to) {
             errno = EROFS;
             return -1;
         }
-        step();
+        const char* slash = strrchr(to, '/');
+        step(slash ? slash + 1 : to);
     }
     return real_rename(from, to);
 }

@@ -20,82 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/texture.h"
-#include "tests/support/headless.h"
+#include "tests/faults/fault_support.h"
 
 using namespace headless;
+using namespace faults;
 namespace fs = std::filesystem;
 
 namespace {
-
-// ------------------------------------------------------------------ helpers
-
-/// Sets the preloaded misbehaving-folder shim for the runs made while this lives.
-class FailFs {
-public:
-    FailFs(const std::string& dir, const char* mode, long kill_at = 0) {
-        setenv("LD_PRELOAD", FAILFS_LIB, 1);
-        setenv("FAILFS_DIR", dir.c_str(), 1);
-        setenv("FAILFS_MODE", mode, 1);
-        setenv("FAILFS_KILL_AT", std::to_string(kill_at).c_str(), 1);
-        // A sanitizer build wants its runtime first; the shim only wraps a few C calls.
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        saved_asan_ = asan ? asan : "";
-        setenv("ASAN_OPTIONS",
-               (saved_asan_ + (saved_asan_.empty() ? "" : ":") + "verify_asan_link_order=0").c_str(), 1);
-    }
-    ~FailFs() {
-        unsetenv("LD_PRELOAD");
-        unsetenv("FAILFS_DIR");
-        unsetenv("FAILFS_MODE");
-        unsetenv("FAILFS_KILL_AT");
-        if (saved_asan_.empty())
-            unsetenv("ASAN_OPTIONS");
-        else
-            setenv("ASAN_OPTIONS", saved_asan_.c_str(), 1);
-    }
-
-private:
-    std::string saved_asan_;
-};
-
-RunOptions at(const std::string& start, const std::string& data, const std::string& resources = {}) {
-    RunOptions o;
-    o.start = start;
-    o.data_dir = data;
-    o.resources = resources;
-    return o;
-}
-
-/// The store file's entries, or nullopt when it is not a whole store file.
-std::optional<std::map<std::string, int>> read_store(const std::string& path) {
-    std::istringstream in(read_file(path));
-    std::string line;
-    if (!std::getline(in, line) || line != "vantaris-store 1") return std::nullopt;
-    std::map<std::string, int> out;
-    while (std::getline(in, line)) {
-        if (line.empty()) continue;
-        const size_t eq = line.rfind('=');
-        if (eq == std::string::npos) return std::nullopt;
-        out[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
-    }
-    return out;
-}
-
-const std::string kStore = "vantaris.store";
-const std::string kPicture = "Image_Save.png";
-
-/// From the level selection: unlock level 3 through the rate-us popup, then open the photo view
-/// and take a picture. Writes the store once and the picture once.
-const std::string kUnlockAndPhoto =
-    "frames 2\ntap-node next_item\nwait 0.6\ntap-node next_item\nwait 0.6\ntap 400 600\nframes 2\n"
-    "tap-node rate_item\nframes 2\ntap-node next_item\nwait 0.6\ntap 400 600\nwait 1.2\nframes 2\n"
-    "tap-node camera_button\nframes 3\n";
-
-/// From the level selection to the photo view (level 3 already unlocked), and a picture.
-const std::string kPhotoFromLevels =
-    "frames 2\ntap-node next_item\nwait 0.6\ntap-node next_item\nwait 0.6\ntap-node next_item\nwait 0.6\n"
-    "tap 400 600\nwait 1.2\nframes 2\ntap-node camera_button\nframes 3\n";
 
 /// A data folder as a player has it after some play: first run done, level 3 still locked, an
 /// older picture saved.
@@ -107,80 +38,7 @@ void old_data(const TempDir& data) {
     ASSERT_TRUE(eng::encode_png_file(data.file(kPicture), img));
 }
 
-bool whole_png(const std::string& path) {
-    eng::Image img;
-    return eng::decode_png_file(path, img) && !img.empty();
-}
-
 // ------------------------------------------------------------------ missing assets
-
-struct ScreenVisit {
-    const char* start;
-    const char* script;
-};
-
-// A short visit of each screen that touches what a player touches first.
-const ScreenVisit kVisits[] = {
-    {"loading", "wait 10.5\nframes 2\ndump\n"},
-    {"menu", "wait 1.5\ntap-node play_button\nwait 1\ndump\n"},
-    {"description", "wait 1\ndump\n"},
-    {"levels", "frames 2\ntap 400 600\nwait 1.5\ndump\n"},
-    {"spa", "wait 1\ndrag 140 220 380 650 1\nwait 1.5\ndump\n"},
-    {"makeup", "wait 1\ntap 100 60\nwait 1\ntap 715 500\nwait 1\ndump\n"},
-    {"dressup", "wait 1\ntap 70 820\nwait 1.2\ntap 715 500\nwait 1.2\ndump\n"},
-    {"photo", "wait 1\ntap-node bg_change_button\nwait 1\ntap-node camera_button\nframes 3\ndump\n"},
-};
-
-/// The asset named by a "cannot ..." log line, or "".
-std::string missing_name(const std::string& text) {
-    for (const char* prefix : {"cannot load image \"", "cannot use particle list \"", "cannot find sound \"",
-                               "cannot use font \""}) {
-        if (text.rfind(prefix, 0) == 0) {
-            const size_t from = std::string(prefix).size();
-            const size_t to = text.find('"', from);
-            if (to != std::string::npos) return text.substr(from, to - from);
-        }
-    }
-    return {};
-}
-
-std::map<std::string, int> missing_counts(const headless::Run& run) {
-    std::map<std::string, int> counts;
-    for (const std::string& line : run.logs())
-        if (std::string name = missing_name(line); !name.empty()) ++counts[name];
-    return counts;
-}
-
-/// A folder of links to every resource but the ones removed later (subfolders mirrored).
-class ResourceFarm {
-public:
-    ResourceFarm() {
-        for (const auto& entry : fs::recursive_directory_iterator(VANTARIS_RESOURCES)) {
-            const fs::path rel = fs::relative(entry.path(), VANTARIS_RESOURCES);
-            const fs::path link = fs::path(dir_.path()) / rel;
-            if (entry.is_directory())
-                fs::create_directories(link);
-            else
-                fs::create_symlink(entry.path(), link);
-        }
-    }
-    const std::string& path() const { return dir_.path(); }
-    /// Takes `name` away while the returned guard lives.
-    struct Hidden {
-        fs::path link, target;
-        ~Hidden() { fs::create_symlink(target, link); }
-    };
-    std::unique_ptr<Hidden> hide(const std::string& name) {
-        auto h = std::make_unique<Hidden>();
-        h->link = fs::path(dir_.path()) / name;
-        h->target = fs::read_symlink(h->link);
-        fs::remove(h->link);
-        return h;
-    }
-
-private:
-    TempDir dir_;
-};
 
 class MissingAsset : public testing::TestWithParam<ScreenVisit> {};
 

@@ -56,6 +56,42 @@ TEST(Description, SmallWindowMovesTheLinesButKeepsTheirSizes) {
     expect_lines(run, 320.0 / 768, 480.0 / 1024);
 }
 
+TEST(Description, EveryLineFitsTheWindowAndSitsOnTheDarkBoard) {
+    // White text reads only on the board's dark field: its frame and the image's shadow margin
+    // take the outer 34 px of Description_board.png (tools/assets/check_contrast.py).
+    constexpr double kFrame = 34;
+    // Frames that give the game its 768 x 1024 window. (On the small windows of some phones the
+    // lines, which are never scaled, are wider than the window by design.)
+    for (const char* frame : {"768x1024", "1080x1920"}) {
+        headless::Run run = run_script("frames 1\ndump\n", opts("description", "", {}, frame));
+        ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+        const Json* background = last_node(run, "background");
+        ASSERT_TRUE(background) << frame;
+        const double width = (*background)["world"][2].num();
+        EXPECT_EQ(width, 768) << frame;
+        const Json* board = last_node(run, "text_board");
+        ASSERT_TRUE(board) << frame;
+        const Json& b = (*board)["world"];
+        const double left = b[0].num() + kFrame * (*board)["sx"].num();
+        const double right = b[0].num() + b[2].num() - kFrame * (*board)["sx"].num();
+        const double bottom = b[1].num() + kFrame * (*board)["sy"].num();
+        const double top = b[1].num() + b[3].num() - kFrame * (*board)["sy"].num();
+        for (size_t i = 1; i <= std::size(kLines); ++i) {
+            const std::string name = "text_lines[" + std::to_string(i) + "]";
+            const Json* label = last_node(run, name);
+            ASSERT_TRUE(label) << name;
+            const Json& t = (*label)["world"];
+            const double x0 = t[0].num(), x1 = t[0].num() + t[2].num(), y0 = t[1].num(), y1 = y0 + t[3].num();
+            EXPECT_GT(t[2].num(), 100) << name << " drawn at all";
+            EXPECT_TRUE(x0 >= 0 && x1 <= width) << frame << " " << name << " spans x " << x0 << ".." << x1;
+            EXPECT_TRUE(x0 >= left && x1 <= right && y0 >= bottom && y1 <= top)
+                << frame << " " << name << " (" << x0 << ".." << x1 << ", " << y0 << ".." << y1
+                << ") leaves the board's field (" << left << ".." << right << ", " << bottom << ".." << top
+                << ")";
+        }
+    }
+}
+
 TEST(Description, EveryEntryAsksForAnAdvertisementAndBothWaysLeadHome) {
     headless::Run run = run_script(
         "frames 2\ntap-node description_item\nframes 2\ntap-node home_item\nframes 2\n"

@@ -6,7 +6,7 @@
 //
 // A failure prints the seed and the event number; replay a chunk with
 //     VANTARIS_SOAK_SEED=<seed> VANTARIS_SOAK_EVENTS=<n> ctest -R 'Soak.*Chunk/<k>$'
-// A longer run: VANTARIS_SOAK_EVENTS=1000000 (events per chunk).
+// A longer run: VANTARIS_SOAK_EVENTS=1000000 (events per chunk), or scripts/soak.sh EVENTS JOBS.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -34,6 +34,7 @@
 #include "host/script.h"
 #include "makeup/Makeup_screen_playarea.h"
 #include "state/globals.h"
+#include "tests/soak/host_moods.h"
 #include "tests/support/headless.h"
 
 namespace {
@@ -45,6 +46,14 @@ constexpr uint64_t kMaxGateOffFrames = 72;  // 1.2 s
 long events_per_chunk() {
     if (const char* v = std::getenv("VANTARIS_SOAK_EVENTS")) return std::max(1L, std::atol(v));
     return kEventsPerChunk;
+}
+
+/// A long run (scripts/soak.sh) runs chunk 0 in many processes, each with its own run number in
+/// VANTARIS_SOAK_RUN; the run number stands for the chunk (seed, start screen, frame), so runs 0-39
+/// are the CI's chunks and later runs go on with new seeds over every screen and frame.
+int run_number(int chunk) {
+    if (const char* v = std::getenv("VANTARIS_SOAK_RUN")) return std::max(0, std::atoi(v));
+    return chunk;
 }
 
 uint64_t seed_for(int chunk) {
@@ -77,22 +86,24 @@ int open_flags(const eng::Node* layer) {
     return 0;
 }
 
-/// Visible nodes whose world box lies at least partly on the screen: what a player can aim at.
-void targets(const eng::Node* node, std::vector<eng::Rect>& out) {
+/// Visible nodes whose world box has its middle on the screen: what a player can aim at.
+void targets(const eng::Node* node, eng::Size world, std::vector<eng::Rect>& out) {
     if (!node || !node->visible()) return;
     const eng::Rect box = node->world_box();
-    if (box.size.width > 0 && box.size.height > 0 && box.mid_x() > 0 && box.mid_x() < 768 &&
-        box.mid_y() > 0 && box.mid_y() < 1024)
+    if (box.size.width > 0 && box.size.height > 0 && box.mid_x() > 0 && box.mid_x() < world.width &&
+        box.mid_y() > 0 && box.mid_y() < world.height)
         out.push_back(box);
-    for (const eng::Node* child : node->children()) targets(child, out);
+    for (const eng::Node* child : node->children()) targets(child, world, out);
 }
 
 class Monkey {
 public:
-    explicit Monkey(uint64_t seed) : rng_(seed) {}
+    explicit Monkey(uint64_t seed) : rng_(seed), host_(seed) {}
 
     host::Command next() {
         host::Command c;
+        world_ = eng::Director::instance().window_size();
+        if (host_.next(c)) return c;
         if (in_background_) {  // the game's clock stops in the background: come back at once
             in_background_ = false;
             c.op = host::Op::foreground;
@@ -102,7 +113,7 @@ public:
         if (roll < 30) {
             c.op = host::Op::tap;
             std::vector<eng::Rect> boxes;
-            targets(eng::Director::instance().running_scene(), boxes);
+            targets(eng::Director::instance().running_scene(), world_, boxes);
             if (!boxes.empty()) {
                 const eng::Rect& b = boxes[static_cast<size_t>(pick(0, static_cast<int>(boxes.size()) - 1))];
                 c.num[0] = b.mid_x();
@@ -143,11 +154,14 @@ public:
 
 private:
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    /// Anywhere on the screen, and a little off its edges.
     void point(float* xy) {
-        xy[0] = static_cast<float>(pick(-20, 788));
-        xy[1] = static_cast<float>(pick(-20, 1044));
+        xy[0] = static_cast<float>(pick(-20, static_cast<int>(world_.width) + 20));
+        xy[1] = static_cast<float>(pick(-20, static_cast<int>(world_.height) + 20));
     }
     std::mt19937_64 rng_;
+    soak::HostMoods host_;
+    eng::Size world_{768, 1024};
     bool in_background_ = false;
 };
 
@@ -180,6 +194,10 @@ std::string script_line(const host::Command& c) {
             return "background";
         case host::Op::foreground:
             return "foreground";
+        case host::Op::host_scale:
+            return "host scale " + soak::scale_text(c.num[0]);
+        case host::Op::host_lacks:
+            return "host lacks " + c.text;
         default:
             return "# (other)";
     }
@@ -266,12 +284,15 @@ TEST_P(Soak, Chunk) {
     eng::Services::get().reset();
     reset_globals();
 
-    const int chunk = GetParam();
+    const int chunk = run_number(GetParam());
     const uint64_t seed = seed_for(chunk);
     const long events = events_per_chunk();
     const auto screens = screen_table();
     const ScreenEntry& start = screens[static_cast<size_t>(chunk) % screens.size()];
-    SCOPED_TRACE("seed " + std::to_string(seed) + ", start " + start.start_name);
+    const eng::Size frame = soak::frame_for(chunk, static_cast<int>(screens.size()));
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", start " + start.start_name + ", frame " +
+                 std::to_string(static_cast<int>(frame.width)) + "x" +
+                 std::to_string(static_cast<int>(frame.height)));
 
     headless::TempDir data;
     const std::string trace_path = data.file("trace.jsonl");
@@ -289,6 +310,7 @@ TEST_P(Soak, Chunk) {
     options.headless = true;
     options.data_dir = data.path();
     options.start = start.start_name;
+    options.frame = frame;
     host::Session session(options);
     ASSERT_TRUE(host::launch_game(session));
 
@@ -348,9 +370,10 @@ TEST_P(Soak, Chunk) {
     std::fclose(trace);
     std::printf(
         "soak chunk %d: %ld events, %llu frames, %ld trace lines, input off at most %.0f frames, "
-        "seed %llu, start %s\n",
+        "seed %llu, start %s, frame %.0fx%.0f\n",
         chunk, events, static_cast<unsigned long long>(eng::Director::instance().frame_number()),
-        checker.lines(), checker.longest_off(), static_cast<unsigned long long>(seed), start.start_name);
+        checker.lines(), checker.longest_off(), static_cast<unsigned long long>(seed), start.start_name,
+        static_cast<double>(frame.width), static_cast<double>(frame.height));
 }
 
 INSTANTIATE_TEST_SUITE_P(Monkey, Soak, testing::Range(0, kChunks));

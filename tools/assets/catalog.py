@@ -44,7 +44,7 @@ SINGLE_IMAGES = [
     # loading screen
     "Loading_Background.png", "Loding_Vurez_Title.png",
     # main menu, description, settings panels
-    "main_bg.png", "Title_Vantaris-vurez.png", "Play-Button.png",
+    "main_bg.png", "Title_Vantaris-vurez.png", "Play-Button.png", "Description_board.png",
     "video_ads_button.png", "Description.png", "FaceBook_sharing.png",
     "Twitter_sharing.png", "Setting-Button.png", "Rate-Us.png",
     "Menu-Button.png", "Sound-On.png", "Sound-Off.png",

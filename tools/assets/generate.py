@@ -22,9 +22,11 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 OUT = os.path.join(ROOT, "resources")
 SHEET = os.path.join(ROOT, "docs", "contact_sheet.png")
 
-FONT_PACKAGE = "fonts-leckerli-one"
-FONT_FILE = "/usr/share/fonts/truetype/leckerli-one/LeckerliOne-Regular.ttf"
-FONT_LICENCE = "/usr/share/doc/fonts-leckerli-one/copyright"
+# The game's text font: Kristi (SIL Open Font License 1.1), a narrow felt-tip
+# hand, so the description screen's longest line fits the window at 45 pt.
+FONT_PACKAGE = "fonts-kristi"
+FONT_FILE = "/usr/share/fonts/truetype/kristi/Kristi.ttf"
+FONT_LICENCE = "/usr/share/doc/fonts-kristi/copyright"
 
 
 def load_art():
@@ -34,6 +36,7 @@ def load_art():
     import art_girl  # noqa: F401
     import art_items  # noqa: F401
     import art_spa  # noqa: F401
+    import description_board  # noqa: F401
 
 
 def save_png(img, path):

@@ -15,6 +15,8 @@ ratio 1, y up), then every item of a family in turn.  It fails where
     (the face's skin colour, its thin strokes of nose and brows included, not
     under the towel cap, not in an eye, not on the lips); a face
     mask or a stray brow hair has more than ON_TOWEL of its pixels on the towel;
+  * lashes cross the brows: more than ON_BROWS of the brow pixels of the
+    makeup portrait lie under lash pixels of alpha >= SOLID;
   * an item is hidden by a panel: more than UNDER_PANEL of its pixels of alpha
     >= SOLID lie under the bottom panels, or under the side panel that is open
     while the player picks from that family;
@@ -39,6 +41,8 @@ EYE_COVER = 0.01      # lashes: EYE_COVER_LASH (their lid line lies on the eye's
 EYE_COVER_LASH = 0.15
 OFF_SKIN = 0.02
 ON_TOWEL = 0.005
+ON_BROWS = 0.01      # lashes may touch at most this much of the brows
+BROW = (98, 59, 37)  # the brows' colour (the hair colour darkened), per channel within SKIN_TOLERANCE
 UNDER_PANEL = 0.10   # the bottom panels (hair may fall behind them: a portrait's frame)
 UNDER_SIDE = 0.01    # the side panel open while the family is picked
 THUMB = 48
@@ -193,6 +197,13 @@ def minus(a, b):
     return ImageChops.subtract(a, b)
 
 
+def colour_mask(img, colour, tolerance=SKIN_TOLERANCE):
+    """Where img has the colour, each channel within tolerance."""
+    near = [c.point(lambda v, s=s: 255 if abs(v - s) <= tolerance else 0)
+            for c, s in zip(img.convert("RGB").split(), colour)]
+    return both(both(near[0], near[1]), near[2])
+
+
 def rect_mask(x, y, w, h):
     m = Image.new("L", (W, H), 0)
     m.paste(255, (round(x - w / 2), round(H - y - h / 2), round(x + w / 2), round(H - y + h / 2)))
@@ -208,6 +219,7 @@ class Screen:
         self.name = name
         self.base = stack(base_layers)
         self.eyes = eyes
+        self.brows = None
         left = rect_mask(0, H / 2, 2 * mid_x, H)
         self.eye_halves = (both(eyes, left), minus(eyes, left))
         self.panels = panels              # {"bottom": mask, "side": mask}
@@ -231,7 +243,9 @@ def makeup_screen(res, pts):
            ("Blusher %d_Use.png", EYE_COVER), ("Lence %d_Use.png", None)]
     families = [(p, pts.of(t, p.replace("Lence %d_Use.png", "Eye-Ball.png")) if "Lence" in p else pts.of(t, p),
                  True, lim) for p, lim in fam]
-    return Screen("makeup", base, eyes, t["Eye-Ball.png"][0], {"bottom": bottom, "side": side}, families)
+    screen = Screen("makeup", base, eyes, t["Eye-Ball.png"][0], {"bottom": bottom, "side": side}, families)
+    screen.brows = both(colour_mask(character, BROW), solid(character, 250))
+    return screen
 
 
 def dress_screen(res, pts):
@@ -313,6 +327,12 @@ def check_screen(res, screen, preview, report):
                 if cover > eye_limit:
                     faults.append("%s: %s covers %.1f %% of the eyes (limit %.0f %%)"
                                   % (screen.name, name, 100 * cover, 100 * eye_limit))
+            if screen.brows is not None and "Lash" in pattern:
+                on_brows = count(both(m, screen.brows)) / max(count(screen.brows), 1)
+                report.append("%-8s %-26s brows covered %5.1f %%" % (screen.name, name, 100 * on_brows))
+                if on_brows > ON_BROWS:
+                    faults.append("%s: %s crosses the brows (%.1f %% of them, limit %.0f %%)"
+                                  % (screen.name, name, 100 * on_brows, 100 * ON_BROWS))
             for panel, mask in screen.panels.items():
                 if panel == "side" and not side_open or panel == "bottom" and "Hair" in pattern:
                     continue
@@ -356,10 +376,7 @@ def check_spa(res, pts, preview, report):
     character, towel, lips = lay("spa_character.png"), lay("Towel.png"), lay("Lips.png")
     base = stack([lay("spa_I Pad Size.png"), lay("Eye White part.png"), lay("Left Eye Balla.png"),
                   lay("Right Eye Ball.png"), character, towel, lips])
-    rgb = base.convert("RGB")
-    r, g, b = rgb.split()
-    near = [c.point(lambda v, s=s: 255 if abs(v - s) <= SKIN_TOLERANCE else 0) for c, s in zip((r, g, b), SKIN)]
-    skin = both(both(near[0], near[1]), near[2])
+    skin = colour_mask(base, SKIN)
     skin = both(skin, solid(character, 250))
     # the face's own thin strokes (nose, brows) count as skin: a closing of 9 px fills them
     skin = skin.filter(ImageFilter.MaxFilter(9)).filter(ImageFilter.MinFilter(9))

@@ -65,6 +65,18 @@ class PlantedFaults(unittest.TestCase):
         self.assertTrue(any(f.startswith("makeup: makeupHair 2_Use.png covers") for f in faults), faults)
         self.assertTrue(any("of Neckless 6_Use.png lies under the bottom panel" in f for f in faults), faults)
 
+    def test_lashes_up_into_the_brows(self):
+        def spoil(folder):
+            lash = Image.open(os.path.join(RESOURCES, "Eye Lash 2_Use.png")).convert("RGBA")
+            tall = Image.new("RGBA", (lash.width, lash.height + 240), (0, 0, 0, 0))
+            tall.alpha_composite(lash, (0, 120))
+            cx, cy = tall.width / 2, tall.height / 2
+            # long strokes from the right lid up through the right brow (87 px above the lash point)
+            ImageDraw.Draw(tall).line((cx + 50, cy - 40, cx + 140, cy - 100), fill=(40, 20, 60, 255), width=12)
+            self.replace(folder, "Eye Lash 2_Use.png", tall)
+        faults = self.run_check(spoil)
+        self.assertTrue(any(f.startswith("makeup: Eye Lash 2_Use.png crosses the brows") for f in faults), faults)
+
     def test_a_towel_cap_pulled_down_over_the_spots(self):
         def spoil(folder):
             towel = Image.open(os.path.join(RESOURCES, "Towel.png")).convert("RGBA")

@@ -6,11 +6,9 @@ import os
 import catalog
 import draw
 
-GL_ONE = 1
 GL_SRC_ALPHA = 770
 GL_ONE_MINUS_SRC_ALPHA = 771
 
-ADDITIVE = (GL_SRC_ALPHA, GL_ONE)
 NORMAL = (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA)
 
 
@@ -98,7 +96,7 @@ def emitter(**kw):
         "finishColorVarianceBlue": 0.0, "finishColorVarianceAlpha": 0.0,
         "rotationStart": 0.0, "rotationStartVariance": 0.0,
         "rotationEnd": 0.0, "rotationEndVariance": 0.0,
-        "blendFuncSource": ADDITIVE[0], "blendFuncDestination": ADDITIVE[1],
+        "blendFuncSource": NORMAL[0], "blendFuncDestination": NORMAL[1],
         "radialAcceleration": 0.0, "radialAccelVariance": 0.0,
         "tangentialAcceleration": 0.0, "tangentialAccelVariance": 0.0,
         "maxRadius": 0.0, "maxRadiusVariance": 0.0,
@@ -121,55 +119,62 @@ def emitter(**kw):
     return d
 
 
+def burst(count, life, duration, start_radius, end_radius, **kw):
+    """A one-off burst that flies outwards from a ring round its centre, so
+    what sits at the centre (the item just applied, the face) stays in view.
+    `count` particles are born over `duration` seconds and live `life`; the
+    engine emits maxParticles / lifespan a second, so the pool is sized
+    for exactly `count`.  Normally blended: the colours stay colours."""
+    return emitter(
+        maxParticles=int(round(count * life / duration)), duration=duration,
+        particleLifespan=life, particleLifespanVariance=life * 0.15,
+        emitterType=1, angle=0, angleVariance=180,
+        maxRadius=start_radius, maxRadiusVariance=start_radius * 0.12,
+        minRadius=end_radius, minRadiusVariance=end_radius * 0.12,
+        blend=NORMAL, **kw)
+
+
 # name: (texture painter, emitter).  Bursts have a short duration; the
 # effects that travel with a spa tool run until the game parks them.
 EFFECTS = {
-    # level-1 tile: a ring of pink sparks flying out from the finger
-    "ExplodingRing.plist": (tex_ring, emitter(
-        maxParticles=400, duration=0.15, particleLifespan=0.8, particleLifespanVariance=0.15,
-        speed=320, speedVariance=30, startParticleSize=46, finishParticleSize=10,
-        start=(1.0, 0.45, 0.75, 1.0), start_var=(0, 0.1, 0.1, 0),
-        finish=(0.65, 0.35, 0.95, 0.0))),
-    # praise and level-2 tile: a colourful flower-confetti burst that falls
-    "dress.plist": (tex_confetti, emitter(
-        maxParticles=300, duration=0.2, particleLifespan=1.3, particleLifespanVariance=0.3,
-        angle=90, angleVariance=70, speed=380, speedVariance=90, gravityy=-520,
-        startParticleSize=30, startParticleSizeVariance=10, finishParticleSize=22,
+    # level-1 tile: pink and lilac rings flying out from the finger
+    "ExplodingRing.plist": (tex_ring, burst(
+        36, 0.8, 0.15, 30, 300, startParticleSize=40, startParticleSizeVariance=8, finishParticleSize=16,
+        start=(1.0, 0.35, 0.7, 1.0), start_var=(0, 0.15, 0.2, 0),
+        finish=(0.6, 0.3, 0.95, 0.0))),
+    # praise and level-2 tile: flower confetti of every colour, out past the girl
+    "dress.plist": (tex_confetti, burst(
+        40, 1.1, 0.2, 200, 420, startParticleSize=30, startParticleSizeVariance=8, finishParticleSize=20,
+        rotatePerSecond=25, rotatePerSecondVariance=15,
         rotationStart=0, rotationStartVariance=180, rotationEnd=360, rotationEndVariance=180,
-        start=(1.0, 0.6, 0.75, 1.0), start_var=(0.0, 0.4, 0.25, 0.0),
-        finish=(1.0, 0.8, 0.9, 0.0), blend=NORMAL)),
-    # level-3/4 tiles and the photo background change: blue stars
-    "Complete_Star_Blue_Particle.plist": (tex_star, emitter(
-        maxParticles=300, duration=0.25, particleLifespan=1.0, particleLifespanVariance=0.25,
-        speed=260, speedVariance=90, gravityy=-120,
-        startParticleSize=40, startParticleSizeVariance=12, finishParticleSize=12,
+        start=(0.85, 0.5, 0.6, 1.0), start_var=(0.15, 0.45, 0.4, 0.0),
+        finish=(1.0, 0.7, 0.85, 0.0))),
+    # level-3/4 tiles and the photo background change (over the girl's middle):
+    # blue stars from a ring past her waist
+    "Complete_Star_Blue_Particle.plist": (tex_star, burst(
+        36, 0.9, 0.2, 130, 380, startParticleSize=36, startParticleSizeVariance=10, finishParticleSize=14,
         rotationStart=0, rotationStartVariance=180, rotationEnd=180, rotationEndVariance=90,
-        start=(0.35, 0.7, 1.0, 1.0), start_var=(0.1, 0.15, 0, 0),
-        finish=(0.75, 0.9, 1.0, 0.0))),
-    # spa step done: golden stars gather and sparkle over the face
-    "attrection_star.plist": (tex_sparkle, emitter(
-        maxParticles=240, duration=0.5, particleLifespan=1.2, particleLifespanVariance=0.3,
-        speed=200, speedVariance=60, radialAcceleration=-180, tangentialAcceleration=120,
-        sourcePositionVariancex=40, sourcePositionVariancey=40,
-        startParticleSize=48, startParticleSizeVariance=14, finishParticleSize=6,
+        start=(0.2, 0.55, 1.0, 1.0), start_var=(0.1, 0.15, 0, 0),
+        finish=(0.55, 0.8, 1.0, 0.0))),
+    # spa step done: golden sparkles swirling out round the face
+    "attrection_star.plist": (tex_sparkle, burst(
+        40, 1.1, 0.35, 210, 430, startParticleSize=40, startParticleSizeVariance=10, finishParticleSize=10,
+        rotatePerSecond=40, rotatePerSecondVariance=10,
         rotationStart=0, rotationStartVariance=90, rotationEnd=180,
-        start=(1.0, 0.85, 0.3, 1.0), start_var=(0, 0.1, 0.2, 0),
-        finish=(1.0, 0.55, 0.8, 0.0))),
-    # praise: pink hearts rising
-    "like.plist": (tex_heart, emitter(
-        maxParticles=200, duration=0.3, particleLifespan=1.4, particleLifespanVariance=0.3,
-        angle=90, angleVariance=55, speed=240, speedVariance=70, gravityy=60,
-        sourcePositionVariancex=30, sourcePositionVariancey=10,
-        startParticleSize=44, startParticleSizeVariance=14, finishParticleSize=26,
+        start=(1.0, 0.75, 0.1, 1.0), start_var=(0, 0.1, 0.1, 0),
+        finish=(1.0, 0.45, 0.7, 0.0))),
+    # praise: pink and red hearts flying out round the girl
+    "like.plist": (tex_heart, burst(
+        36, 1.2, 0.25, 200, 400, startParticleSize=34, startParticleSizeVariance=8, finishParticleSize=22,
         rotationStart=0, rotationStartVariance=25, rotationEnd=0, rotationEndVariance=25,
-        start=(1.0, 0.35, 0.6, 1.0), start_var=(0, 0.15, 0.15, 0),
-        finish=(1.0, 0.6, 0.8, 0.0), blend=NORMAL)),
-    # praise: a round golden flash of glowing dots
-    "ToolCompleteParticle.plist": (tex_glow, emitter(
-        maxParticles=300, duration=0.2, particleLifespan=0.9, particleLifespanVariance=0.2,
-        speed=300, speedVariance=120, startParticleSize=36, startParticleSizeVariance=12,
-        finishParticleSize=4, start=(1.0, 0.9, 0.4, 1.0), start_var=(0, 0.1, 0.3, 0),
-        finish=(1.0, 0.5, 0.2, 0.0))),
+        start=(0.95, 0.25, 0.5, 1.0), start_var=(0.05, 0.15, 0.2, 0),
+        finish=(1.0, 0.5, 0.75, 0.0))),
+    # praise: golden and orange stars flashing out round the girl
+    "ToolCompleteParticle.plist": (tex_sparkle, burst(
+        40, 0.9, 0.2, 200, 410, startParticleSize=38, startParticleSizeVariance=10, finishParticleSize=12,
+        rotationStart=0, rotationStartVariance=45, rotationEnd=90, rotationEndVariance=45,
+        start=(1.0, 0.7, 0.1, 1.0), start_var=(0, 0.15, 0.1, 0),
+        finish=(1.0, 0.4, 0.3, 0.0))),
     # shower spray, down and to the left from the shower head; runs until parked
     "shower_particle.plist": (tex_drop, emitter(
         maxParticles=160, duration=-1, particleLifespan=0.55, particleLifespanVariance=0.1,
@@ -195,7 +200,7 @@ EFFECTS = {
         startParticleSize=42, startParticleSizeVariance=14, finishParticleSize=2,
         rotationStart=0, rotationStartVariance=45, rotationEnd=90, rotationEndVariance=45,
         start=(0.6, 0.6, 0.6, 1.0), start_var=(0.4, 0.4, 0.4, 0.0),
-        finish=(1.0, 1.0, 1.0, 0.0))),
+        finish=(1.0, 1.0, 1.0, 0.0), blend=NORMAL)),
     # tweezers: a small puff where a stray hair was plucked.  The game keeps
     # every one of these for the rest of the scene, so each is a short burst
     # that costs nothing once it has finished.

@@ -1,8 +1,12 @@
 """Sound effects, voices and the background music.
 
 Effects and music are synthesised here (plain Python, fixed random seeds),
-voices are spoken by espeak-ng and shaped by sox, and lame encodes the mp3s
-(mono, 64 kbps).  Nothing is dithered, so the output is reproducible.
+voices are spoken by espeak-ng (a pinned voice and settings) and trimmed by
+sox, and lame encodes the mp3s (mono; 64 kbps, the music 48 kbps).  Every
+one-shot sound, the voices too, is scaled to the same loudness
+(`loudness.loudness`); the loops are cross-faded into themselves with equal
+power, so they run on over the seam.  Nothing is dithered, so the output is
+reproducible.
 """
 import array
 import math
@@ -11,6 +15,8 @@ import random
 import subprocess
 import tempfile
 import wave
+
+import loudness
 
 RATE = 22050
 TWO_PI = 2 * math.pi
@@ -24,15 +30,18 @@ VOICES = {
     "Perfect.mp3": "Perfect!",
     "well_done.mp3": "Well done!",
 }
+# file: the phrase a listener (and the speech recogniser) must hear
+VOICE_PHRASES = {name: words.lower().strip("!") for name, words in VOICES.items()}
+MUSIC = "Duskfair.mp3"
 
 
 def run(cmd):
     subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 
 
-def write_wav(path, samples, rate=RATE):
+def write_wav(path, samples, rate=RATE, limit=True):
     peak = max(1e-9, max(abs(s) for s in samples))
-    gain = 0.89 / peak if peak > 0.89 else 1.0
+    gain = 0.89 / peak if limit and peak > 0.89 else 1.0
     data = array.array("h", (int(max(-1.0, min(1.0, s * gain)) * 32767) for s in samples))
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
@@ -41,8 +50,29 @@ def write_wav(path, samples, rate=RATE):
         w.writeframes(data.tobytes())
 
 
-def to_mp3(wav, mp3):
-    run(["lame", "--quiet", "--noreplaygain", "-m", "m", "-b", "64", wav, mp3])
+def to_mp3(wav, mp3, kbps=64):
+    run(["lame", "--quiet", "--noreplaygain", "-m", "m", "-b", str(kbps), wav, mp3])
+
+
+def read_wav(path):
+    with wave.open(path, "rb") as w:
+        data = array.array("h", w.readframes(w.getnframes()))
+    return [v / 32768.0 for v in data]
+
+
+# Every one-shot is scaled to this loudness (dB below full scale, K-weighted,
+# active part); a sound whose peaks would pass PEAK there is a design fault.
+ONE_SHOT_LOUDNESS = -15.0
+PEAK = 0.89  # where write_wav would start to limit
+
+
+def even_loudness(s, name):
+    gain = 10 ** ((ONE_SHOT_LOUDNESS - loudness.loudness(s, RATE)) / 20)
+    peak = gain * max(abs(v) for v in s)
+    if peak > PEAK:
+        raise SystemExit("%s: too spiky to reach %.1f dB (its peaks would reach %.2f)" %
+                         (name, ONE_SHOT_LOUDNESS, peak))
+    return [v * gain for v in s]
 
 
 def seconds(t):
@@ -87,12 +117,14 @@ def highpass(s, cutoff):
 
 
 def seamless_loop(s, overlap):
-    """Cross-fade the tail into the head so the sound loops without a seam."""
+    """Cross-fade the tail into the head so the sound loops without a seam.
+    The fade keeps the power (sine and cosine gains), so noise, whose two
+    halves are unrelated, keeps its level through the fade."""
     n = len(s) - overlap
     out = s[:n]
     for i in range(overlap):
-        g = i / overlap
-        out[i] = s[n + i] * (1 - g) + s[i] * g
+        g = (i + 0.5) / overlap * math.pi / 2
+        out[i] = s[n + i] * math.cos(g) + s[i] * math.sin(g)
     return out
 
 
@@ -178,20 +210,29 @@ def fx_sparkle():
     return fade_edges(s)
 
 
+def shutter_click(n, seed, bright):
+    """One blade snap: a short burst of noise on a small wooden knock."""
+    w = lowpass(noise(n, seed), bright)
+    out = []
+    for i, x in enumerate(w):
+        t = i / RATE
+        out.append(x * math.exp(-t / 0.02) + 0.5 * math.sin(TWO_PI * 210 * t) * math.exp(-t / 0.04))
+    return out
+
+
 def fx_camera():
-    n = seconds(0.32)
-    w = noise(n, 77)
-    out = [0.0] * n
+    """A shutter as a child knows it: snap, the winder's purr, snap."""
+    out = []
+    mix_into(out, shutter_click(seconds(0.09), 77, 5000), 0.0)
+    n = seconds(0.2)
+    purr = highpass(lowpass(noise(n, 78), 2600), 500)
     for i in range(n):
         t = i / RATE
-        click1 = math.exp(-t / 0.006)
-        click2 = math.exp(-max(0.0, t - 0.11) / 0.01) if t >= 0.11 else 0.0
-        whirr = 0.25 * math.exp(-max(0.0, t - 0.02) / 0.05) if t >= 0.02 else 0.0
-        out[i] = w[i] * (click1 + 0.8 * click2 + whirr)
-    out = highpass(out, 700)
-    mix_into(out, tone(2400, 0.04, 0.0005, 0.006), 0.0, 0.5)
-    mix_into(out, tone(1800, 0.04, 0.0005, 0.006), 0.11, 0.4)
-    return fade_edges(out, 1)
+        ratchet = 0.5 + 0.5 * math.sin(TWO_PI * 55 * t) ** 2
+        purr[i] *= 0.8 * ratchet * math.sin(math.pi * t / 0.2)
+    mix_into(out, purr, 0.05)
+    mix_into(out, shutter_click(seconds(0.09), 79, 6500), 0.25, 0.85)
+    return fade_edges(highpass(out, 90), 1)
 
 
 # ------------------------------------------------------------- tool loops
@@ -245,8 +286,8 @@ def loop_steam():
 
 
 def finish_loop(s):
-    s = seamless_loop(s, seconds(LOOP_OVERLAP))
-    return fade_edges(normalise(s, 0.6), 2)
+    # No fade at the ends: the cross-fade already joins them, a fade would dip.
+    return normalise(seamless_loop(s, seconds(LOOP_OVERLAP)), 0.6)
 
 
 # ------------------------------------------------------------- music
@@ -268,16 +309,40 @@ def chord_notes(name):
     return [root, root + (3 if minor else 4), root + 7]
 
 
-PROGRESSION = ["F", "C", "Dm", "Bb", "F", "C", "Bb", "C", "Dm", "Am", "Bb", "C"]
-# melody: (bar, beat, midi note, beats long)
-MELODY = [
+# 32 bars (91 s): a tune, its answer played twice, the tune again, and a
+# bridge that ends on C so the loop falls back onto the first F.
+A = ["F", "C", "Dm", "Bb", "F", "C", "Bb", "C"]
+B = ["Dm", "Am", "Bb", "C"]
+BRIDGE = ["Bb", "C", "Am", "Dm", "Bb", "C", "F", "C"]
+PROGRESSION = A + B + B + A + BRIDGE
+# melody: (bar, beat, midi note, beats long); each phrase is written once and
+# placed at the bars where it is played.
+TUNE = [
     (0, 0, 77, 1.5), (0, 1.5, 76, 0.5), (0, 2, 74, 2), (1, 0, 72, 3), (1, 3, 74, 1),
     (2, 0, 77, 2), (2, 2, 81, 2), (3, 0, 79, 3), (3, 3, 77, 1),
     (4, 0, 81, 1.5), (4, 1.5, 79, 0.5), (4, 2, 77, 2), (5, 0, 76, 2), (5, 2, 72, 2),
     (6, 0, 74, 2), (6, 2, 77, 2), (7, 0, 79, 4),
-    (8, 0, 81, 2), (8, 2, 77, 2), (9, 0, 76, 3), (9, 3, 72, 1),
-    (10, 0, 74, 2), (10, 2, 70, 2), (11, 0, 72, 2), (11, 2, 76, 2),
 ]
+ANSWER = [
+    (0, 0, 81, 2), (0, 2, 77, 2), (1, 0, 76, 3), (1, 3, 72, 1),
+    (2, 0, 74, 2), (2, 2, 70, 2), (3, 0, 72, 2), (3, 2, 76, 2),
+]
+ANSWER_END = [(0, 0, 81, 1), (0, 1, 79, 1), (0, 2, 77, 2), (1, 0, 76, 1), (1, 1, 77, 1), (1, 2, 79, 2),
+              (2, 0, 77, 1), (2, 1, 74, 1), (2, 2, 70, 2), (3, 0, 72, 4)]
+BRIDGE_TUNE = [
+    (0, 0, 74, 1), (0, 1, 77, 1), (0, 2, 82, 2), (1, 0, 81, 1.5), (1, 1.5, 79, 0.5), (1, 2, 76, 2),
+    (2, 0, 76, 1), (2, 1, 72, 1), (2, 2, 76, 1), (2, 3, 81, 1), (3, 0, 77, 3), (3, 3, 74, 1),
+    (4, 0, 77, 1.5), (4, 1.5, 74, 0.5), (4, 2, 70, 2), (5, 0, 72, 1), (5, 1, 76, 1), (5, 2, 79, 2),
+    (6, 0, 77, 2), (6, 2, 81, 2), (7, 0, 79, 3), (7, 3, 76, 1),
+]
+MELODY = [(bar + at, beat, m, beats)
+          for phrase, at in ((TUNE, 0), (ANSWER, 8), (ANSWER_END, 12), (TUNE, 16), (BRIDGE_TUNE, 24))
+          for bar, beat, m, beats in phrase]
+# bars with a soft shaker on the off-beats (the answer and the bridge)
+SHAKER_BARS = list(range(8, 16)) + list(range(24, 32))
+# 56 kbps: at 48 the first frame is too small for the tag that tells the
+# decoder the encoder's delay, and the loop would gain a gap of 1152 samples.
+MUSIC_KBPS = 56
 
 
 def add_voice(buf, start, dur, freq, gain, attack, release, partials, loop_n):
@@ -324,43 +389,77 @@ def music():
     for bar, beat, m, beats in MELODY:
         add_voice(buf, bar * BAR + beat * BEAT, beats * BEAT * 0.6, midi_freq(m), 0.12, 0.005, 0.45,
                   ((1, 1.0), (2.0, 0.2), (3.0, 0.06)), loop_n)
+    # shaker: a short tick of high noise on every off-beat eighth
+    tick = highpass(noise(seconds(0.06), 91), 5000)
+    tick = [x * math.exp(-i / RATE / 0.012) * 0.05 for i, x in enumerate(tick)]
+    for bar in SHAKER_BARS:
+        for k in range(4):
+            start = seconds(bar * BAR + (k + 0.5) * BEAT)
+            for i, x in enumerate(tick):
+                buf[(start + i) % loop_n] += x
     return normalise(buf, 0.7)
 
 
 # ------------------------------------------------------------- voices
 
-def voice(text, wav_out, tmp):
+# The praise voice: espeak-ng's US English with its second female variant, a
+# bright pitch, a lively pace and a wide, sing-song intonation, nothing else on
+# it (a recogniser and a child both understand it; the neighbouring settings,
+# pitch 80-90 and pace 140-150, are understood as well).  sox trims the
+# silence around the word and leaves 50 ms before it (the recogniser needs a
+# moment of quiet to start on).
+VOICE_ARGS = ["-v", "en-us+f2", "-s", "145", "-p", "85", "-m"]
+VOICE_SSML = '<speak><prosody range="x-high">%s</prosody></speak>'
+
+
+def voice(text, tmp):
     raw = os.path.join(tmp, "raw.wav")
-    run(["espeak-ng", "-v", "en-us+f4", "-s", "135", "-p", "72", "-a", "180", "-w", raw, text])
-    run(["sox", "-D", raw, "-r", str(RATE), "-c", "1", "-b", "16", wav_out,
+    trimmed = os.path.join(tmp, "trimmed.wav")
+    run(["espeak-ng"] + VOICE_ARGS + ["-w", raw, VOICE_SSML % text])
+    run(["sox", "-D", raw, "-r", str(RATE), "-c", "1", "-b", "16", trimmed,
          "silence", "1", "0.01", "0.5%", "reverse", "silence", "1", "0.01", "0.5%", "reverse",
-         "pitch", "250", "highpass", "120", "treble", "3", "reverb", "12", "50", "30",
-         "pad", "0", "0.15", "norm", "-1", "fade", "0.005", "reverse", "fade", "0.05", "reverse"])
+         "highpass", "100", "pad", "0.05", "0.12", "fade", "0.005", "reverse", "fade", "0.04", "reverse"])
+    return read_wav(trimmed)
+
+
+EFFECTS = {
+    "click.mp3": fx_click,
+    "tap_sound.mp3": fx_tap,
+    "play_btn.mp3": fx_play,
+    "level_viewtap.mp3": fx_chime,
+    "texture_change.mp3": fx_swish,
+    "Particle_sound.mp3": fx_sparkle,
+    "camera_Click.wav": fx_camera,
+}
+LOOP_SOUNDS = {
+    "Cream_playing.mp3": loop_cream,
+    "shower.mp3": loop_shower,
+    "towel_playing.mp3": loop_towel,
+    "steam_playing.mp3": loop_steam,
+}
+# Everything played once, the voices too: these share one loudness.
+ONE_SHOTS = list(EFFECTS) + list(VOICES)
+LOOPS = list(LOOP_SOUNDS)
 
 
 def build_all(out):
-    effects = {
-        "click.mp3": fx_click,
-        "tap_sound.mp3": fx_tap,
-        "play_btn.mp3": fx_play,
-        "level_viewtap.mp3": fx_chime,
-        "texture_change.mp3": fx_swish,
-        "Particle_sound.mp3": fx_sparkle,
-        "Cream_playing.mp3": lambda: finish_loop(loop_cream()),
-        "shower.mp3": lambda: finish_loop(loop_shower()),
-        "towel_playing.mp3": lambda: finish_loop(loop_towel()),
-        "steam_playing.mp3": lambda: finish_loop(loop_steam()),
-        "Duskfair.mp3": music,
-    }
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, "s.wav")
-        for name, fn in effects.items():
-            write_wav(wav, fn())
-            to_mp3(wav, os.path.join(out, name))
+
+        def save(name, samples, kbps=64):
+            if name.endswith(".wav"):
+                write_wav(os.path.join(out, name), samples)
+            else:
+                write_wav(wav, samples)
+                to_mp3(wav, os.path.join(out, name), kbps)
+
+        for name, fn in EFFECTS.items():
+            save(name, even_loudness(fn(), name))
         for name, words in VOICES.items():
-            voice(words, wav, tmp)
-            to_mp3(wav, os.path.join(out, name))
-    write_wav(os.path.join(out, "camera_Click.wav"), fx_camera())
+            save(name, even_loudness(voice(words, tmp), name))
+        for name, fn in LOOP_SOUNDS.items():
+            save(name, finish_loop(fn()))
+        save(MUSIC, music(), MUSIC_KBPS)
 
 
 if __name__ == "__main__":
