@@ -1,17 +1,37 @@
 // The screens the program can begin at (--start NAME) and the scene factory of each. The same table
-// fills the scaffold's screen routes (back key, "go to"): install_screen_routes, at launch.
+// fills the scaffold's screen routes (back key, "go to"): install_screen_routes, at launch. It also
+// says which images each screen shows and which screens it leads to, so that the images of what can
+// come next are decoded ahead while the player is still on the screen before.
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "scaffold/screen.h"
+
+/// One image file, or a numbered family: `name` holds "%d", numbered 1 to `count`.
+struct ImageFiles {
+    const char* name;
+    int count = 0;
+};
+
+using Route = ScreenRoutes::Factory ScreenRoutes::*;
 
 struct ScreenEntry {
     const char* start_name;  ///< the --start name
     const char* class_name;  ///< the class of the screen's layer (the trace's "scene" event)
     ScreenRoutes::Factory factory;
-    ScreenRoutes::Factory ScreenRoutes::*route;
+    Route route;
+    /// What the screen shows when it is built and soon after (its animations, its popups): decoded
+    /// before the screen is built. Items the player picks later are decoded when picked.
+    std::span<const ImageFiles> images;
+    /// The screens one tap or the back key leads to, whose images are decoded while this one runs.
+    /// Screens reached after a delay (a level tile) are announced with expect_screen().
+    std::span<const Route> next;
+    /// The screen shows the settings panel (whose images every such screen shares).
+    bool settings_panel;
 };
 
 std::span<const ScreenEntry> screen_table();
@@ -24,3 +44,7 @@ void install_screen_routes();
 /// The screen the launch runs first (the loading screen unless set).
 void set_first_screen(const ScreenEntry* entry);
 eng::Scene* first_scene();
+/// Every image file the screen names, numbered families spelled out.
+std::vector<std::string> screen_images(const ScreenEntry& entry);
+/// The first screen's images (decoded before it is built, see launch_game).
+std::vector<std::string> first_screen_images();

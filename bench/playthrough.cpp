@@ -20,7 +20,9 @@
 #include <SDL2/SDL.h>
 #include <execinfo.h>
 #include <link.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -204,7 +206,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr double kBudgetMs = 1000.0 / 60;  // one frame at 60 Hz
 constexpr double kFrameTargetMs = kBudgetMs / 2;
-constexpr double kFirstFrameTargetMs = 200;
+constexpr double kFirstFrameTargetMs = 100;
+constexpr double kAboveFloorTargetMib = 40;
 constexpr double kFlatRatio = 1.1;
 
 /// How much of the game a run plays: all of it, or (--quick, for CI) every screen with less in each.
@@ -321,9 +324,14 @@ struct Sample {
     uint64_t allocations;
     uint64_t driver_allocations;  ///< made by the GL driver, not counted in `allocations`
     bool steady;
-    bool scene_change;  ///< the next scene was built in this frame, or became the running one
-    bool adds_nodes;    ///< the scene has more nodes after the frame than before
-    bool first_image;   ///< an image is shown (so drawn, and uploaded) for the first time
+    bool scene_change;   ///< the next scene was built in this frame, or became the running one
+    bool adds_nodes;     ///< the scene has more nodes after the frame than before
+    bool first_image;    ///< an image is shown (so drawn, and uploaded) for the first time
+    size_t images_held;  ///< images in the cache after the frame
+    double held_mib;     ///< their decoded pixels still in memory plus their uploads, MiB
+    double rss_mib;      ///< resident memory after the frame
+    size_t on_demand;    ///< images decoded in this frame by the frame itself (not ahead)
+    bool input;          ///< a touch or key was delivered in it
 };
 
 /// One screen's figures (or one phase's).
@@ -337,6 +345,9 @@ struct ScreenFigures {
     double build_ms = -1, switch_ms = -1;
     int new_images = 0;  ///< images first drawn by this screen when it starts (decoded while it was built)
     double new_mpx = 0;
+    size_t images_held = 0;            ///< most images held in one of its frames
+    double held_mib = 0, rss_mib = 0;  ///< most held in one of its frames (images; all resident memory)
+    size_t on_demand = 0;              ///< images its frames decoded themselves
 };
 
 double percentile(std::vector<double> v, double q) {
@@ -350,6 +361,28 @@ long peak_kb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return u.ru_maxrss;
+}
+
+/// The peak resident memory of this process image, from /proc (unlike the resource usage, it starts
+/// afresh when a program is executed, so a child started by this one reports its own).
+long image_peak_kb() {
+    long kb = -1;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f))
+            if (std::sscanf(line, "VmHWM: %ld", &kb) == 1) break;
+        std::fclose(f);
+    }
+    return kb;
+}
+
+double resident_mib() {
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
 /// Milliseconds since the process was started by the system (its start time in /proc, 10 ms steps).
@@ -547,8 +580,13 @@ private:
                                       adds               ? ", adds nodes"
                                       : after.new_images ? ", shows a new image"
                                                          : "");
+        const eng::CacheHeld held = eng::TextureCache::instance().held();
+        const size_t on_demand = held.decoded_on_demand - decoded_on_demand_;
+        decoded_on_demand_ = held.decoded_on_demand;
         samples_.push_back({screen, ms, ms_between(start, queued), allocated, driver_allocated, steady,
-                            switched || built, adds, after.new_images > 0});
+                            switched || built, adds, after.new_images > 0, held.images,
+                            double(held.pixel_bytes + held.uploaded_bytes) / (1024.0 * 1024.0),
+                            resident_mib(), on_demand, input});
     }
 
     struct Walk {
@@ -587,6 +625,7 @@ private:
     double pending_build_ms_ = -1;
     std::string pending_class_;
     double first_frame_ms_ = -1, first_frame_main_ms_ = -1;
+    size_t decoded_on_demand_ = eng::TextureCache::instance().held().decoded_on_demand;
     std::string error_;
 };
 
@@ -604,6 +643,10 @@ std::vector<ScreenFigures> per_screen(const std::vector<Sample>& samples, size_t
     for (size_t i = from; i < to; ++i) {
         const Sample& s = samples[i];
         ScreenFigures& f = entry(s.screen);
+        f.images_held = std::max(f.images_held, s.images_held);
+        f.held_mib = std::max(f.held_mib, s.held_mib);
+        f.rss_mib = std::max(f.rss_mib, s.rss_mib);
+        f.on_demand += s.on_demand;
         f.all.push_back(s.ms);
         f.engine.push_back(s.engine_ms);
         if (!s.scene_change) f.own.push_back(s.ms);
@@ -628,10 +671,11 @@ std::vector<ScreenFigures> per_screen(const std::vector<Sample>& samples, size_t
 
 void print_table(const char* title, const std::vector<ScreenFigures>& screens) {
     std::printf("\n%s\n", title);
-    std::printf("%-22s %6s %6s %7s %7s %7s %7s %7s %7s %12s %8s %9s\n", "screen", "frames", "steady",
-                "median", "p99", "max", "engine", "build", "switch", "new images", "alloc/", "allocating");
-    std::printf("%-22s %6s %6s %7s %7s %7s %7s %7s %7s %12s %8s %9s\n", "", "", "", "ms", "ms", "ms",
-                "p99 ms", "ms", "ms", "(Mpx)", "steady", "(most)");
+    std::printf("%-22s %6s %6s %7s %7s %7s %7s %7s %7s %12s %8s %9s %13s %8s %8s\n", "screen", "frames",
+                "steady", "median", "p99", "max", "engine", "build", "switch", "new images", "alloc/",
+                "allocating", "images held", "resident", "decoded");
+    std::printf("%-22s %6s %6s %7s %7s %7s %7s %7s %7s %12s %8s %9s %13s %8s %8s\n", "", "", "", "ms", "ms",
+                "ms", "p99 ms", "ms", "ms", "(Mpx)", "steady", "(most)", "(MiB), most", "MiB", "on frame");
     for (const ScreenFigures& f : screens) {
         auto ms = [](double v) {
             char buf[16];
@@ -640,16 +684,37 @@ void print_table(const char* title, const std::vector<ScreenFigures>& screens) {
             return std::string(buf);
         };
         const double per = f.steady.empty() ? 0 : double(f.steady_allocations) / double(f.steady.size());
-        char allocating[32], images[32];
+        char allocating[32], images[32], held[32];
+        std::snprintf(held, sizeof held, "%zu(%.1f)", f.images_held, f.held_mib);
         std::snprintf(allocating, sizeof allocating, "%llu(%llu)", (unsigned long long)f.allocating_frames,
                       (unsigned long long)f.max_allocations);
         std::snprintf(images, sizeof images, "%d(%.1f)", f.new_images, f.new_mpx);
-        std::printf("%-22s %6zu %6zu %7s %7s %7s %7s %7s %7s %12s %8.3f %9s\n", f.screen.c_str(),
-                    f.all.size(), f.steady.size(), ms(percentile(f.own, 0.5)).c_str(),
+        std::printf("%-22s %6zu %6zu %7s %7s %7s %7s %7s %7s %12s %8.3f %9s %13s %8.1f %8zu\n",
+                    f.screen.c_str(), f.all.size(), f.steady.size(), ms(percentile(f.own, 0.5)).c_str(),
                     ms(percentile(f.own, 0.99)).c_str(), ms(percentile(f.own, 1.0)).c_str(),
                     ms(percentile(f.engine, 0.99)).c_str(), ms(f.build_ms).c_str(), ms(f.switch_ms).c_str(),
-                    images, per, allocating);
+                    images, per, allocating, held, f.rss_mib, f.on_demand);
     }
+}
+
+/// The `n` longest frames of samples [0, to), with what happened in each: where a long frame comes from.
+void print_longest(const std::vector<Sample>& samples, size_t to, size_t n) {
+    std::vector<size_t> order(to);
+    for (size_t i = 0; i < to; ++i) order[i] = i;
+    n = std::min(n, to);
+    std::partial_sort(order.begin(), order.begin() + long(n), order.end(),
+                      [&](size_t a, size_t b) { return samples[a].ms > samples[b].ms; });
+    std::printf("longest frames:");
+    for (size_t k = 0; k < n; ++k) {
+        const Sample& s = samples[order[k]];
+        std::printf("%s %.1f ms (frame %zu, %s, %s%s)", k ? ";" : "", s.ms, order[k] + 1, s.screen.c_str(),
+                    s.scene_change ? "scene change"
+                    : s.input      ? "input"
+                    : s.adds_nodes ? "adds nodes"
+                                   : "steady",
+                    s.on_demand ? ", decodes an image" : "");
+    }
+    std::printf("\n");
 }
 
 int g_failures = 0;
@@ -665,8 +730,59 @@ std::string fmt(const char* f, double a, double b = 0) {
     return buf;
 }
 
+// ---- The floor: the drawing stack alone ------------------------------------------------------------
+
+/// This program again with --floor: SDL, the off-screen surface and the renderer (its drawing states
+/// warmed as the game's are) drawing one frame, nothing of the game. Its peak resident memory is the
+/// floor the game's peak is measured against. -1 when it could not be measured.
+struct Floor {
+    long kb = -1;
+    double first_frame_ms = -1;  ///< from its process start to its frame drawn
+};
+
+Floor measure_floor(const char* self) {
+    int out[2];
+    if (pipe(out) != 0) return {};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    char floor_arg[] = "--floor";
+    char* argv[] = {const_cast<char*>(self), floor_arg, nullptr};
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buf[256];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+    close(out[0]);
+    int status = 0;
+    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return {};
+    Floor f;
+    if (std::sscanf(text.c_str(), "%ld %lf", &f.kb, &f.first_frame_ms) != 2) return {};
+    return f;
+}
+
+int run_floor() {
+    eng::set_log_to_stderr(false);
+    eng::PlatformOptions options;
+    options.headless = true;
+    if (!eng::platform_open(options)) return 2;
+    eng::Renderer* r = eng::platform_renderer();
+    r->begin_frame(eng::Affine::identity(), eng::Color4B{0, 0, 0, 255});
+    r->end_frame();
+    finish_gpu();
+    std::printf("%ld %.1f\n", image_peak_kb(), since_process_start_ms());
+    std::fflush(stdout);
+    eng::platform_close();
+    return 0;
+}
+
 struct Args {
     bool quick = false;
+    bool floor = false;
     Plan plan = kFull;
     int why = 0;
     size_t why_from = 0;
@@ -682,6 +798,8 @@ bool parse_args(int argc, char** argv, Args& a) {
             a.plan = kQuick;
         } else if (arg == "--praises" && i + 1 < argc) {
             praises = std::max(0, std::atoi(argv[++i]));
+        } else if (arg == "--floor") {
+            a.floor = true;
         } else if (arg == "--print-script") {
             a.print_script = true;
         } else if (arg == "--why" && i + 1 < argc) {
@@ -711,6 +829,7 @@ std::string make_data_dir() {
 int main(int argc, char** argv) {
     Args args;
     if (!parse_args(argc, argv, args)) return 2;
+    if (args.floor) return run_floor();
     if (args.print_script) {
         // The first run as a script for the vantaris program (vantaris --headless --script FILE).
         std::fputs(playthrough_script(args.plan).c_str(), stdout);
@@ -828,6 +947,7 @@ int main(int argc, char** argv) {
                                    ? percentile(with_bursts, 0.5) / percentile(without_bursts, 0.5)
                                    : 0;
     const std::string renderer = eng::platform_renderer_name();
+    const eng::CacheHeld end_held = eng::TextureCache::instance().held();
     eng::platform_close();
 
     if (!ok) {
@@ -836,6 +956,8 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     std::filesystem::remove_all(data, ec);
+    const Floor stack_alone = measure_floor("/proc/self/exe");
+    const long floor = stack_alone.kb;
 
     // ---- Report ---------------------------------------------------------------------------------------
     std::vector<ScreenFigures> switches(driver.switches().begin(),
@@ -875,6 +997,7 @@ int main(int argc, char** argv) {
     std::printf("%-22s %6zu %6llu %7.3f %7.3f %7.3f %7s %7.3f %7.3f\n", "whole run", all.size(),
                 (unsigned long long)steady_count, percentile(all, 0.5), percentile(all, 0.99),
                 percentile(all, 1.0), "", worst_build, worst_switch);
+    print_longest(samples, first_run_end, 5);
 
     // The makeup's idle window after every category, the first visit against the visit with the praises.
     std::vector<double> first_idle, praised_idle;
@@ -911,8 +1034,18 @@ int main(int argc, char** argv) {
         "start: %.1f ms from process start to the first drawn frame; from main %.1f ms, of which %.1f ms "
         "to open the display and launch the game (the first scene made)\n",
         driver.first_frame_ms(), driver.first_frame_since_main_ms(), launch_ms);
-    std::printf("peak memory (maxrss): %.1f MB after the first run, %.1f MB at the end\n",
-                double(first_run_peak) / 1024, double(peak_kb()) / 1024);
+    const double peak_mib = double(image_peak_kb()) / 1024, floor_mib = double(floor) / 1024;
+    std::printf("the drawing stack alone draws its first frame %.1f ms after its process starts\n",
+                stack_alone.first_frame_ms);
+    std::printf("peak memory (maxrss): %.1f MiB after the first run, %.1f MiB at the end\n",
+                double(first_run_peak) / 1024, peak_mib);
+    std::printf("images held at the end: %zu, %.1f MiB of decoded pixels, %.1f MiB uploaded\n",
+                end_held.images, double(end_held.pixel_bytes) / (1024.0 * 1024.0),
+                double(end_held.uploaded_bytes) / (1024.0 * 1024.0));
+    std::printf(
+        "floor (this program again: the off-screen surface and the renderer drawing one frame, no game): "
+        "%.1f MiB; the game's peak is %.1f MiB above it\n",
+        floor_mib, peak_mib - floor_mib);
 
     std::printf("\nTargets\n");
     check(percentile(all, 0.99) < kFrameTargetMs,
@@ -949,7 +1082,9 @@ int main(int argc, char** argv) {
           fmt("scene switches within one frame (16.7 ms): worst build %.3f ms, worst switch %.3f ms",
               worst_build, worst_switch));
     check(driver.first_frame_ms() >= 0 && driver.first_frame_ms() <= kFirstFrameTargetMs,
-          fmt("first frame within 200 ms of the process start: %.1f ms", driver.first_frame_ms()));
+          fmt("first frame within 100 ms of the process start: %.1f ms", driver.first_frame_ms()));
+    check(floor > 0 && peak_mib - floor_mib <= kAboveFloorTargetMib,
+          fmt("peak memory at most 40 MiB above the floor: %.1f MiB above", peak_mib - floor_mib));
     check(praises - before >= args.plan.praises && ratio > 0 && ratio <= kFlatRatio,
           fmt("frame cost flat with the finished bursts: ratio %.3f (at most 1.1) over %.0f bursts", ratio,
               praises));

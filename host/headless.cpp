@@ -12,6 +12,7 @@
 #include "engine/core/trace.h"
 #include "engine/sdl/platform.h"
 #include "host/program.h"
+#include "host/recorder.h"
 
 namespace host {
 
@@ -69,17 +70,11 @@ private:
 
     /// Queues a touch at a world point as the window would deliver it (frame pixels, y down).
     void touch(eng::InputKind kind, float x, float y) {
-        eng::Director& d = eng::Director::instance();
-        eng::Vec2 view{x, y};
-        if (const eng::RenderView* v = d.view()) {
-            const eng::Vec2 frame_up = v->world_to_frame().apply({x, y});
-            view = {frame_up.x, v->frame_size().height - frame_up.y};
-        }
         eng::InputEvent e{};
         e.kind = kind;
         e.id = 0;
-        e.view = view;
-        d.queue_input(e);
+        e.view = script_point_to_view({x, y});
+        eng::Director::instance().queue_input(e);
     }
 
     bool touch_frame(eng::InputKind kind, float x, float y) {

@@ -103,6 +103,17 @@ constexpr OptionRow kOptions[] = {
          o.trace = v;
          return !v.empty();
      }},
+    {"--log", true, "a file",
+     [](Options& o, std::string_view v) {
+         o.log_file = v;
+         return !v.empty();
+     }},
+    {"--verbose", false, "", [](Options& o, std::string_view) { return o.verbose = true; }},
+    {"--record", true, "a file",
+     [](Options& o, std::string_view v) {
+         o.record = v;
+         return !v.empty();
+     }},
     {"--mute", false, "", [](Options& o, std::string_view) { return o.mute = true; }},
     {"--draw-every-frame", false, "", [](Options& o, std::string_view) { return o.draw_every_frame = true; }},
     {"--help", false, "", [](Options& o, std::string_view) { return o.help = true; }},
@@ -144,6 +155,8 @@ ParsedOptions parse_options(const std::vector<std::string>& args) {
     if (o.help || o.version) return out;
     if (o.headless && o.script.empty()) out.error = "--headless needs --script FILE";
     if (!o.headless && !o.script.empty()) out.error = "--script runs only with --headless";
+    if (o.headless && !o.record.empty())
+        out.error = "--record records a session in the window (headless, the script is the record)";
     return out;
 }
 
@@ -155,13 +168,18 @@ const char* usage() {
            "  --zoom Z             window: show the frame at Z times its size (fits the screen)\n"
            "  --view-scale S       the host's answer to the vertical view-scale question (1.0)\n"
            "  --data-dir DIR       writable folder for the store and the saved picture\n"
-           "  --resources DIR      where the assets are\n"
+           "  --resources DIR      where the assets are (beside the program, then its install prefix)\n"
            "  --start SCREEN       loading, menu, description, levels, spa, makeup, dressup or photo\n"
            "  --seed N             seed of the game's random source (time-based; 1 headless)\n"
            "  --trace FILE         write the trace to FILE; - is standard output\n"
+           "  --log FILE           write every log line of the game and the engine to FILE\n"
+           "  --verbose            show every log line on standard error (default: only failures)\n"
+           "  --record FILE        window: write the session as a headless script that replays it\n"
            "  --mute               window: no sound device\n"
            "  --draw-every-frame   headless: draw every frame\n"
-           "  --help, --version\n";
+           "  --help, --version\n"
+           "\n"
+           "In the window the mouse is the finger, Escape is the back key and F11 switches full screen.\n";
 }
 
 }  // namespace host

@@ -22,6 +22,9 @@ struct Options {
     bool start_given = false;      ///< --start was on the command line
     std::optional<uint64_t> seed;  ///< empty: time-based in a window, 1 headless
     std::string trace;             ///< empty: no trace; "-": standard output
+    std::string log_file;          ///< empty: no log file
+    bool verbose = false;          ///< every log line on standard error, not only the failures
+    std::string record;            ///< window: write the session as a headless script to this file
     bool mute = false;
     bool draw_every_frame = false;
     bool help = false, version = false;

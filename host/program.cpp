@@ -1,6 +1,11 @@
 // Command line, trace, folders and seed; then the launch and the chosen driver.
 #include "host/program.h"
 
+#include <algorithm>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -21,8 +26,10 @@
 #include "engine/core/random.h"
 #include "engine/core/store.h"
 #include "engine/core/texture.h"
+#include "engine/core/threads.h"
 #include "engine/core/trace.h"
 #include "engine/sdl/platform.h"
+#include "host/window_icon.h"
 #include "state/globals.h"
 
 #ifndef VANTARIS_VERSION
@@ -31,12 +38,25 @@
 #ifndef VANTARIS_RESOURCES
 #define VANTARIS_RESOURCES "resources"
 #endif
+#ifndef VANTARIS_BUILD_DIR
+#define VANTARIS_BUILD_DIR "/nonexistent"
+#endif
+#ifndef VANTARIS_DATA_SUBDIR
+#define VANTARIS_DATA_SUBDIR "share/vantaris"
+#endif
+#ifndef VANTARIS_INSTALLED_RESOURCES
+#define VANTARIS_INSTALLED_RESOURCES "/usr/local/share/vantaris"
+#endif
 
 namespace host {
 
 namespace {
 
 constexpr const char* kStoreFile = "vantaris.store";
+/// Blocks from this size on are mapped on their own (see launch_game).
+constexpr int kBigBlock = 256 << 10;
+/// Threads that decode what is left of the first screen's images once the display is open.
+constexpr int kFirstScreenDecoders = 4;
 
 int fail(const std::string& what) {
     std::fprintf(stderr, "vantaris: %s\n", what.c_str());
@@ -83,8 +103,46 @@ bool open_trace(const std::string& target, std::string& error) {
     return true;
 }
 
-std::string resource_folder(const Options& o) {
-    return o.resources.empty() ? std::string(VANTARIS_RESOURCES) : o.resources;
+/// Standard error shows the failures only, unless --verbose; --log FILE gets every line.
+bool open_log(const Options& o, std::string& error) {
+    eng::set_log_echo(o.verbose ? eng::LogEcho::everything : eng::LogEcho::errors);
+    if (o.log_file.empty()) return true;
+    std::FILE* f = std::fopen(o.log_file.c_str(), "w");
+    if (!f) {
+        error = "cannot write the log to " + o.log_file + ": " + std::strerror(errno);
+        return false;
+    }
+    eng::set_log_file(f);  // closed at exit by the C library
+    return true;
+}
+
+/// The folders that may hold the resources, in the order they are tried: --resources alone when
+/// given; else, for the program in its build tree, the source tree's; else the installed layout
+/// beside the program (<prefix>/bin/vantaris and <prefix>/share/vantaris), then the prefix it was
+/// built for.
+std::vector<std::string> resource_candidates(const Options& o) {
+    if (!o.resources.empty()) return {o.resources};
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const std::string dir = eng::platform_program_dir();
+    const fs::path program = dir.empty() ? fs::path() : fs::weakly_canonical(fs::path(dir), ec);
+    const fs::path build = fs::weakly_canonical(fs::path(VANTARIS_BUILD_DIR), ec);
+    const auto [b, p] = std::mismatch(build.begin(), build.end(), program.begin(), program.end());
+    if (!program.empty() && b == build.end()) return {VANTARIS_RESOURCES};
+    std::vector<std::string> out;
+    if (!program.empty()) out.push_back((program.parent_path() / VANTARIS_DATA_SUBDIR).string());
+    out.push_back(VANTARIS_INSTALLED_RESOURCES);
+    return out;
+}
+
+/// The first folder of resource_candidates() that exists; "" and `tried` listing them when none.
+std::string resource_folder(const Options& o, std::string& tried) {
+    std::error_code ec;
+    for (const std::string& dir : resource_candidates(o)) {
+        if (std::filesystem::is_directory(dir, ec)) return dir;
+        tried += (tried.empty() ? "" : ", ") + dir;
+    }
+    return {};
 }
 
 uint64_t seed_for(const Options& o) {
@@ -95,12 +153,16 @@ uint64_t seed_for(const Options& o) {
 
 }  // namespace
 
-void prepare_services(const Options& o, const std::string& data_dir) {
+uint64_t prepare_services(const Options& o, const std::string& data_dir) {
     eng::Files& files = eng::Files::instance();
-    files.set_resource_root(resource_folder(o));
+    std::string tried;
+    const std::string resources = resource_folder(o, tried);
+    files.set_resource_root(resources.empty() ? resource_candidates(o).front() : resources);
     files.set_writable_dir(data_dir);
     eng::Store::instance().open(files.writable_path(kStoreFile));
-    eng::Random::instance().seed(seed_for(o));
+    const uint64_t seed = seed_for(o);
+    eng::Random::instance().seed(seed);
+    return seed;
 }
 
 Session::Session(Options o)
@@ -110,6 +172,12 @@ Session::Session(Options o)
 
 bool launch_game(Session& s) {
     const Options& o = s.options;
+#if defined(__GLIBC__)
+    // Images and pictures come and go by the megabyte, from several threads: big blocks are mapped
+    // and unmapped on their own, or the heap keeps every hole they leave (the C library's own limit
+    // rises with each big block freed). 9 MB less at the peak of ten photos.
+    mallopt(M_MMAP_THRESHOLD, kBigBlock);
+#endif
     eng::Director& director = eng::Director::instance();
     // The phone's glue makes the render view with the device frame before the game starts.
     director.set_view(new eng::RenderView("vantaris", o.frame));
@@ -120,19 +188,24 @@ bool launch_game(Session& s) {
     eng::Application* app = eng::Application::instance();
     app->init_context_attributes();
 
+    // The first screen's images are decoded while the display opens, and what is not done by then on
+    // several threads at once; from then on each screen's images are decoded while the screen before
+    // runs (app/screens.cpp), and uploaded in the time drawn frames leave.
+    eng::TextureCache& images = eng::TextureCache::instance();
+    const std::vector<std::string> first_images = first_screen_images();
+    images.expect(first_images);
+
     eng::PlatformOptions platform;
     platform.headless = o.headless;
     platform.frame = o.frame;
     platform.zoom = o.zoom;
     platform.mute = o.mute || o.headless;
+    platform.icon_png = window_icon_png();
     platform.drawing = s.drawing;
     if (!eng::platform_open(platform)) return false;
     director.set_draw_every_frame(!o.headless || o.draw_every_frame);
+    images.decode_now(first_images, eng::kEngineThreads ? kFirstScreenDecoders : 1);
 
-    // The loading screen has ten seconds to spare: every image is decoded in the background meanwhile
-    // (and uploaded in the time its frames leave), so that neither the frame that builds a screen nor
-    // the one that first shows it waits for the screen's images.
-    eng::TextureCache::instance().prefetch(eng::TextureCache::resource_images());
     // The particle lists are few and small: read now, the first burst of each costs nothing to read.
     eng::preload_particle_lists(eng::Files::instance().resource_files(".plist"));
     app->on_launch();
@@ -160,10 +233,13 @@ StartedProgram start_program(const std::vector<std::string>& args, bridge::HostA
     }
     if (std::string e = check_start(o); !e.empty()) return end_with(fail(e));
 
-    const std::string resources = resource_folder(o);
-    std::error_code ec;
-    if (!std::filesystem::is_directory(resources, ec))
-        return end_with(fail("resource folder not found: " + resources));
+    std::string tried;
+    const std::string resources = resource_folder(o, tried);
+    if (resources.empty()) {
+        if (!o.resources.empty()) return end_with(fail("resource folder not found: " + tried));
+        return end_with(
+            fail("resource folder not found (tried " + tried + "); name it with --resources DIR"));
+    }
 
     if (o.headless) {
         std::string text;
@@ -174,18 +250,20 @@ StartedProgram start_program(const std::vector<std::string>& args, bridge::HostA
     }
 
     std::string error;
-    if (!open_trace(o.trace, error)) return end_with(fail(error));
+    if (!open_trace(o.trace, error) || !open_log(o, error)) return end_with(fail(error));
 
     std::string data = o.data_dir.empty() ? eng::platform_user_data_dir() : o.data_dir;
     if (data.empty()) {
         data = ".";
-        eng::log("no user data folder; the store and pictures go to the current folder");
+        eng::log_error("no user data folder; the store and pictures go to the current folder");
     }
-    prepare_services(o, data);
+    const uint64_t seed = prepare_services(o, data);
 
     started.session = std::make_unique<Session>(o);
-    if (window_host && !o.headless) started.session->host = window_host;
-    if (!launch_game(*started.session)) {
+    Session& session = *started.session;
+    if (window_host && !o.headless) session.host = window_host;
+    if (!o.record.empty() && !session.recorder.open(o.record, o, seed, error)) return end_with(fail(error));
+    if (!launch_game(session)) {
         eng::platform_close();
         std::fprintf(stderr, "vantaris: no display could be opened\n");
         started.session.reset();

@@ -3,6 +3,7 @@
 // from a window loop or from a headless script.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "engine/sdl/platform.h"
 #include "host/desktop_host.h"
 #include "host/options.h"
+#include "host/recorder.h"
 #include "host/script.h"
 
 namespace eng {
@@ -24,6 +26,7 @@ struct Session {
     Options options;
     DesktopHost desktop;
     bridge::HostApi* host = &desktop;  ///< what answers the bridge
+    Recorder recorder;                 ///< window mode with --record
     /// Headless runs that do not draw every frame start without a display or GL driver, and open
     /// them only when the game's render target or a screenshot first needs pixels.
     eng::Drawing drawing;
@@ -47,7 +50,8 @@ StartedProgram start_program(const std::vector<std::string>& args, bridge::HostA
 
 /// Points the engine's services at the run's folders and seed, as the program does before the launch:
 /// the resource folder, the writable folder `data_dir`, the store file in it, the random source.
-void prepare_services(const Options& options, const std::string& data_dir);
+/// The seed it gave the random source.
+uint64_t prepare_services(const Options& options, const std::string& data_dir);
 
 /// Launches the game the way the phone's host does: start hook, context attributes, display, launch.
 /// False (logged) when no display at all can be opened.

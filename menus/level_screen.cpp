@@ -57,16 +57,19 @@ struct Tile {
     float strip_x;  // window units inside the strip
     const char* particle;
     void (L::*open)(float);
+    ScreenRoutes::Factory ScreenRoutes::*route;  // where `open` goes: its images are decoded meanwhile
 };
 
 // Indexed by level - 1.
 constexpr Tile kTiles[level_screen::kLevels] = {
-    {&L::level_tile_1, "level_tile_1", "Level-1.png", 384, "ExplodingRing.plist", &L::spa_replace},
-    {&L::level_tile_2, "level_tile_2", "Level-2.png", 1152, "dress.plist", &L::makeup_replace},
+    {&L::level_tile_1, "level_tile_1", "Level-1.png", 384, "ExplodingRing.plist", &L::spa_replace,
+     &ScreenRoutes::spa},
+    {&L::level_tile_2, "level_tile_2", "Level-2.png", 1152, "dress.plist", &L::makeup_replace,
+     &ScreenRoutes::makeup},
     {&L::level_tile_3, "level_tile_3", "Level-3.png", 1920, "Complete_Star_Blue_Particle.plist",
-     &L::dress_replace},
+     &L::dress_replace, &ScreenRoutes::dressup},
     {&L::level_tile_4, "level_tile_4", "Level-4.png", 2688, "Complete_Star_Blue_Particle.plist",
-     &L::photoview_replace},
+     &L::photoview_replace, &ScreenRoutes::photo},
 };
 static_assert(std::all_of(std::begin(kTiles), std::end(kTiles),
                           [](const Tile& t) { return t.name && t.particle; }),
@@ -177,6 +180,7 @@ bool level_screen::touch_began(eng::Touch& touch) {
         }
         schedule_once(&level_screen::particle, kParticleDelay);
         schedule_once(tile.open, kOpenDelay);
+        expect_screen(tile.route);
     }
 
     start_view_scale_poll();

@@ -166,6 +166,8 @@ void photo_view_playarea::change_background() {
         add_child(bg_particle, kBurstZ);
     }
     if (bg_index >= kBackgroundCount) bg_index = 0;
+    // The next change shows a big image: it is decoded while the player looks at this one.
+    expect_images({kit::item_file(kBackgroundImage, bg_index + 1)});
 }
 
 void photo_view_playarea::take_picture() {

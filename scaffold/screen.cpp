@@ -73,6 +73,11 @@ void ScreenBase::on_exit() {
     eng::Layer::on_exit();
 }
 
+void ScreenBase::on_enter() {
+    eng::Layer::on_enter();
+    screen_entered(traits_->class_name);
+}
+
 void ScreenBase::capture_window_size() {
     win_size = eng::Director::instance().window_size();
     // A landscape window of the loading screen is measured against the design space turned on its side.

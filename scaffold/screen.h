@@ -12,6 +12,8 @@
 
 #include <cstring>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "engine/core/director.h"
 #include "engine/core/events.h"
@@ -44,6 +46,16 @@ struct ScreenRoutes {
 };
 /// The one set of routes (every factory nullptr until the app fills them).
 ScreenRoutes& screen_routes();
+
+/// The images of what can come next (app/screens.cpp, with the routes): a screen has become the
+/// running one, so its images and those of the screens it leads to are wanted, the rest can go.
+void screen_entered(const char* class_name);
+/// The screen `route` leads to comes next, after a delay (a level tile): its images are decoded now,
+/// and those of the other ways on can go.
+void expect_screen(ScreenRoutes::Factory ScreenRoutes::*route);
+/// The running screen shows these next (beyond what it shows when built): decoded now; what it showed
+/// before and shows no more can go.
+void expect_images(const std::vector<std::string>& names);
 
 /// Replaces the running scene at once (takes effect at the next frame) with `scene`.
 void replace_scene(eng::Scene* scene);
@@ -84,6 +96,8 @@ public:
     void on_key_released(int key_code) override;
     /// Leaving the running scene with input still locked re-opens it (see screen.cpp).
     void on_exit() override;
+    /// Tells the image planner which screen runs now.
+    void on_enter() override;
 
     const ScreenTraits& screen_traits() const { return *traits_; }
     const char* class_name() const override { return traits_->class_name; }

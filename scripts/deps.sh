@@ -9,6 +9,9 @@ packages=(
   libegl1 libegl-mesa0 libgl1-mesa-dri
   xfonts-base  # the X11 exit dialog ("Exit the game?") draws its text with the X server's core fonts
 )
+if [ "${1:-}" = "--package" ]; then
+  packages+=(dpkg-dev fakeroot debootstrap)  # dpkg-shlibdeps for CPack; a clean Debian to install on
+fi
 if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev googletest libgmock-dev libbenchmark-dev default-jdk-headless python3 clang libclang-rt-14-dev
             clang-format
@@ -19,6 +22,8 @@ if [ "${1:-}" = "--assets" ]; then  # what tools/assets/generate.py draws, speak
 fi
 if [ "${1:-}" = "--test" ]; then
   packages+=(python3-pil python3-numpy)  # the asset layer check composes the girl's images
+  # The window tests: a virtual screen, a window manager (full screen needs one) and a mouse driver.
+  packages+=(xvfb xauth xdotool openbox)
 fi
 
 missing=()

@@ -176,9 +176,12 @@ public:
         per_frame_ = std::isfinite(per_frame) ? std::max(0.0f, per_frame) : 0.0f;
         IntervalAction::init(per_frame_ * static_cast<float>(frames.size()));
         frames_ = std::move(frames);
-        // Every frame's image is loaded now, so showing one later is a cache hit: a running animation
-        // reads no file and allocates nothing. Quietly: a missing file is logged when it is shown.
-        for (const std::string& f : frames_) TextureCache::instance().get_quiet(f);
+        // Every frame's image is loaded now and held while the animation lives, so showing one later
+        // is a cache hit: a running animation reads no file and allocates nothing. Quietly: a missing
+        // file is logged when it is shown.
+        held_.reserve(frames_.size());
+        for (const std::string& f : frames_)
+            if (Texture* t = TextureCache::instance().get_quiet(f)) held_.emplace_back(t);
         return true;
     }
     void start(Node* target) override {
@@ -200,6 +203,7 @@ public:
 private:
     static constexpr size_t kNone = ~size_t{0};
     std::vector<std::string> frames_;
+    std::vector<Ptr<Texture>> held_;
     float per_frame_ = 0;
     size_t shown_ = kNone;
 };

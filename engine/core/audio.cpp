@@ -35,12 +35,25 @@ const std::string& Audio::sound_path(std::string_view file) {
     std::string path = Files::instance().resource_path(name);
     if (!path.empty() && ::access(path.c_str(), R_OK) == 0)
         return found_.emplace(name, std::move(path)).first->second;
-    if (reported_.insert(name).second) eng::log("cannot find sound \"%s\"", name.c_str());
+    if (reported_.insert(name).second) eng::log_error("cannot find sound \"%s\"", name.c_str());
     return kNoSound;
+}
+
+void Audio::take_up(AudioBackend* b) {
+    backend_ = b;
+    if (!b) return;
+    b->set_effects_volume(effects_volume_);
+    b->set_music_volume(music_volume_);
+    if (music_ == Music::none) return;
+    if (const std::string& path = sound_path(music_file_); !path.empty()) b->play_music(path, music_loop_);
+    if (music_ == Music::paused) b->pause_music();
 }
 
 void Audio::play_music(std::string_view file, bool loop) {
     Trace::event("music").field("op", "play").field("file", file).field("loop", loop).end();
+    music_ = Music::playing;
+    music_file_ = file;
+    music_loop_ = loop;
     if (!backend_) return;
     const std::string& path = sound_path(file);
     if (!path.empty()) backend_->play_music(path, loop);
@@ -54,16 +67,19 @@ void Audio::set_music_volume(float v) {
 
 void Audio::pause_music() {
     Trace::event("music").field("op", "pause").end();
+    if (music_ == Music::playing) music_ = Music::paused;
     if (backend_) backend_->pause_music();
 }
 
 void Audio::resume_music() {
     Trace::event("music").field("op", "resume").end();
+    if (music_ == Music::paused) music_ = Music::playing;
     if (backend_) backend_->resume_music();
 }
 
 void Audio::stop_music() {
     Trace::event("music").field("op", "stop").end();
+    music_ = Music::none;
     if (backend_) backend_->stop_music();
 }
 

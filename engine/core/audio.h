@@ -28,6 +28,9 @@ public:
     static Audio& instance();
     /// nullptr: silent (calls are still traced).
     void set_backend(AudioBackend* b) { backend_ = b; }
+    /// Installs a backend that comes late (the sound device opens after the first frame): it takes up
+    /// the music and the volumes the game has asked for so far.
+    void take_up(AudioBackend* b);
 
     /// `file` as the game names it; resolved through Files.
     void play_music(std::string_view file, bool loop);
@@ -49,6 +52,9 @@ private:
     const std::string& sound_path(std::string_view file);
     AudioBackend* backend_ = nullptr;
     float music_volume_ = 1, effects_volume_ = 1;
+    enum class Music { none, playing, paused } music_ = Music::none;
+    std::string music_file_;
+    bool music_loop_ = false;
     // A found sound's path is kept, so playing it again builds no string; a missing one is looked
     // for again each time, and reported once.
     NameMap<std::string> found_;

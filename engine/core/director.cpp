@@ -172,6 +172,7 @@ void Director::frame(float dt) {
     for (const InputEvent& e : delivering_) dispatcher_.dispatch(e, running_);
     delivering_.clear();
 
+    const Scene* was_running = running_;
     if (animating_) {
         // 2. Scene switch.
         switch_scene();
@@ -196,6 +197,8 @@ void Director::frame(float dt) {
     }
 
     AutoreleasePool::instance().drain();
+    // The scene left is gone now: the images only it showed go with it.
+    if (running_ != was_running) TextureCache::instance().trim();
 }
 
 // Images the background decoder has finished reach the renderer in the time a drawn frame leaves, a few

@@ -124,7 +124,8 @@ void Files::set_writable_dir(std::string dir) {
     writable_ = dir.empty() ? std::string(".") : std::move(dir);
     std::error_code ec;
     std::filesystem::create_directories(writable_, ec);
-    if (ec) eng::log("cannot create the writable folder %s: %s", writable_.c_str(), ec.message().c_str());
+    if (ec)
+        eng::log_error("cannot create the writable folder %s: %s", writable_.c_str(), ec.message().c_str());
 }
 
 std::string Files::resource_path(const std::string& name) const {

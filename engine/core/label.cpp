@@ -80,7 +80,7 @@ void Label::rasterise() {
         }
         if (failed) {
             if (Services::get().fonts.reported.insert(font_).second)
-                eng::log("cannot use font \"%s\"", font_.c_str());
+                eng::log_error("cannot use font \"%s\"", font_.c_str());
         } else {
             const bool boxed = dimensions_.width > 0 && dimensions_.height > 0;
             composed.width = boxed ? int(std::ceil(dimensions_.width)) : width;

@@ -14,7 +14,8 @@ namespace eng {
 
 namespace {
 
-std::atomic<bool> g_to_stderr{true};
+std::atomic<LogEcho> g_echo{LogEcho::everything};
+std::atomic<std::FILE*> g_file{nullptr};
 
 std::mutex& stderr_mutex() {
     static std::mutex m;
@@ -63,18 +64,42 @@ char priority_letter(LogPriority p) {
     return '?';
 }
 
+/// Writes one line ("<prefix><text>") to standard error when the echo lets it through, and to the
+/// log file when there is one.
+void echo(const Line& line, bool error, const char* prefix = "", std::string_view tag = {}) {
+    const LogEcho mode = g_echo;
+    const bool to_stderr = mode == LogEcho::everything || (error && mode == LogEcho::errors);
+    std::FILE* file = g_file;
+    if (!to_stderr && !file) return;
+    std::lock_guard<std::mutex> lock(stderr_mutex());
+    for (std::FILE* out : {to_stderr ? stderr : nullptr, file}) {
+        if (!out) continue;
+        std::fprintf(out, "%s%.*s%s%.*s\n", prefix, static_cast<int>(tag.size()), tag.data(),
+                     tag.empty() && !*prefix ? "" : ": ", line.length(), line.text().data());
+        if (out == file) std::fflush(out);
+    }
+}
+
+void engine_line(bool error, const char* fmt, va_list args) {
+    const Line line(fmt, args);
+    echo(line, error);
+    Trace::event("log").field("text", line.text()).end();
+}
+
 }  // namespace
 
 void log(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    const Line line(fmt, args);
+    engine_line(false, fmt, args);
     va_end(args);
-    if (g_to_stderr) {
-        std::lock_guard<std::mutex> lock(stderr_mutex());
-        std::fprintf(stderr, "%.*s\n", line.length(), line.text().data());
-    }
-    Trace::event("log").field("text", line.text()).end();
+}
+
+void log_error(const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    engine_line(true, fmt, args);
+    va_end(args);
 }
 
 void platform_log(LogPriority prio, const char* tag, const char* fmt, ...) {
@@ -83,14 +108,15 @@ void platform_log(LogPriority prio, const char* tag, const char* fmt, ...) {
     const Line line(fmt, args);
     va_end(args);
     const std::string_view tag_text = tag ? tag : "";
-    if (g_to_stderr) {
-        std::lock_guard<std::mutex> lock(stderr_mutex());
-        std::fprintf(stderr, "%c/%.*s: %.*s\n", priority_letter(prio), static_cast<int>(tag_text.size()),
-                     tag_text.data(), line.length(), line.text().data());
-    }
+    const char prefix[] = {priority_letter(prio), '/', '\0'};
+    echo(line, prio == LogPriority::error, prefix, tag_text);
     Trace::event("platform-log").field("tag", tag_text).field("text", line.text()).end();
 }
 
-void set_log_to_stderr(bool on) { g_to_stderr = on; }
+void set_log_echo(LogEcho echo) { g_echo = echo; }
+
+void set_log_to_stderr(bool on) { g_echo = on ? LogEcho::everything : LogEcho::nothing; }
+
+void set_log_file(std::FILE* file) { g_file = file; }
 
 }  // namespace eng

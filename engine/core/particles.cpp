@@ -319,7 +319,7 @@ ListCache::value_type& load_list(std::string_view file) {
     std::string error;
     entry.second.config = read_list(entry.first, error);
     if (!entry.second.config)
-        eng::log("cannot use particle list \"%s\": %s", entry.first.c_str(), error.c_str());
+        eng::log_error("cannot use particle list \"%s\": %s", entry.first.c_str(), error.c_str());
     return entry;
 }
 

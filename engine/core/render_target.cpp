@@ -81,7 +81,7 @@ void SaveQueue::report() {
             Trace::event("file").field("path", r.name).end();
             Files::instance().written(r.path);
         } else {
-            eng::log("cannot save the picture %s", r.path.c_str());
+            eng::log_error("cannot save the picture %s", r.path.c_str());
         }
         r.picture->release();
     }
@@ -142,7 +142,7 @@ SaveQueue::Result SaveQueue::write(Job job, Image& upright) {
 
 bool RenderTarget::init(int width, int height) {
     if (width <= 0 || height <= 0 || width > kMaxSide || height > kMaxSide) {
-        eng::log("render target of %d x %d pixels refused", width, height);
+        eng::log_error("render target of %d x %d pixels refused", width, height);
         return false;
     }
     width_ = width;
@@ -183,7 +183,7 @@ void RenderTarget::end() {
     context_->renderer()->end_target_into(img, true);  // into the picture's own buffer
     context_.reset();
     if (img.width != width_ || img.height != height_ || img.rgba.size() != size_t(width_) * height_ * 4) {
-        eng::log("render target: the renderer gave no picture");
+        eng::log_error("render target: the renderer gave no picture");
         img = blank(width_, height_);
     }
 }
@@ -191,7 +191,7 @@ void RenderTarget::end() {
 void RenderTarget::save_png(const std::string& file) {
     const std::string path = Files::instance().writable_path(file);
     if (path.empty()) {
-        eng::log("cannot save a picture as \"%s\"", file.c_str());
+        eng::log_error("cannot save a picture as \"%s\"", file.c_str());
         return;
     }
     // The texture, not this node, is held: the target may be gone by the time the frame is drawn.

@@ -75,12 +75,13 @@ void Store::open(const std::string& path) {
     if (::stat(path.c_str(), &st) != 0) return;  // no file yet: a first run
     if (!S_ISREG(st.st_mode)) {
         // Not ours to move (a folder of that name, a device): leave it and keep the data in memory.
-        eng::log("store file %s is not a regular file; starting empty", path.c_str());
+        eng::log_error("store file %s is not a regular file; starting empty", path.c_str());
         return;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        eng::log("store file %s cannot be opened (%s); starting empty", path.c_str(), std::strerror(errno));
+        eng::log_error("store file %s cannot be opened (%s); starting empty", path.c_str(),
+                       std::strerror(errno));
         return;
     }
     std::string text;
@@ -90,10 +91,11 @@ void Store::open(const std::string& path) {
     values_.clear();
     const std::string aside = path + ".corrupt";
     if (std::rename(path.c_str(), aside.c_str()) == 0)
-        eng::log("store file %s could not be read; moved aside to %s, starting empty", path.c_str(),
-                 aside.c_str());
+        eng::log_error("store file %s could not be read; moved aside to %s, starting empty", path.c_str(),
+                       aside.c_str());
     else
-        eng::log("store file %s could not be read (%s); starting empty", path.c_str(), std::strerror(errno));
+        eng::log_error("store file %s could not be read (%s); starting empty", path.c_str(),
+                       std::strerror(errno));
 }
 
 int Store::get_int(const std::string& key, int fallback) const {
@@ -104,7 +106,7 @@ int Store::get_int(const std::string& key, int fallback) const {
 void Store::set_int(const std::string& key, int value) {
     Trace::event("store").field("key", key).field("value", value).end();
     if (!valid_key(key)) {
-        eng::log("store key \"%s\" cannot be stored", key.c_str());
+        eng::log_error("store key \"%s\" cannot be stored", key.c_str());
         return;
     }
     values_[key] = value;
@@ -113,7 +115,7 @@ void Store::set_int(const std::string& key, int value) {
 bool Store::flush() {
     Trace::event("flush").end();
     if (path_.empty()) {
-        eng::log("store flush without a store file");
+        eng::log_error("store flush without a store file");
         return false;
     }
     std::string text = kHeader;
@@ -129,7 +131,7 @@ bool Store::flush() {
         path_, [&text](std::FILE* f) { return std::fwrite(text.data(), 1, text.size(), f) == text.size(); },
         &err);
     if (!ok) {
-        eng::log("cannot write store file %s: %s", path_.c_str(), std::strerror(err));
+        eng::log_error("cannot write store file %s: %s", path_.c_str(), std::strerror(err));
         return false;
     }
     Files::instance().written(path_);

@@ -4,6 +4,9 @@
 
 #include <png.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <atomic>
@@ -21,7 +24,6 @@
 #include "engine/core/log.h"
 #include "engine/core/render.h"
 #include "engine/core/services.h"
-#include "engine/core/threads.h"
 
 namespace eng {
 
@@ -88,6 +90,9 @@ bool write_png_stream(std::FILE* f, const Image& img) {
     png.width = png_uint_32(img.width);
     png.height = png_uint_32(img.height);
     png.format = PNG_FORMAT_RGBA;
+    // Speed over size: a saved photo (768 x 1024) encodes in a third of the time for a quarter more
+    // bytes, and the headless driver waits for it in the frame that takes the photo.
+    png.flags = PNG_IMAGE_FLAG_FAST;
     const bool ok = png_image_write_to_stdio(&png, f, 0, img.rgba.data(), 0, nullptr) != 0;
     png_image_free(&png);
     return ok;
@@ -106,13 +111,38 @@ bool write_png_atomic(const std::string& path, const Image& img) {
     return write_file_atomic(path, [&img](std::FILE* f) { return write_png_stream(f, img); });
 }
 
+namespace {
+
+/// Hands the heap's free pages back to the system: big images freed leave holes that would otherwise
+/// stay resident. Costs a few milliseconds on a large heap, so it runs on the decoder's thread.
+void release_free_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+}  // namespace
+
 Texture::~Texture() {
     if (backend && uploaded_by) uploaded_by->forget(this);
 }
 
-// The background decoder: a queue of (name, path), decoded images waiting for their first get(),
-// and the names get() has decoded itself meanwhile (the worker skips those). clear() starts a new
-// generation; what the worker finishes for an older one is dropped.
+bool Texture::restore_pixels() {
+    if (has_pixels()) return true;
+    if (!from_file_ || image_.empty()) return false;
+    Image img;
+    const std::string path = Files::instance().resource_path(source_);
+    if (path.empty() || !decode_png_file(path, img) || img.width != image_.width ||
+        img.height != image_.height)
+        return false;
+    image_ = std::move(img);
+    return true;
+}
+
+// The decoder ahead: a queue of (name, path), decoded images waiting for their first get(), and the
+// names get() has decoded itself meanwhile (the decoder skips those). step() decodes one image and is
+// all a worker thread does in a loop; without a thread the frame loop's owner calls it in slices.
+// clear() starts a new generation; what is finished for an older one is dropped.
 struct TextureCache::Prefetch {
     std::mutex mutex;
     std::condition_variable wake;
@@ -121,25 +151,12 @@ struct TextureCache::Prefetch {
     std::unordered_set<std::string> taken;
     uint64_t generation = 0;
     bool stopping = false;
+    bool trim_heap = false;  ///< memory was let go: hand it back to the system (off the frame)
     std::thread worker;
 
-    /// No threads: decodes the first queued image that nobody has taken (caller holds the lock).
-    void decode_next() {
+    /// Decodes the next queued image; false when the queue is empty. `lock` is held on entry and exit.
+    bool step(std::unique_lock<std::mutex>& lock) {
         while (!queue.empty()) {
-            auto [name, path] = std::move(queue.front());
-            queue.pop_front();
-            if (taken.count(name) || ready.count(name)) continue;
-            Image img;
-            if (decode_png_file(path, img)) ready.emplace(std::move(name), std::move(img));
-            return;
-        }
-    }
-
-    void run() {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            wake.wait(lock, [this] { return stopping || !queue.empty(); });
-            if (stopping) return;
             auto [name, path] = std::move(queue.front());
             queue.pop_front();
             if (taken.count(name) || ready.count(name)) continue;
@@ -150,10 +167,30 @@ struct TextureCache::Prefetch {
             lock.lock();
             if (ok && started == generation && !taken.count(name))
                 ready.emplace(std::move(name), std::move(img));
+            return true;
+        }
+        return false;
+    }
+
+    void run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] { return stopping || trim_heap || !queue.empty(); });
+            if (stopping) return;
+            if (std::exchange(trim_heap, false)) {
+                lock.unlock();
+                release_free_memory();
+                lock.lock();
+            }
+            step(lock);
         }
     }
 
-    /// The decoded image of `name` if the worker has it; otherwise the worker will not decode it.
+    void start_worker() {
+        if (!worker.joinable()) worker = std::thread([this] { run(); });
+    }
+
+    /// The decoded image of `name` if it is ready; otherwise the decoder will not decode it.
     bool take(const std::string& name, Image& out) {
         std::lock_guard<std::mutex> lock(mutex);
         if (auto it = ready.find(name); it != ready.end()) {
@@ -165,11 +202,9 @@ struct TextureCache::Prefetch {
         return false;
     }
 
-    /// Any one decoded image, with its name. Without threads the next queued image is decoded here,
-    /// so the renderer's time left in a frame drives the decoding, a slice at a time.
+    /// Any one decoded image, with its name.
     bool take_any(std::string& name, Image& out) {
         std::lock_guard<std::mutex> lock(mutex);
-        if (!kEngineThreads) decode_next();
         if (ready.empty()) return false;
         auto node = ready.extract(ready.begin());
         name = std::move(node.key());
@@ -193,19 +228,145 @@ TextureCache::TextureCache() = default;
 
 TextureCache::~TextureCache() = default;
 
-void TextureCache::prefetch(const std::vector<std::string>& names) {
+TextureCache::Prefetch& TextureCache::ahead() {
     if (!prefetch_) prefetch_ = std::make_unique<Prefetch>();
-    Prefetch& p = *prefetch_;
+    return *prefetch_;
+}
+
+void TextureCache::queue(const std::vector<std::string>& names) {
+    Prefetch& p = ahead();
     {
         std::lock_guard<std::mutex> lock(p.mutex);
         for (const std::string& name : names) {
-            if (loaded_.count(name) || failed_.count(name)) continue;
+            if (loaded_.count(name) || failed_.count(name) || p.ready.count(name)) continue;
+            if (std::any_of(p.queue.begin(), p.queue.end(), [&](const auto& e) { return e.first == name; }))
+                continue;
             std::string path = Files::instance().resource_path(name);
-            if (!path.empty()) p.queue.emplace_back(name, std::move(path));
+            if (path.empty()) continue;
+            p.taken.erase(name);
+            p.queue.emplace_back(name, std::move(path));
         }
-        if (kEngineThreads && !p.worker.joinable()) p.worker = std::thread([&p] { p.run(); });
+        if (background_ && !p.queue.empty()) p.start_worker();
     }
     p.wake.notify_all();
+}
+
+void TextureCache::expect(const std::vector<std::string>& names) {
+    expected_.clear();
+    expected_.insert(names.begin(), names.end());
+    if (prefetch_) {
+        // What was queued or decoded for an expectation that has passed is not wanted any more.
+        std::lock_guard<std::mutex> lock(prefetch_->mutex);
+        auto& q = prefetch_->queue;
+        q.erase(
+            std::remove_if(q.begin(), q.end(), [this](const auto& e) { return !expected_.count(e.first); }),
+            q.end());
+        std::erase_if(prefetch_->ready, [this](const auto& e) { return !expected_.count(e.first); });
+    }
+    trim();
+    queue(names);
+}
+
+void TextureCache::prefetch(const std::vector<std::string>& names) {
+    expected_.insert(names.begin(), names.end());
+    queue(names);
+}
+
+void TextureCache::decode_now(const std::vector<std::string>& names, int threads) {
+    struct Job {
+        std::string name, path;
+        Image img;
+        bool ok = false;
+    };
+    std::vector<Job> jobs;
+    for (const std::string& name : names) {
+        if (loaded_.count(name) || failed_.count(name)) continue;
+        if (Image ready; prefetch_ && prefetch_->take(name, ready)) {  // the decoder has done it
+            keep(name, std::move(ready));
+            continue;
+        }
+        if (std::string path = Files::instance().resource_path(name); !path.empty())
+            jobs.push_back({.name = name, .path = std::move(path), .img = {}, .ok = false});
+    }
+    std::atomic<size_t> next{0};
+    auto work = [&jobs, &next] {
+        for (size_t i = next++; i < jobs.size(); i = next++)
+            jobs[i].ok = decode_png_file(jobs[i].path, jobs[i].img);
+    };
+    std::vector<std::thread> helpers;
+    const size_t extra =
+        std::min(jobs.size(), size_t(std::max(1, threads))) - std::min<size_t>(jobs.size(), 1);
+    for (size_t i = 0; i < extra; ++i) helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers) t.join();
+    for (Job& job : jobs)
+        if (job.ok) keep(std::move(job.name), std::move(job.img));
+}
+
+bool TextureCache::decode_step() {
+    if (!prefetch_) return false;
+    std::unique_lock<std::mutex> lock(prefetch_->mutex);
+    if (std::exchange(prefetch_->trim_heap, false)) release_free_memory();
+    return prefetch_->step(lock);
+}
+
+void TextureCache::set_background_decoding(bool on) {
+    background_ = on;
+    if (!prefetch_) return;
+    Prefetch& p = *prefetch_;
+    if (!on && p.worker.joinable()) {  // from now on only decode_step() decodes
+        {
+            std::lock_guard<std::mutex> lock(p.mutex);
+            p.stopping = true;
+        }
+        p.wake.notify_all();
+        p.worker.join();
+        std::lock_guard<std::mutex> lock(p.mutex);
+        p.stopping = false;
+    } else if (on) {
+        std::lock_guard<std::mutex> lock(p.mutex);
+        if (!p.queue.empty()) p.start_worker();
+    }
+    if (on) p.wake.notify_all();
+}
+
+void TextureCache::trim() {
+    size_t dropped = 0;
+    for (auto it = loaded_.begin(); it != loaded_.end();) {
+        const Texture* t = it->second.get();
+        if (t->reference_count() == 1 && !expected_.count(t->source())) {
+            it = loaded_.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    if (!dropped || !prefetch_) return;
+    {
+        std::lock_guard<std::mutex> lock(prefetch_->mutex);
+        prefetch_->trim_heap = true;
+        if (background_) prefetch_->start_worker();
+    }
+    prefetch_->wake.notify_all();
+}
+
+CacheHeld TextureCache::held() const {
+    CacheHeld h;
+    h.decoded_on_demand = decoded_on_demand_;
+    for (const auto& [name, tex] : loaded_) {
+        ++h.images;
+        const size_t bytes = size_t(std::max(0, tex->width())) * size_t(std::max(0, tex->height())) * 4;
+        if (tex->backend) h.uploaded_bytes += bytes;
+        h.pixel_bytes += tex->image().rgba.size();
+    }
+    if (prefetch_) {
+        std::lock_guard<std::mutex> lock(prefetch_->mutex);
+        for (const auto& [name, img] : prefetch_->ready) {
+            ++h.images;
+            h.pixel_bytes += img.rgba.size();
+        }
+    }
+    return h;
 }
 
 std::vector<std::string> TextureCache::resource_images() { return Files::instance().resource_files(".png"); }
@@ -223,8 +384,8 @@ Texture* TextureCache::load(const std::string& name, bool report) {
         if (report && !logged) {
             logged = true;
             const std::string tried = Files::instance().resource_path(name);
-            eng::log("cannot load image \"%s\" (tried %s)", name.c_str(),
-                     tried.empty() ? "nothing" : tried.c_str());
+            eng::log_error("cannot load image \"%s\" (tried %s)", name.c_str(),
+                           tried.empty() ? "nothing" : tried.c_str());
         }
         return nullptr;
     };
@@ -232,6 +393,7 @@ Texture* TextureCache::load(const std::string& name, bool report) {
     Image img;
     if (!prefetch_ || !prefetch_->take(name, img)) {
         const std::string path = Files::instance().resource_path(name);  // only what is not decoded yet
+        ++decoded_on_demand_;
         if (path.empty() || !decode_png_file(path, img)) return missing(failed_[name]);
     }
     return keep(name, std::move(img));
@@ -240,6 +402,7 @@ Texture* TextureCache::load(const std::string& name, bool report) {
 Texture* TextureCache::keep(std::string name, Image img) {
     PoolString key(name.data(), name.size());
     auto* tex = new Texture(std::move(img), std::move(name));
+    tex->from_file_ = true;
     Ptr<Texture> held(tex);
     tex->release();  // `held` keeps the only reference
     loaded_.insert_or_assign(std::move(key), std::move(held));
@@ -249,14 +412,15 @@ Texture* TextureCache::keep(std::string name, Image img) {
 Texture* TextureCache::adopt_prefetched() {
     std::string name;
     Image img;
-    if (!prefetch_ || !prefetch_->take_any(name, img)) return nullptr;
-    if (loaded_.contains(name)) return nullptr;  // never: get() takes an image before decoding it itself
-    return keep(std::move(name), std::move(img));
+    while (prefetch_ && prefetch_->take_any(name, img))
+        if (!loaded_.contains(name)) return keep(std::move(name), std::move(img));
+    return nullptr;
 }
 
 void TextureCache::clear() {
     loaded_.clear();
     failed_.clear();
+    expected_.clear();
     if (prefetch_) {
         std::lock_guard<std::mutex> lock(prefetch_->mutex);
         prefetch_->queue.clear();
@@ -269,6 +433,8 @@ void TextureCache::clear() {
 void TextureCache::reset() {
     clear();
     prefetch_.reset();  // joins the worker
+    background_ = true;
+    decoded_on_demand_ = 0;
 }
 
 }  // namespace eng

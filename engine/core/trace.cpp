@@ -52,12 +52,9 @@ template <class T>
 void write_number(std::FILE* out, T v) {
     char buf[64];
     char* end = nullptr;
-#if !defined(__cpp_lib_to_chars)
-    // The browser build's C++ library has std::to_chars for integers only.
     if constexpr (std::is_floating_point_v<T>)
-        end = shortest_chars(buf, v);
+        end = shortest_form(buf, v);
     else
-#endif
         end = std::to_chars(buf, buf + sizeof buf, v).ptr;
     std::fwrite(buf, 1, static_cast<size_t>(end - buf), out);
 }

@@ -47,7 +47,7 @@ public:
     SDL_Renderer* sdl() const { return r_; }
     SDL_Texture* frame_texture() const { return frame_; }
     /// Headless: nothing is presented, and a software GL driver then keeps every drawn frame's work
-    /// queued (a minute of drawing every frame grew past a gigabyte); end_frame() pushes it through.
+    /// queued (a minute of drawing every frame grew past a gigabyte); end_frame() waits for it.
     void set_flush_each_frame(bool on) { flush_each_frame_ = on; }
 
 private:
@@ -65,7 +65,7 @@ private:
     bool read(SDL_Texture* from, int w, int h, Image& out);
 
     bool flush_each_frame_ = false;
-    void* gl_flush_ = nullptr;  ///< the GL driver's glFlush, looked up on first use
+    void* gl_finish_ = nullptr;  ///< the GL driver's glFinish, looked up on first use
 
     SDL_Renderer* r_;
     bool software_ = false;
@@ -108,6 +108,7 @@ public:
 
 private:
     void apply_volume(int channel);
+    const struct Mixer* mix_ = nullptr;  ///< the mixer library's functions, once open() found them
     bool open_ = false;
     _Mix_Music* music_ = nullptr;
     std::unordered_map<std::string, Mix_Chunk*> effects_;

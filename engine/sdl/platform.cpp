@@ -21,6 +21,7 @@
 #include "engine/core/director.h"
 #include "engine/core/events.h"
 #include "engine/core/log.h"
+#include "engine/core/texture.h"
 #include "engine/null/null_renderer.h"
 #include "engine/sdl/backends.h"
 
@@ -46,6 +47,7 @@ struct Platform {
     bool video = false;  ///< SDL's video is started (a window or the off-screen surface)
     bool ttf = false;
     PlatformOptions options;
+    bool audio_wanted = false;  ///< a sound device is to be opened after the first frame
     SDL_Window* window = nullptr;
     SDL_Renderer* sdl_renderer = nullptr;
     std::unique_ptr<SdlRenderer> renderer;
@@ -55,6 +57,7 @@ struct Platform {
     std::string renderer_name;
     int frame_w = 0, frame_h = 0;
     bool mouse_down = false;
+    std::function<void(const InputEvent&)> sink;
     SDL_FingerID fingers[kMaxFingers] = {};
     bool finger_used[kMaxFingers] = {};
 };
@@ -100,6 +103,27 @@ float fitting_zoom(Size frame) {
     return std::clamp(z, 0.1f, 1.0f);
 }
 
+void toggle_fullscreen() {
+    const bool full = platform_fullscreen();
+    if (SDL_SetWindowFullscreen(g.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        eng::log_error("cannot switch full screen %s: %s", full ? "off" : "on", SDL_GetError());
+}
+
+/// The window's icon from PNG bytes; a bad icon is logged and the window keeps the desktop's default.
+void set_icon(std::span<const uint8_t> png) {
+    if (png.empty()) return;
+    Image img;
+    if (!decode_png_memory(png.data(), png.size(), img)) {
+        eng::log_error("the window icon is not a readable PNG");
+        return;
+    }
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(img.rgba.data(), img.width, img.height, 32,
+                                                           img.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(g.window, icon);  // SDL keeps its own copy
+    SDL_FreeSurface(icon);
+}
+
 bool open_window(const PlatformOptions& o) {
     const Uint32 hidden = kBrowser ? 0 : o.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
     int w = g.frame_w, h = g.frame_h;
@@ -121,7 +145,7 @@ bool open_window(const PlatformOptions& o) {
     }
     if (!g.sdl_renderer) {
         // No GL at all: a plain window and the software renderer.
-        if (gl) eng::log("no GL renderer (%s); drawing in software", SDL_GetError());
+        if (gl) eng::log_error("no GL renderer (%s); drawing in software", SDL_GetError());
         if (g.window) SDL_DestroyWindow(g.window);
         g.window =
             SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, hidden);
@@ -130,13 +154,18 @@ bool open_window(const PlatformOptions& o) {
                 make_renderer(g.window, "software", SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
     }
     if (!g.sdl_renderer) {
-        eng::log("cannot open a renderer: %s", SDL_GetError());
+        eng::log_error("cannot open a renderer: %s", SDL_GetError());
         return false;
     }
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(g.sdl_renderer, &info);
     g.renderer_name = info.name ? info.name : "";
     pin_driver_modules();
+    if (!o.headless) {
+        // Small enough for any desktop, large enough that the frame stays something one can tap.
+        SDL_SetWindowMinimumSize(g.window, 120, 120);
+        set_icon(o.icon_png);
+    }
     return true;
 }
 
@@ -149,13 +178,26 @@ SDL_Rect frame_rect(int out_w, int out_h, float* scale) {
     return SDL_Rect{(out_w - w) / 2, (out_h - h) / 2, w, h};
 }
 
-/// Window coordinates (mouse and touch arrive in these) to frame pixels.
-Vec2 window_to_frame(float x, float y) {
+/// Window coordinates (mouse and touch arrive in these) to frame pixels; `inside` says whether the
+/// point is on the frame rather than on the letterbox bars.
+Vec2 window_to_frame(float x, float y, bool* inside = nullptr) {
     int ww = 1, wh = 1;
     SDL_GetWindowSize(g.window, &ww, &wh);
     float s = 1;
-    const SDL_Rect r = frame_rect(ww, wh, &s);
-    return {(x - float(r.x)) / s, (y - float(r.y)) / s};
+    const SDL_Rect r = frame_rect(std::max(ww, 1), std::max(wh, 1), &s);
+    if (!(s > 0)) s = 1;
+    const Vec2 p{(x - float(r.x)) / s, (y - float(r.y)) / s};
+    const float fw = float(g.frame_w), fh = float(g.frame_h);
+    if (inside) *inside = p.x >= 0 && p.y >= 0 && p.x <= fw && p.y <= fh;
+    // A phone's touches never leave its screen: one dragged onto the bars stays on the frame's edge.
+    return {std::clamp(p.x, 0.0f, fw), std::clamp(p.y, 0.0f, fh)};
+}
+
+void deliver(const InputEvent& e) {
+    if (g.sink)
+        g.sink(e);
+    else
+        Director::instance().queue_input(e);
 }
 
 void queue_touch(InputKind kind, int id, Vec2 frame_point) {
@@ -163,7 +205,7 @@ void queue_touch(InputKind kind, int id, Vec2 frame_point) {
     e.kind = kind;
     e.id = id;
     e.view = frame_point;
-    Director::instance().queue_input(e);
+    deliver(e);
 }
 
 /// Touch ids for fingers: 1.. (0 is the mouse). -1 when every slot is taken.
@@ -190,7 +232,13 @@ void handle_finger(const SDL_TouchFingerEvent& f) {
     if (kind == InputKind::touch_ended) g.finger_used[slot] = false;
     int ww = 1, wh = 1;
     SDL_GetWindowSize(g.window, &ww, &wh);
-    queue_touch(kind, slot + 1, window_to_frame(f.x * float(ww), f.y * float(wh)));
+    bool inside = true;
+    const Vec2 p = window_to_frame(f.x * float(ww), f.y * float(wh), &inside);
+    if (kind == InputKind::touch_began && !inside) {
+        g.finger_used[slot] = false;  // a finger put down on the bars touches nothing
+        return;
+    }
+    queue_touch(kind, slot + 1, p);
 }
 
 /// SDL's video, the window or off-screen surface and the SDL renderer, as the options ask.
@@ -203,7 +251,7 @@ bool open_drawing() {
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        eng::log("cannot start SDL video: %s", SDL_GetError());
+        eng::log_error("cannot start SDL video: %s", SDL_GetError());
         return false;
     }
     g.video = true;
@@ -248,18 +296,20 @@ bool platform_open(const PlatformOptions& options) {
         g.fonts = std::make_unique<SdlFontBackend>();
         FontBackend::install(g.fonts.get());
     } else {
-        eng::log("no TrueType fonts: %s", TTF_GetError());
+        eng::log_error("no TrueType fonts: %s", TTF_GetError());
     }
 
     Audio::instance().set_backend(nullptr);
-    if (!options.headless && !options.mute) {
-        auto audio = std::make_unique<SdlAudioBackend>();
-        if (audio->open()) {
-            g.audio = std::move(audio);
-            Audio::instance().set_backend(g.audio.get());
-        }
-    }
+    g.audio_wanted = !options.headless && !options.mute;
     return true;
+}
+
+void platform_open_audio() {
+    if (!g.open || !std::exchange(g.audio_wanted, false)) return;
+    auto audio = std::make_unique<SdlAudioBackend>();
+    if (!audio->open()) return;
+    g.audio = std::move(audio);
+    Audio::instance().take_up(g.audio.get());
 }
 
 bool platform_pump() {
@@ -275,9 +325,11 @@ bool platform_pump() {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
                     !g.mouse_down) {
+                    bool inside = false;
+                    const Vec2 p = window_to_frame(float(e.button.x), float(e.button.y), &inside);
+                    if (!inside) break;  // the letterbox bars are not the phone's screen
                     g.mouse_down = true;
-                    queue_touch(InputKind::touch_began, 0,
-                                window_to_frame(float(e.button.x), float(e.button.y)));
+                    queue_touch(InputKind::touch_began, 0, p);
                 }
                 break;
             case SDL_MOUSEMOTION:
@@ -297,12 +349,15 @@ bool platform_pump() {
             case SDL_FINGERUP:
                 handle_finger(e.tfinger);
                 break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) toggle_fullscreen();
+                break;
             case SDL_KEYUP:
                 if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
                     InputEvent k{};
                     k.kind = InputKind::key_released;
                     k.key = kKeyBack;
-                    Director::instance().queue_input(k);
+                    deliver(k);
                 }
                 break;
             default:
@@ -333,13 +388,13 @@ void platform_present() {
 bool platform_screenshot(const std::string& path) {
     if (g.null_renderer) g.null_renderer->wake();
     if (!g.renderer || !g.renderer->ok()) {
-        eng::log("cannot take a screenshot: no renderer");
+        eng::log_error("cannot take a screenshot: no renderer");
         return false;
     }
     Director::instance().draw_now();
     const Image img = g.renderer->read_frame();
     if (img.empty() || !write_png_atomic(path, img)) {
-        eng::log("cannot write the screenshot %s", path.c_str());
+        eng::log_error("cannot write the screenshot %s", path.c_str());
         return false;
     }
     return true;
@@ -364,11 +419,28 @@ void platform_close() {
     g.video = g.open = false;
     g.renderer_name.clear();
     g.mouse_down = false;
+    g.sink = nullptr;
+    g.audio_wanted = false;
     std::fill(std::begin(g.finger_used), std::end(g.finger_used), false);
+}
+
+void platform_set_input_sink(std::function<void(const InputEvent&)> sink) { g.sink = std::move(sink); }
+
+bool platform_fullscreen() {
+    return g.window &&
+           (SDL_GetWindowFlags(g.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) == SDL_WINDOW_FULLSCREEN_DESKTOP;
 }
 
 std::string platform_user_data_dir() {
     char* path = SDL_GetPrefPath(kOrganisation, kApplication);
+    if (!path) return {};
+    std::string dir = path;
+    SDL_free(path);
+    return dir;
+}
+
+std::string platform_program_dir() {
+    char* path = SDL_GetBasePath();
     if (!path) return {};
     std::string dir = path;
     SDL_free(path);

@@ -8,6 +8,7 @@
 //     while (eng::platform_pump()) {        // input -> Director::queue_input
 //         Director::instance().frame(1.0f / 60);
 //         eng::platform_present();           // shows the frame (vsync paces the loop)
+//         eng::platform_open_audio();        // after the first frame; later calls do nothing
 //     }
 //     eng::platform_close();
 //
@@ -16,11 +17,16 @@
 // "screenshot" command. SDL_VIDEODRIVER=offscreen is chosen here; the user sets nothing.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 
 #include "engine/core/math.h"
 
 namespace eng {
+
+struct InputEvent;
 
 /// How a headless run draws.
 enum class Drawing {
@@ -40,6 +46,8 @@ struct PlatformOptions {
     /// Window mode: open no sound device (calls are still traced).
     bool mute = false;
     std::string title = "Vantaris";
+    /// Window mode: the window's icon, as the bytes of a PNG file (none when empty or unreadable).
+    std::span<const uint8_t> icon_png;
     /// "" tries the GL renderers and falls back to software; "software" goes straight to the fallback
     /// (tests of that path).
     std::string renderer;
@@ -49,8 +57,8 @@ struct PlatformOptions {
 };
 
 /// Opens SDL, the window or off-screen surface and the renderer; installs Director's renderer (and a
-/// render view of the frame when the director has none), FontBackend::install() and the audio backend
-/// (silent when muted, headless or without a device). Drawing goes into a frame-sized surface that
+/// render view of the frame when the director has none) and FontBackend::install(). Sound stays
+/// silent until platform_open_audio(). Drawing goes into a frame-sized surface that
 /// the window shows letterboxed, so resizing the window changes neither the frame nor the design
 /// resolution. False (and one log line) when no renderer at all can be made.
 bool platform_open(const PlatformOptions& options);
@@ -58,10 +66,25 @@ bool platform_open(const PlatformOptions& options);
 /// Window mode: delivers pending window events as Director::queue_input (mouse and touch as touches
 /// in frame pixels, Escape and the system back key as the back key). False once the window was
 /// closed: the program should end at once. Headless it does nothing and returns true.
+/// The window can be resized and maximised at will; the frame keeps its proportions, letterboxed,
+/// and the mouse maps through the letterbox: a press on the bars is no touch, and a touch that leaves
+/// the frame stays on its edge. F11 switches full screen on and off; the mouse wheel does nothing.
 bool platform_pump();
+
+/// Where platform_pump() puts input events (empty: Director::queue_input), e.g. for a host that
+/// hands them to the game at its own pace or records them.
+void platform_set_input_sink(std::function<void(const InputEvent&)> sink);
+
+/// Window mode: whether the window covers the screen (F11 switches it).
+bool platform_fullscreen();
 
 /// Window mode: shows the frame drawn by the last Director::frame(). Headless: nothing.
 void platform_present();
+
+/// Window mode: opens the sound device, unless muted, and installs the audio backend, which takes up
+/// the music asked for so far. The first frame does not wait for it (the mixer library and its codecs
+/// load here): the window loop calls it once the first frame is shown. Headless: nothing.
+void platform_open_audio();
 
 /// Draws the running scene now (no frame step, no after-draw work) and writes it as a PNG of the
 /// frame's size at `path` (written atomically). False, logged, when it cannot.
@@ -73,6 +96,9 @@ void platform_close();
 /// The user's data folder for this game (SDL_GetPrefPath), created if missing; "" when unknown.
 /// The program passes it (or its --data-dir) to Files::set_writable_dir().
 std::string platform_user_data_dir();
+
+/// The folder the running program file is in, ending in a slash (SDL_GetBasePath); "" when unknown.
+std::string platform_program_dir();
 
 /// The renderer installed by platform_open() (nullptr before): the SDL renderer, or the null renderer
 /// of a headless run that draws on demand or never; e.g. to install it again after Director::reset().

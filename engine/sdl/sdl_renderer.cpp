@@ -63,7 +63,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* r, int frame_width, int frame_height, boo
                                                 SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
     if (!to_window_) {
         frame_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, frame_w_, frame_h_);
-        if (!frame_) eng::log("cannot make the frame surface: %s", SDL_GetError());
+        if (!frame_) eng::log_error("cannot make the frame surface: %s", SDL_GetError());
     }
     current_ = {frame_, Affine::identity(), float(frame_h_), to_window_};
     if (ok() && !software_) warm_up();
@@ -130,12 +130,14 @@ void SdlRenderer::begin_frame(const Affine& world_to_pixels, Color4B clear) {
 
 void SdlRenderer::end_frame() {
     if (!flush_each_frame_) return;  // a window's present hands the frame to the driver
-    using GlFlush = void(APIENTRY*)(void);
+    using GlFinish = void(APIENTRY*)(void);
     SDL_RenderFlush(r_);
     if (!SDL_GL_GetCurrentWindow()) return;  // no GL context: the software renderer drew at once
-    // Looked up per renderer: a driver opened again after SDL_Quit may sit at another address.
-    if (!gl_flush_) gl_flush_ = SDL_GL_GetProcAddress("glFlush");
-    if (gl_flush_) reinterpret_cast<GlFlush>(gl_flush_)();
+    // Waits for the rasteriser: a flush alone lets the driver's threads keep several frames' scenes
+    // queued when nothing else waits for them (about 50 MiB more on a makeup screen). Looked up per
+    // renderer: a driver opened again after SDL_Quit may sit at another address.
+    if (!gl_finish_) gl_finish_ = SDL_GL_GetProcAddress("glFinish");
+    if (gl_finish_) reinterpret_cast<GlFinish>(gl_finish_)();
 }
 
 void SdlRenderer::begin_target(int width, int height, Color4B clear) {
@@ -145,7 +147,7 @@ void SdlRenderer::begin_target(int width, int height, Color4B clear) {
         target_w_ = target_ ? width : 0;
         target_h_ = target_ ? height : 0;
         if (!target_)
-            eng::log("cannot make an off-screen picture of %d x %d: %s", width, height, SDL_GetError());
+            eng::log_error("cannot make an off-screen picture of %d x %d: %s", width, height, SDL_GetError());
         else
             SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
     }
@@ -179,7 +181,7 @@ bool SdlRenderer::read(SDL_Texture* from, int w, int h, Image& out) {
     out.rgba.resize(size_t(w) * h * 4);
     const bool ok = SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) == 0;
     if (!ok) {
-        eng::log("cannot read the picture back: %s", SDL_GetError());
+        eng::log_error("cannot read the picture back: %s", SDL_GetError());
         out = Image{};
     }
     SDL_SetRenderTarget(r_, current_.texture);
@@ -187,11 +189,12 @@ bool SdlRenderer::read(SDL_Texture* from, int w, int h, Image& out) {
 }
 
 SDL_Texture* SdlRenderer::upload(Texture* t) {
-    // An image whose pixels do not fill its size is never read past its end: it draws nothing.
-    if (t->width() <= 0 || t->height() <= 0 || t->image().rgba.size() < size_t(t->width()) * t->height() * 4)
-        return nullptr;
     auto* tex = static_cast<SDL_Texture*>(t->backend);
     if (tex && t->backend_generation == t->generation()) return tex;
+    // An image whose pixels do not fill its size is never read past its end: it draws nothing.
+    if (t->width() <= 0 || t->height() <= 0 || !t->restore_pixels() ||
+        t->image().rgba.size() < size_t(t->width()) * t->height() * 4)
+        return nullptr;
     if (tex) {
         int w = 0, h = 0;
         SDL_QueryTexture(tex, nullptr, nullptr, &w, &h);
@@ -205,7 +208,7 @@ SDL_Texture* SdlRenderer::upload(Texture* t) {
         tex =
             SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, t->width(), t->height());
         if (!tex) {
-            eng::log("cannot upload image \"%s\": %s", t->source().c_str(), SDL_GetError());
+            eng::log_error("cannot upload image \"%s\": %s", t->source().c_str(), SDL_GetError());
             t->backend = nullptr;
             return nullptr;
         }
@@ -216,6 +219,7 @@ SDL_Texture* SdlRenderer::upload(Texture* t) {
     t->backend = tex;
     t->backend_generation = t->generation();
     t->uploaded_by = this;
+    t->upload_done();
     return tex;
 }
 

@@ -17,6 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/core/node.h"
 #include "engine/core/render_target.h"
+#include "engine/core/texture.h"
 #include "engine/sdl/platform.h"
 #include "host/frame_pacer.h"
 #include "host/program.h"
@@ -24,6 +25,9 @@
 #include "state/globals.h"
 
 namespace {
+
+// Main-thread time a frame leaves for decoding images ahead (one image may run over).
+constexpr double kDecodeSliceMs = 4.0;
 
 host::WebHost g_host(AppActivityClassName);
 host::StartedProgram g_program;
@@ -66,8 +70,13 @@ void frame() {
         if (drawn) {
             eng::platform_present();
             page_frame_time(emscripten_get_now() - start);
+            eng::platform_open_audio();  // once, after the first frame is shown (later calls do nothing)
         }
         if (g_host.exit_requested()) return end_game();
+    }
+    // What the next screens will show, decoded a slice at a time in the time this frame leaves.
+    const double until = emscripten_get_now() + kDecodeSliceMs;
+    while (emscripten_get_now() < until && eng::TextureCache::instance().decode_step()) {
     }
 }
 
@@ -129,6 +138,8 @@ EMSCRIPTEN_KEEPALIVE int vantaris_web_locate(const char* name, float x, float y,
 }  // extern "C"
 
 int main(int argc, char** argv) {
+    // No threads: the images expected next are decoded in the frame loop's spare time.
+    eng::TextureCache::instance().set_background_decoding(false);
     g_program =
         host::start_program(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), &g_host);
     if (g_program.code >= 0) {

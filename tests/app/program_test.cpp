@@ -39,6 +39,12 @@ TEST(CommandLine, ABadOptionOrValueStopsWithExitCode2AndOneLineSayingWhat) {
         {{"--resources", "/nonexistent/vantaris-assets"},
          "resource folder not found: /nonexistent/vantaris-assets"},
         {{"--headless", "--script", "/nonexistent/none.vts"}, "cannot read the script /nonexistent/none.vts"},
+        {{"--headless", "--script", "x.vts", "--record", "r.vts"},
+         "--record records a session in the window"},
+        {{"--record", "/nonexistent/vantaris/r.vts"},
+         "cannot write the record to /nonexistent/vantaris/r.vts"},
+        {{"--log", "/nonexistent/vantaris/game.log"},
+         "cannot write the log to /nonexistent/vantaris/game.log"},
     };
     for (const BadCommandLine& c : cases) {
         SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));

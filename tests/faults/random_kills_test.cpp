@@ -5,7 +5,7 @@
 // file (old or new), a stored unlock is never lost, the picture is a whole PNG or absent, and a
 // session played to the end leaves no temporary file of what it wrote.
 //
-// CI runs 48 kills in 24 shards; the long run (a thousand kills):
+// CI runs 48 kills in 6 of the 48 shards; the long run (a thousand kills, all 48 shards):
 //     VANTARIS_KILLS=1000 ctest --preset asan -R RandomKills -j6 -V | grep 'random kills'
 // A failing shard is replayed with VANTARIS_KILL_SEED=<seed> VANTARIS_KILLS=<kills> and its shard
 // (each shard plays from seed + shard).
@@ -32,14 +32,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kShards = 24;
+// Small shards, so a shard of the long run stays inside the test timeout on a loaded machine; CI
+// uses the first kCiShards of them.
+constexpr int kShards = 48;
+constexpr int kCiShards = 6;
 constexpr long kKillsInCi = 48;
 constexpr uint64_t kSeed = 20261225;
 
-long kills_per_shard() {
+/// The kills a shard makes: 0 when it has no part in this run.
+long kills_for(int shard) {
     const char* v = std::getenv("VANTARIS_KILLS");
-    const long total = v ? std::max(1L, std::atol(v)) : kKillsInCi;
-    return (total + kShards - 1) / kShards;
+    if (!v) return shard < kCiShards ? kKillsInCi / kCiShards : 0;
+    return (std::max(1L, std::atol(v)) + kShards - 1) / kShards;
 }
 
 uint64_t base_seed() {
@@ -146,7 +150,8 @@ class RandomKills : public testing::TestWithParam<int> {};
 TEST_P(RandomKills, StoreAndPictureStayWhole) {
     const int shard = GetParam();
     const uint64_t seed = base_seed() + static_cast<uint64_t>(shard);
-    const long kills_wanted = kills_per_shard();
+    const long kills_wanted = kills_for(shard);
+    if (kills_wanted == 0) GTEST_SKIP() << "CI runs the first " << kCiShards << " shards";
     std::mt19937_64 rng(seed);
     auto chance = [&](int percent) { return std::uniform_int_distribution<int>(1, 100)(rng) <= percent; };
 

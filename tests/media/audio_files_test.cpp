@@ -95,3 +95,25 @@ TEST(FilesTest, NamesCannotClimbOutOfTheirFolders) {
 }
 
 }  // namespace
+
+// The sound device opens after the first frame: the music the launch asked for starts then, as it
+// stands (volume, paused), and what was stopped stays stopped.
+TEST_F(AudioTest, ALateBackendTakesUpTheMusicAskedForSoFar) {
+    write_file(dir.file("Duskfair.mp3"), "not really music");
+    audio.set_backend(nullptr);
+    audio.play_music("Duskfair.mp3", true);
+    audio.set_music_volume(0.5f);
+    audio.pause_music();
+    FakeAudio late;
+    audio.take_up(&late);
+    const std::vector<std::string> expected = {"effects volume " + std::to_string(audio.effects_volume()),
+                                               "music volume 0.500000",
+                                               "music " + dir.file("Duskfair.mp3") + " loop", "pause"};
+    EXPECT_EQ(late.calls, expected);
+
+    audio.set_backend(nullptr);
+    audio.stop_music();
+    FakeAudio after_stop;
+    audio.take_up(&after_stop);
+    EXPECT_EQ(after_stop.calls.size(), 2u) << "volumes only: no music was playing";
+}

@@ -86,6 +86,8 @@ def main():
     build_images(names, args.jobs)
 
     if not args.only:
+        import icon
+        icon.main()
         import particles
         particles.build_all(OUT)
         copy_font()
