@@ -23,6 +23,8 @@ namespace eng {
 /// The mixer's functions, looked up in the library once; `ok` when every one was found.
 struct Mixer {
     bool ok = false;
+// The formatter lays this list out differently from run to run: it is left as it stands.
+// clang-format off
 #define VANTARIS_MIXER_FUNCTIONS(X)                                                             \
     X(Mix_Init)                                                                                 \
     X(Mix_Quit)                                                                                 \
@@ -30,6 +32,7 @@ struct Mixer {
     X(Mix_CloseAudio) X(Mix_AllocateChannels) X(Mix_LoadMUS) X(Mix_FreeMusic) X(Mix_PlayMusic)  \
         X(Mix_HaltMusic) X(Mix_PauseMusic) X(Mix_ResumeMusic) X(Mix_VolumeMusic) X(Mix_LoadWAV) \
             X(Mix_FreeChunk) X(Mix_PlayChannel) X(Mix_HaltChannel) X(Mix_SetPanning) X(Mix_Volume)
+// clang-format on
 #define VANTARIS_MIXER_POINTER(name) decltype(&::name) name = nullptr;
     VANTARIS_MIXER_FUNCTIONS(VANTARIS_MIXER_POINTER)
 #undef VANTARIS_MIXER_POINTER
