@@ -27,7 +27,7 @@ constexpr ImageFiles kMenuImages[] = {
     {"main_bg.png"}, {"Title_Vantaris-vurez.png"}, {"Character-%d.png", 2}, {"Play-Button.png"},
     {"Description.png"}, {"FaceBook_sharing.png"},
 };
-constexpr ImageFiles kDescriptionImages[] = {{"main_bg.png"}, {"Description.png"}};
+constexpr ImageFiles kDescriptionImages[] = {{"main_bg.png"}, {"Description.png"}, {"Description_board.png"}};
 constexpr ImageFiles kLevelImages[] = {
     {"level_Background.png"}, {"Level-%d.png", 4}, {"Level_lock.png"}, {"Home-Button.png"},
     {"Level-Next.png"}, {"Level-Previous.png"},
@@ -100,64 +100,26 @@ constexpr Route kFromMenu[] = {&R::level_screen, &R::description};
 constexpr Route kToLevels[] = {&R::level_screen};
 constexpr Route kFromDressup[] = {&R::photo, &R::level_screen};
 
+// clang-format off
 constexpr ScreenEntry kScreens[] = {
-    {.start_name = "loading",
-     .class_name = "Loading_Screen",
-     .factory = &Loading_Screen::scene,
-     .route = &R::loading,
-     .images = kLoadingImages,
-     .next = kToMenu,
-     .settings_panel = false},
-    {.start_name = "menu",
-     .class_name = "HelloWorld",
-     .factory = &HelloWorld::scene,
-     .route = &R::main_menu,
-     .images = kMenuImages,
-     .next = kFromMenu,
-     .settings_panel = true},
-    {.start_name = "description",
-     .class_name = "Description_screen",
-     .factory = &Description_screen::scene,
-     .route = &R::description,
-     .images = kDescriptionImages,
-     .next = kToMenu,
-     .settings_panel = false},
-    {.start_name = "levels",
-     .class_name = "level_screen",
-     .factory = &level_screen::scene,
-     .route = &R::level_screen,
-     .images = kLevelImages,
-     .next = kToMenu,
-     .settings_panel = true},
-    {.start_name = "spa",
-     .class_name = "spa_screen_playarea",
-     .factory = &spa_screen_playarea::scene,
-     .route = &R::spa,
-     .images = kSpaImages,
-     .next = kToLevels,
-     .settings_panel = true},
-    {.start_name = "makeup",
-     .class_name = "Makeup_screen_playarea",
-     .factory = &Makeup_screen_playarea::scene,
-     .route = &R::makeup,
-     .images = kMakeupImages,
-     .next = kToLevels,
-     .settings_panel = true},
-    {.start_name = "dressup",
-     .class_name = "Dressup_playarea",
-     .factory = &Dressup_playarea::scene,
-     .route = &R::dressup,
-     .images = kDressupImages,
-     .next = kFromDressup,
-     .settings_panel = true},
-    {.start_name = "photo",
-     .class_name = "photo_view_playarea",
-     .factory = &photo_view_playarea::scene,
-     .route = &R::photo,
-     .images = kPhotoImages,
-     .next = kToLevels,
-     .settings_panel = true},
+    {.start_name = "loading", .class_name = "Loading_Screen", .factory = &Loading_Screen::scene,
+     .route = &R::loading, .images = kLoadingImages, .next = kToMenu, .settings_panel = false},
+    {.start_name = "menu", .class_name = "HelloWorld", .factory = &HelloWorld::scene,
+     .route = &R::main_menu, .images = kMenuImages, .next = kFromMenu, .settings_panel = true},
+    {.start_name = "description", .class_name = "Description_screen", .factory = &Description_screen::scene,
+     .route = &R::description, .images = kDescriptionImages, .next = kToMenu, .settings_panel = false},
+    {.start_name = "levels", .class_name = "level_screen", .factory = &level_screen::scene,
+     .route = &R::level_screen, .images = kLevelImages, .next = kToMenu, .settings_panel = true},
+    {.start_name = "spa", .class_name = "spa_screen_playarea", .factory = &spa_screen_playarea::scene,
+     .route = &R::spa, .images = kSpaImages, .next = kToLevels, .settings_panel = true},
+    {.start_name = "makeup", .class_name = "Makeup_screen_playarea", .factory = &Makeup_screen_playarea::scene,
+     .route = &R::makeup, .images = kMakeupImages, .next = kToLevels, .settings_panel = true},
+    {.start_name = "dressup", .class_name = "Dressup_playarea", .factory = &Dressup_playarea::scene,
+     .route = &R::dressup, .images = kDressupImages, .next = kFromDressup, .settings_panel = true},
+    {.start_name = "photo", .class_name = "photo_view_playarea", .factory = &photo_view_playarea::scene,
+     .route = &R::photo, .images = kPhotoImages, .next = kToLevels, .settings_panel = true},
 };
+// clang-format on
 
 // Every route of ScreenRoutes is filled by exactly one row.
 constexpr bool every_route_once() {
@@ -178,11 +140,6 @@ const ScreenEntry* find_screen(std::string_view start_name) {
     for (const ScreenEntry& e : kScreens)
         if (start_name == e.start_name) return &e;
     return nullptr;
-}
-
-void install_screen_routes() {
-    ScreenRoutes& routes = screen_routes();
-    for (const ScreenEntry& e : kScreens) routes.*e.route = e.factory;
 }
 
 void set_first_screen(const ScreenEntry* entry) { g_first = entry ? entry : &kScreens[0]; }
@@ -241,18 +198,29 @@ std::vector<std::string> screen_images(const ScreenEntry& entry) {
 
 std::vector<std::string> first_screen_images() { return screen_images(*g_first); }
 
-void screen_entered(const char* class_name) {
+namespace {
+
+void entered(const char* class_name) {
     const ScreenEntry* entry = entry_of_class(class_name);
     if (!entry) return;  // a popup or panel inside a screen
     g_running = entry;
     expect_after(*entry, entry->next);
 }
 
-void expect_screen(Route route) {
+void expect_next(Route route) {
     // The way on is decided: the images of the other ways can go.
     if (g_running) expect_after(*g_running, std::span<const Route>(&route, 1));
 }
 
-void expect_images(const std::vector<std::string>& names) {
+void expect_also(const std::vector<std::string>& names) {
     if (g_running) expect_after(*g_running, g_running->next, names);
+}
+
+}  // namespace
+
+void install_screen_routes() {
+    ScreenRoutes& routes = screen_routes();
+    for (const ScreenEntry& e : kScreens) routes.*e.route = e.factory;
+    screen_image_planner() = {
+        .entered = &entered, .expect_screen = &expect_next, .expect_images = &expect_also};
 }

@@ -31,6 +31,23 @@ ScreenRoutes& screen_routes() {
     return routes;
 }
 
+ScreenImagePlanner& screen_image_planner() {
+    static ScreenImagePlanner planner;
+    return planner;
+}
+
+void screen_entered(const char* class_name) {
+    if (auto f = screen_image_planner().entered) f(class_name);
+}
+
+void expect_screen(ScreenRoutes::Factory ScreenRoutes::*route) {
+    if (auto f = screen_image_planner().expect_screen) f(route);
+}
+
+void expect_images(const std::vector<std::string>& names) {
+    if (auto f = screen_image_planner().expect_images) f(names);
+}
+
 void replace_scene(eng::Scene* scene) {
     if (scene) eng::Director::instance().replace_scene(scene);
 }

@@ -47,8 +47,16 @@ struct ScreenRoutes {
 /// The one set of routes (every factory nullptr until the app fills them).
 ScreenRoutes& screen_routes();
 
-/// The images of what can come next (app/screens.cpp, with the routes): a screen has become the
-/// running one, so its images and those of the screens it leads to are wanted, the rest can go.
+/// The images of what can come next: the app's table of screens plans them (app/screens.cpp) and
+/// installs its planner with the routes at launch; until then these calls do nothing.
+struct ScreenImagePlanner {
+    void (*entered)(const char* class_name) = nullptr;
+    void (*expect_screen)(ScreenRoutes::Factory ScreenRoutes::*route) = nullptr;
+    void (*expect_images)(const std::vector<std::string>& names) = nullptr;
+};
+ScreenImagePlanner& screen_image_planner();
+/// A screen has become the running one: its images and those of the screens it leads to are wanted,
+/// the rest can go.
 void screen_entered(const char* class_name);
 /// The screen `route` leads to comes next, after a delay (a level tile): its images are decoded now,
 /// and those of the other ways on can go.
