@@ -278,11 +278,10 @@ bool platform_open(const PlatformOptions& options) {
         }
         renderer = g.renderer.get();
     } else {
-        std::function<Renderer*()> open_later;
-        if (options.drawing == Drawing::on_demand)
-            open_later = []() -> Renderer* { return open_drawing() ? g.renderer.get() : nullptr; };
-        g.null_renderer =
-            std::make_unique<NullRenderer>(Size{float(g.frame_w), float(g.frame_h)}, std::move(open_later));
+        // The GL renderer waits for the first picture (the game's render target, a screenshot).
+        g.null_renderer = std::make_unique<NullRenderer>(
+            Size{float(g.frame_w), float(g.frame_h)},
+            []() -> Renderer* { return open_drawing() ? g.renderer.get() : nullptr; });
         renderer = g.null_renderer.get();
         g.renderer_name = "null";
     }

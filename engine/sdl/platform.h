@@ -32,7 +32,6 @@ struct InputEvent;
 enum class Drawing {
     gpu,        ///< the GL renderer on an off-screen surface, opened at once
     on_demand,  ///< nothing opened (no display, no GL driver) until a picture is first needed
-    none,       ///< never draws: off-screen pictures come back transparent, screenshots fail
 };
 
 struct PlatformOptions {
@@ -101,7 +100,7 @@ std::string platform_user_data_dir();
 std::string platform_program_dir();
 
 /// The renderer installed by platform_open() (nullptr before): the SDL renderer, or the null renderer
-/// of a headless run that draws on demand or never; e.g. to install it again after Director::reset().
+/// of a headless run that draws on demand; e.g. to install it again after Director::reset().
 class Renderer;
 Renderer* platform_renderer();
 
