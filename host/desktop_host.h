@@ -12,6 +12,27 @@
 
 namespace host {
 
+/// How a host answers one of the activity's static methods.
+enum class HostAnswer { request, share, view_scale, exit_dialog, score };
+
+/// One static method of the phone's activity (the table is in desktop_host.cpp; the browser's host
+/// offers the same methods).
+struct HostMethod {
+    const char* name;
+    const char* signature;
+    HostAnswer answer;
+    const char* what;  // the request, as the desktop's standard-error line names it
+};
+
+/// The activity's method `name` with `signature` when `class_path` is `activity` and `lacking` does
+/// not name it; otherwise nullptr, reported as missing.
+const HostMethod* find_host_method(const std::string& activity,
+                                   const std::set<std::string, std::less<>>& lacking, const char* class_path,
+                                   const char* name, const char* signature);
+
+/// What a share request hands over: the picture the game's camera writes.
+inline constexpr const char* kSharedPicture = "Image_Save.png";
+
 class DesktopHost final : public bridge::HostApi {
 public:
     /// Asks the player "Exit the game?"; true means yes.
@@ -33,15 +54,11 @@ public:
     /// True once the player answered yes to the exit dialog: the program ends after this frame.
     bool exit_requested() const { return exit_requested_; }
 
-    /// One static method of the activity (the table is in desktop_host.cpp).
-    struct Method;
     /// The names of every static method the activity offers, in the table's order.
     static const std::vector<std::string>& method_names();
 
 private:
-    /// The method row when the activity has `name` with `signature`, else nullptr (reported).
-    const Method* find(const char* class_path, const char* name, const char* signature) const;
-    void perform(const Method& m, const std::string& detail);
+    void perform(const HostMethod& m, const std::string& detail);
 
     std::string class_path_;
     float view_scale_ = 1.0f;

@@ -26,6 +26,7 @@
 #include "engine/core/random.h"
 #include "engine/core/store.h"
 #include "engine/core/texture.h"
+#include "engine/core/threads.h"
 #include "engine/core/trace.h"
 #include "engine/sdl/platform.h"
 #include "host/window_icon.h"
@@ -181,7 +182,7 @@ bool launch_game(Session& s) {
     // The phone's glue makes the render view with the device frame before the game starts.
     director.set_view(new eng::RenderView("vantaris", o.frame));
     s.desktop.set_view_scale(o.view_scale);
-    bridge::set_host(&s.desktop);
+    bridge::set_host(s.host);
 
     vantaris_native_start(nullptr);
     eng::Application* app = eng::Application::instance();
@@ -203,7 +204,7 @@ bool launch_game(Session& s) {
     platform.drawing = s.drawing;
     if (!eng::platform_open(platform)) return false;
     director.set_draw_every_frame(!o.headless || o.draw_every_frame);
-    images.decode_now(first_images, kFirstScreenDecoders);
+    images.decode_now(first_images, eng::kEngineThreads ? kFirstScreenDecoders : 1);
 
     // The particle lists are few and small: read now, the first burst of each costs nothing to read.
     eng::preload_particle_lists(eng::Files::instance().resource_files(".plist"));
@@ -213,39 +214,43 @@ bool launch_game(Session& s) {
 
 void trace_exit() { eng::Trace::event("exit").end(); }
 
-int run_program(int argc, char** argv) {
-    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+StartedProgram start_program(const std::vector<std::string>& args, bridge::HostApi* window_host) {
+    StartedProgram started;
+    auto end_with = [&](int code) {
+        started.code = code;
+        return std::move(started);
+    };
     ParsedOptions parsed = parse_options(args);
-    if (!parsed.error.empty()) return fail(parsed.error);
+    if (!parsed.error.empty()) return end_with(fail(parsed.error));
     const Options& o = parsed.options;
     if (o.help) {
         std::fputs(usage(), stdout);
-        return 0;
+        return end_with(0);
     }
     if (o.version) {
         std::printf("vantaris %s\n", VANTARIS_VERSION);
-        return 0;
+        return end_with(0);
     }
-    if (std::string e = check_start(o); !e.empty()) return fail(e);
+    if (std::string e = check_start(o); !e.empty()) return end_with(fail(e));
 
     std::string tried;
     const std::string resources = resource_folder(o, tried);
     if (resources.empty()) {
-        if (!o.resources.empty()) return fail("resource folder not found: " + tried);
-        return fail("resource folder not found (tried " + tried + "); name it with --resources DIR");
+        if (!o.resources.empty()) return end_with(fail("resource folder not found: " + tried));
+        return end_with(
+            fail("resource folder not found (tried " + tried + "); name it with --resources DIR"));
     }
 
-    Script script;
     if (o.headless) {
         std::string text;
         if (!read_text(o.script, text))
-            return fail("cannot read the script " + o.script + ": " + std::strerror(errno));
-        script = parse_script(text, o.script);
-        if (!script.error.empty()) return fail(script.error);
+            return end_with(fail("cannot read the script " + o.script + ": " + std::strerror(errno)));
+        started.script = parse_script(text, o.script);
+        if (!started.script.error.empty()) return end_with(fail(started.script.error));
     }
 
     std::string error;
-    if (!open_trace(o.trace, error) || !open_log(o, error)) return fail(error);
+    if (!open_trace(o.trace, error) || !open_log(o, error)) return end_with(fail(error));
 
     std::string data = o.data_dir.empty() ? eng::platform_user_data_dir() : o.data_dir;
     if (data.empty()) {
@@ -254,14 +259,25 @@ int run_program(int argc, char** argv) {
     }
     const uint64_t seed = prepare_services(o, data);
 
-    Session session(o);
-    if (!o.record.empty() && !session.recorder.open(o.record, o, seed, error)) return fail(error);
+    started.session = std::make_unique<Session>(o);
+    Session& session = *started.session;
+    if (window_host && !o.headless) session.host = window_host;
+    if (!o.record.empty() && !session.recorder.open(o.record, o, seed, error)) return end_with(fail(error));
     if (!launch_game(session)) {
         eng::platform_close();
         std::fprintf(stderr, "vantaris: no display could be opened\n");
-        return 1;
+        started.session.reset();
+        return end_with(1);
     }
-    const int code = o.headless ? run_headless(session, script, o.script) : run_window(session);
+    return started;
+}
+
+int run_program(int argc, char** argv) {
+    StartedProgram started = start_program(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (started.code >= 0) return started.code;
+    Session& session = *started.session;
+    const int code = session.options.headless ? run_headless(session, started.script, session.options.script)
+                                              : run_window(session);
     eng::platform_close();
     std::fflush(nullptr);
     return code;

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/sdl/platform.h"
 #include "host/desktop_host.h"
@@ -23,7 +25,8 @@ namespace host {
 struct Session {
     Options options;
     DesktopHost desktop;
-    Recorder recorder;  ///< window mode with --record
+    bridge::HostApi* host = &desktop;  ///< what answers the bridge
+    Recorder recorder;                 ///< window mode with --record
     /// Headless runs that do not draw every frame start without a display or GL driver, and open
     /// them only when the game's render target or a screenshot first needs pixels.
     eng::Drawing drawing;
@@ -32,6 +35,18 @@ struct Session {
 
 /// The whole program; the exit code (2 for a bad command line or script).
 int run_program(int argc, char** argv);
+
+/// A program ready for its driver, or the exit code it ends with at once (`code` >= 0).
+struct StartedProgram {
+    int code = -1;
+    std::unique_ptr<Session> session;
+    Script script;
+};
+
+/// Everything before the driver: the command line, the script, the trace, the folders, the store,
+/// the seed and the launch. `window_host` (when given) answers the bridge in window mode instead of
+/// the desktop stand-in; headless runs always use the stand-in, whose answers scripts set.
+StartedProgram start_program(const std::vector<std::string>& args, bridge::HostApi* window_host = nullptr);
 
 /// Points the engine's services at the run's folders and seed, as the program does before the launch:
 /// the resource folder, the writable folder `data_dir`, the store file in it, the random source.

@@ -7,6 +7,7 @@
 
 #include "engine/core/director.h"
 #include "engine/core/store.h"
+#include "engine/core/trace.h"
 
 #ifndef VANTARIS_VERSION
 #define VANTARIS_VERSION "dev"
@@ -47,8 +48,7 @@ namespace {
 /// The shortest text that reads back as exactly `v` (the script reader uses strtof).
 std::string number(float v) {
     char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
+    return std::string(buf, eng::shortest_form(buf, v));
 }
 
 std::string frame_text(eng::Size s) {

@@ -29,7 +29,8 @@ constexpr Line kText[Description_screen::kLines] = {
     {"Costumes And Ready to look like a", 45, 260},
     {"Zudori Vantaris", 45, 190},
 };
-static_assert(std::ranges::all_of(kText, [](const Line& l) { return l.text != nullptr; }),
+static_assert(std::all_of(std::begin(kText), std::end(kText),
+                          [](const Line& l) { return l.text != nullptr; }),
               "kText has a row for each of the kLines lines");
 
 constexpr const char* kFont = "fonts/Marker Felt.ttf";

@@ -71,7 +71,8 @@ constexpr Tile kTiles[level_screen::kLevels] = {
     {&L::level_tile_4, "level_tile_4", "Level-4.png", 2688, "Complete_Star_Blue_Particle.plist",
      &L::photoview_replace, &ScreenRoutes::photo},
 };
-static_assert(std::ranges::all_of(kTiles, [](const Tile& t) { return t.name && t.particle; }),
+static_assert(std::all_of(std::begin(kTiles), std::end(kTiles),
+                          [](const Tile& t) { return t.name && t.particle; }),
               "kTiles has a row for each of the kLevels levels");
 
 /// One paging button: where the strip goes, and which button parks or comes back.

@@ -24,7 +24,17 @@ public:
     /// The regular files directly in the resource folder ending in `extension` (".png"), by name.
     std::vector<std::string> resource_files(std::string_view extension) const;
 
+    /// Told the path of every file the game has finished writing in the writable folder (the store
+    /// after a flush, a saved picture), on the main thread; a host that must persist the folder
+    /// itself (the browser) hooks in here. nullptr: nobody is told.
+    using WrittenHook = void (*)(const std::string& path);
+    void set_written_hook(WrittenHook hook) { written_hook_ = hook; }
+    void written(const std::string& path) const {
+        if (written_hook_) written_hook_(path);
+    }
+
 private:
+    WrittenHook written_hook_ = nullptr;
     std::string resources_ = "resources";
     std::string writable_ = ".";
 };

@@ -14,6 +14,7 @@
 #include "engine/core/log.h"
 #include "engine/core/render.h"
 #include "engine/core/services.h"
+#include "engine/core/threads.h"
 #include "engine/core/trace.h"
 
 namespace eng {
@@ -39,6 +40,13 @@ void SaveQueue::push(Texture* picture, std::string path, std::string name) {
     picture->retain();
     {
         std::lock_guard<std::mutex> lock(mutex_);
+        if (!kEngineThreads) {
+            // No threads: the save takes its time in this frame (the after-draw work).
+            upright_ = picture->image();
+            done_.push_back(write({picture, std::move(path), std::move(name)}, upright_));
+            Director::instance().post_to_main([] { SaveQueue::instance().report(); });
+            return;
+        }
         jobs_.push_back({picture, std::move(path), std::move(name)});
         if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
     }
@@ -69,10 +77,12 @@ void SaveQueue::report() {
     done.swap(done_);
     lock.unlock();
     for (const Result& r : done) {
-        if (r.ok)
+        if (r.ok) {
             Trace::event("file").field("path", r.name).end();
-        else
+            Files::instance().written(r.path);
+        } else {
             eng::log_error("cannot save the picture %s", r.path.c_str());
+        }
         r.picture->release();
     }
 }
@@ -95,10 +105,11 @@ void SaveQueue::reset() {
 SaveQueue::~SaveQueue() { stop(); }
 
 void SaveQueue::run() {
+#if defined(SYS_gettid)
     // Below the frame loop's priority: encoding is background work and must not slow frames down.
     setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), kWorkerNice);
+#endif
     std::unique_lock<std::mutex> lock(mutex_);
-    Image upright;  // the worker's own buffer, reused from save to save
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
         if (jobs_.empty()) return;  // stopping, and nothing is left to write
@@ -108,20 +119,25 @@ void SaveQueue::run() {
         reading_ = job.picture;
         lock.unlock();
         // Only this thread reads the pixels now; end() waits for it before changing them.
-        upright = job.picture->image();
+        upright_ = job.picture->image();
         lock.lock();
         reading_ = nullptr;
         idle_.notify_all();
         lock.unlock();
-        flip_rows(upright);  // the picture is kept bottom row first, files are top first
-        const bool ok = write_png_atomic(job.path, upright);
+        Result r = write(std::move(job), upright_);
         lock.lock();
-        done_.push_back({job.picture, std::move(job.path), std::move(job.name), ok});
+        done_.push_back(std::move(r));
         busy_ = false;
         // Window mode: reported at the start of the next frame. Headless: wait_idle() got there first.
         Director::instance().post_to_main([] { SaveQueue::instance().report(); });
         idle_.notify_all();
     }
+}
+
+SaveQueue::Result SaveQueue::write(Job job, Image& upright) {
+    flip_rows(upright);  // the picture is kept bottom row first, files are top first
+    const bool ok = write_png_atomic(job.path, upright);
+    return {job.picture, std::move(job.path), std::move(job.name), ok};
 }
 
 bool RenderTarget::init(int width, int height) {

@@ -134,6 +134,7 @@ bool Store::flush() {
         eng::log_error("cannot write store file %s: %s", path_.c_str(), std::strerror(err));
         return false;
     }
+    Files::instance().written(path_);
     return true;
 }
 

@@ -4,7 +4,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
 #include <mutex>
+#include <type_traits>
 
 #include "engine/core/director.h"
 
@@ -47,11 +51,112 @@ void emit_side_lines() {
 template <class T>
 void write_number(std::FILE* out, T v) {
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    std::fwrite(buf, 1, static_cast<size_t>(r.ptr - buf), out);
+    char* end = nullptr;
+    if constexpr (std::is_floating_point_v<T>)
+        end = shortest_form(buf, v);
+    else
+        end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    std::fwrite(buf, 1, static_cast<size_t>(end - buf), out);
+}
+
+template <class T>
+bool reads_back(const char* text, T v) {
+    if constexpr (std::is_same_v<T, float>)
+        return std::strtof(text, nullptr) == v;
+    else
+        return std::strtod(text, nullptr) == v;
+}
+
+/// Adds `step` (+1 or -1) to the last digit of the mantissa of "d.ddde+XX"; false when it would
+/// change the number of digits (the correctly rounded form is then the only one of this length).
+bool nudge_last_digit(char* text, int step) {
+    char* e = std::strchr(text, 'e');
+    for (char* p = e - 1; p >= text; --p) {
+        if (*p == '.') continue;
+        if (step > 0 && *p < '9') return ++*p, true;
+        if (step < 0 && *p > '0') return --*p, p != text || *p != '0';
+        if (p == text) return false;
+        *p = step > 0 ? '0' : '9';
+    }
+    return false;
+}
+
+/// The fewest significant digits (and the decimal exponent of the first) that read back to `v` (> 0):
+/// the correctly rounded form of each length, or a neighbour of it in the last digit, since near a
+/// power of two the interval that reads back is not centred on the value.
+template <class T>
+int shortest_digits(T v, char* digits, int& exponent) {
+    constexpr int kMaxDigits = std::numeric_limits<T>::max_digits10;
+    char text[48];
+    for (int precision = 0;; ++precision) {
+        std::snprintf(text, sizeof text, "%.*e", precision, static_cast<double>(v));
+        if (reads_back(text, v) || precision + 1 >= kMaxDigits) break;
+        const int toward = std::strtod(text, nullptr) < static_cast<double>(v) ? 1 : -1;
+        char other[48];
+        std::memcpy(other, text, sizeof text);
+        if (nudge_last_digit(other, toward) && reads_back(other, v)) {
+            std::memcpy(text, other, sizeof text);
+            break;
+        }
+    }
+    // "d.ddde+XX": the digits without the point, then the exponent.
+    int n = 0;
+    const char* p = text;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9') digits[n++] = *p;
+    exponent = std::atoi(p + 1);
+    while (n > 1 && digits[n - 1] == '0') --n;  // "%.0e" of 100 is "1e+02"; longer forms end in zeros
+    return n;
+}
+
+template <class T>
+char* write_shortest(char* out, T v) {
+    if (std::signbit(v)) *out++ = '-';
+    v = std::fabs(v);
+    if (v == 0) {
+        *out++ = '0';
+        return out;
+    }
+    char digits[24] = {};
+    int e = 0;
+    const int n = shortest_digits(v, digits, e);
+
+    char fixed[400];  // doubles reach 1e308: up to 309 digits before the point
+    int f = 0;
+    if (e >= n - 1) {
+        // A whole number is written with its exact digits, as "%.0f" does (not the shortest padded).
+        f = std::snprintf(fixed, sizeof fixed, "%.0f", static_cast<double>(v));
+    } else if (e >= 0) {
+        for (int i = 0; i < n; ++i) {
+            fixed[f++] = digits[i];
+            if (i == e) fixed[f++] = '.';
+        }
+    } else {
+        fixed[f++] = '0';
+        fixed[f++] = '.';
+        for (int i = 0; i < -e - 1; ++i) fixed[f++] = '0';
+        for (int i = 0; i < n; ++i) fixed[f++] = digits[i];
+    }
+
+    char sci[32];
+    int s = 0;
+    sci[s++] = digits[0];
+    if (n > 1) {
+        sci[s++] = '.';
+        for (int i = 1; i < n; ++i) sci[s++] = digits[i];
+    }
+    s += std::snprintf(sci + s, sizeof sci - size_t(s), "e%c%02d", e < 0 ? '-' : '+', e < 0 ? -e : e);
+
+    const char* best = f <= s ? fixed : sci;
+    const int len = f <= s ? f : s;
+    std::memcpy(out, best, size_t(len));
+    return out + len;
 }
 
 }  // namespace
+
+char* shortest_chars(char* first, double v) { return write_shortest(first, v); }
+char* shortest_chars(char* first, float v) { return write_shortest(first, v); }
 
 void JsonWriter::raw(std::string_view s) {
     if (out_ && !s.empty()) std::fwrite(s.data(), 1, s.size(), out_);

@@ -3,6 +3,7 @@
 // state (fixed buffers).
 #pragma once
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -44,6 +45,23 @@ private:
     std::FILE* out_;
     bool need_comma_ = false;
 };
+
+/// Writes the finite `v` in its shortest form that reads back exactly, as std::to_chars(first, last, v)
+/// does (fixed or scientific, whichever is shorter, fixed on a tie), for C++ libraries that lack the
+/// floating-point overloads; `first` has room for 32 characters. Returns the end of what it wrote.
+char* shortest_chars(char* first, double v);
+char* shortest_chars(char* first, float v);
+
+/// The shortest form of `v` that reads back exactly: std::to_chars where the C++ library has it for
+/// floating point, shortest_chars() where it does not (the browser build's); `first` has room for 32.
+template <class T>
+char* shortest_form(char* first, T v) {
+#if defined(__cpp_lib_to_chars)
+    return std::to_chars(first, first + 32, v).ptr;
+#else
+    return shortest_chars(first, v);
+#endif
+}
 
 /// An event being written: `Trace::event("sound").field("file", f).field("loop", false).end();`
 class TraceEvent {

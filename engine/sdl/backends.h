@@ -25,10 +25,13 @@ namespace eng {
 /// texture (so a window and the off-screen surface read back the same pixels); the window shows it.
 class SdlRenderer : public Renderer {
 public:
-    SdlRenderer(SDL_Renderer* r, int frame_width, int frame_height);
+    /// `to_window`: frames are drawn straight into the window, which is of the frame's size (the
+    /// browser, where a frame-sized target texture makes the GL driver wait on every switch).
+    SdlRenderer(SDL_Renderer* r, int frame_width, int frame_height, bool to_window = false);
     ~SdlRenderer() override;
     /// False when the frame texture could not be made (the renderer is unusable).
-    bool ok() const { return frame_ != nullptr; }
+    bool ok() const { return frame_ != nullptr || to_window_; }
+    bool draws_to_window() const { return to_window_; }
 
     void begin_frame(const Affine& world_to_pixels, Color4B clear) override;
     void draw_triangles(Texture* texture, Blend blend, const Vertex* vertices, int count) override;
@@ -52,6 +55,7 @@ private:
         SDL_Texture* texture = nullptr;
         Affine to_pixels;
         float height = 0;
+        bool window = false;  ///< `texture` is null: the window itself
     };
     void use(const Surface& s, Color4B* clear);
     void warm_up();
@@ -67,6 +71,7 @@ private:
     bool software_ = false;
     SDL_BlendMode premultiplied_;
     int frame_w_, frame_h_;
+    bool to_window_ = false;
     SDL_Texture* frame_ = nullptr;
     SDL_Texture* target_ = nullptr;  ///< render-target pictures (reused while the size stays)
     int target_w_ = 0, target_h_ = 0;

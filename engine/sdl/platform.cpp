@@ -33,6 +33,14 @@ constexpr const char* kOrganisation = "zudori";
 constexpr const char* kApplication = "vantaris";
 constexpr int kMaxFingers = 10;
 
+#if defined(__EMSCRIPTEN__)
+// The browser: the window is the page's canvas, of the frame's size (the page scales it to fit the
+// viewport), drawn into directly; headless runs draw into it as well (there is no off-screen driver).
+constexpr bool kBrowser = true;
+#else
+constexpr bool kBrowser = false;
+#endif
+
 struct Platform {
     bool open = false;
     bool headless = false;
@@ -117,9 +125,9 @@ void set_icon(std::span<const uint8_t> png) {
 }
 
 bool open_window(const PlatformOptions& o) {
-    const Uint32 hidden = o.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
+    const Uint32 hidden = kBrowser ? 0 : o.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
     int w = g.frame_w, h = g.frame_h;
-    if (!o.headless) {
+    if (!o.headless && !kBrowser) {
         const float zoom = o.zoom > 0 ? o.zoom : fitting_zoom(o.frame);
         w = std::max(1, int(std::lround(g.frame_w * zoom)));
         h = std::max(1, int(std::lround(g.frame_h * zoom)));
@@ -236,7 +244,8 @@ void handle_finger(const SDL_TouchFingerEvent& f) {
 /// SDL's video, the window or off-screen surface and the SDL renderer, as the options ask.
 bool open_drawing() {
     const PlatformOptions& o = g.options;
-    if (o.headless) SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (o.headless && !kBrowser)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     // Batching is off by default once a driver is picked by name; it is what makes many sprites cheap.
     SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -247,7 +256,7 @@ bool open_drawing() {
     }
     g.video = true;
     if (!open_window(o)) return false;
-    g.renderer = std::make_unique<SdlRenderer>(g.sdl_renderer, g.frame_w, g.frame_h);
+    g.renderer = std::make_unique<SdlRenderer>(g.sdl_renderer, g.frame_w, g.frame_h, kBrowser);
     g.renderer->set_flush_each_frame(o.headless);
     return g.renderer->ok();
 }
@@ -360,6 +369,10 @@ bool platform_pump() {
 void platform_present() {
     if (!g.open || g.headless || !g.renderer) return;
     SDL_Renderer* r = g.sdl_renderer;
+    if (g.renderer->draws_to_window()) {
+        SDL_RenderPresent(r);
+        return;
+    }
     SDL_SetRenderTarget(r, nullptr);
     SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
     SDL_RenderClear(r);

@@ -44,6 +44,14 @@ constexpr int kChannels = 32;
 const Mixer* mixer() {
     static const Mixer loaded = [] {
         Mixer m;
+#if defined(__EMSCRIPTEN__)
+        // The browser build links the mixer in: a page loads no libraries.
+#define VANTARIS_MIXER_LINKED(name) m.name = &::name;
+        VANTARIS_MIXER_FUNCTIONS(VANTARIS_MIXER_LINKED)
+#undef VANTARIS_MIXER_LINKED
+        m.ok = true;
+        return m;
+#endif
         void* lib = SDL_LoadObject(VANTARIS_MIXER_LIBRARY);
         if (!lib) return m;
         bool all = true;

@@ -51,8 +51,8 @@ SDL_Vertex midpoint(const SDL_Vertex& a, const SDL_Vertex& b) {
 
 }  // namespace
 
-SdlRenderer::SdlRenderer(SDL_Renderer* r, int frame_width, int frame_height)
-    : r_(r), frame_w_(frame_width), frame_h_(frame_height) {
+SdlRenderer::SdlRenderer(SDL_Renderer* r, int frame_width, int frame_height, bool to_window)
+    : r_(r), frame_w_(frame_width), frame_h_(frame_height), to_window_(to_window) {
     verts_.reserve(kMaxBatchVertices);  // a whole batch; only the software path's splits can go beyond
     uploaded_.reserve(kUploadRoom);
     SDL_RendererInfo info{};
@@ -61,10 +61,12 @@ SdlRenderer::SdlRenderer(SDL_Renderer* r, int frame_width, int frame_height)
     premultiplied_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
                                                 SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
                                                 SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
-    frame_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, frame_w_, frame_h_);
-    if (!frame_) eng::log_error("cannot make the frame surface: %s", SDL_GetError());
-    current_ = {frame_, Affine::identity(), float(frame_h_)};
-    if (frame_ && !software_) warm_up();
+    if (!to_window_) {
+        frame_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, frame_w_, frame_h_);
+        if (!frame_) eng::log_error("cannot make the frame surface: %s", SDL_GetError());
+    }
+    current_ = {frame_, Affine::identity(), float(frame_h_), to_window_};
+    if (ok() && !software_) warm_up();
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -123,7 +125,7 @@ void SdlRenderer::use(const Surface& s, Color4B* clear) {
 }
 
 void SdlRenderer::begin_frame(const Affine& world_to_pixels, Color4B clear) {
-    use(Surface{frame_, world_to_pixels, float(frame_h_)}, &clear);
+    use(Surface{frame_, world_to_pixels, float(frame_h_), to_window_}, &clear);
 }
 
 void SdlRenderer::end_frame() {
@@ -172,7 +174,7 @@ Image SdlRenderer::read_frame() {
 }
 
 bool SdlRenderer::read(SDL_Texture* from, int w, int h, Image& out) {
-    if (!from) return false;
+    if (!from && !to_window_) return false;
     SDL_SetRenderTarget(r_, from);
     out.width = w;
     out.height = h;
@@ -240,7 +242,7 @@ void SdlRenderer::push_triangle(const SDL_Vertex& a, const SDL_Vertex& b, const 
 }
 
 void SdlRenderer::draw_triangles(Texture* texture, Blend blend, const Vertex* vertices, int count) {
-    if (count < 3 || !current_.texture) return;
+    if (count < 3 || (!current_.texture && !current_.window)) return;
     SDL_Texture* tex = nullptr;
     if (texture) {
         tex = upload(texture);

@@ -2,10 +2,14 @@
 // lines that reach it, and the seeded random source.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "engine/core/director.h"
 #include "engine/core/log.h"
@@ -61,6 +65,37 @@ TEST(Json, NumbersReadBackExactly) {
         const double t = (frame - 1) / 60.0;
         EXPECT_EQ(std::strtod(json_of(t).c_str(), nullptr), t) << json_of(t);
     }
+}
+
+// The browser build's C++ library lacks std::to_chars for floating point; its stand-in must write
+// every number exactly as the native trace does (random bit patterns, powers of ten and two, the ends).
+template <class T, class Bits>
+void expect_same_as_to_chars(std::initializer_list<T> edges) {
+    std::mt19937_64 bits(7);
+    std::vector<T> values(edges);
+    for (int i = 0; i < 40000; ++i) {
+        const Bits b = static_cast<Bits>(bits());
+        T v;
+        std::memcpy(&v, &b, sizeof v);
+        if (std::isfinite(v)) values.push_back(v);
+    }
+    for (int e = -45; e <= 40; ++e) values.push_back(static_cast<T>(std::pow(10.0, e)));
+    for (int e = -150; e <= 127; ++e) values.push_back(std::ldexp(T(1), e));
+    for (int i = -1000; i <= 1000; ++i) values.push_back(static_cast<T>(i) / T(16) + T(i) * T(0.1));
+    for (const T v : values) {
+        char want[64], got[64];
+        const std::string expected(want, std::to_chars(want, want + sizeof want, v).ptr);
+        const std::string actual(got, eng::shortest_chars(got, v));
+        ASSERT_EQ(actual, expected) << "bits of " << expected;
+    }
+}
+
+TEST(Json, ShortestFormsWithoutTheLibraryMatchIt) {
+    expect_same_as_to_chars<double, uint64_t>({0.0, -0.0, 1e308, 5e-324, 2.2250738585072014e-308,
+                                               std::numeric_limits<double>::max(), 0.1,
+                                               123456789012345680.0});
+    expect_same_as_to_chars<float, uint32_t>(
+        {0.0f, -0.0f, 1e38f, 1e-45f, std::numeric_limits<float>::max(), 204.8f, 16777216.0f, 1e-7f});
 }
 
 TEST(Json, NonFiniteNumbersAreNull) {

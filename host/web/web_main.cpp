@@ -1,0 +1,164 @@
+// The browser's entry point. The page (web/index.html) downloads the resources, reads the saved folder
+// back from IndexedDB and then calls main() with the command line it built: the frame in device
+// pixels, --data-dir on the saved folder, or a headless run of a script. A headless run goes through
+// the same runner and trace as the native program; a played game runs on the browser's frame loop.
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/application.h"
+#include "engine/core/director.h"
+#include "engine/core/events.h"
+#include "engine/core/files.h"
+#include "engine/core/layer.h"
+#include "engine/core/log.h"
+#include "engine/core/node.h"
+#include "engine/core/render_target.h"
+#include "engine/core/texture.h"
+#include "engine/sdl/platform.h"
+#include "host/frame_pacer.h"
+#include "host/program.h"
+#include "host/web/web_host.h"
+#include "state/globals.h"
+
+namespace {
+
+// Main-thread time a frame leaves for decoding images ahead (one image may run over).
+constexpr double kDecodeSliceMs = 4.0;
+
+host::WebHost g_host(AppActivityClassName);
+host::StartedProgram g_program;
+host::FramePacer g_pacer;
+bool g_running = false;
+
+// clang-format off
+EM_JS(void, page_persist, (const char* path), {
+    if (Module["vantarisPersist"]) Module["vantarisPersist"](UTF8ToString(path));
+});
+EM_JS(void, page_frame_time, (double ms), {
+    if (Module["vantarisFrameTimes"]) Module["vantarisFrameTimes"].push(ms);
+});
+EM_JS(void, page_game_ended, (int code), {
+    if (Module["vantarisEnded"]) Module["vantarisEnded"](code);
+});
+// clang-format on
+
+void end_game() {
+    g_running = false;
+    emscripten_cancel_main_loop();
+    host::trace_exit();
+    eng::wait_for_pending_saves();
+    eng::platform_close();
+    page_game_ended(0);
+}
+
+void frame() {
+    if (!g_running) return;
+    const double now = emscripten_get_now();
+    eng::Director& director = eng::Director::instance();
+    const int due = g_pacer.due(now, director.animation_interval() * 1000.0);
+    if (due == 0) return;
+    eng::platform_pump();
+    for (int i = 0; i < due; ++i) {
+        const bool drawn = i == due - 1;
+        const double start = emscripten_get_now();
+        director.set_draw_every_frame(drawn);
+        director.frame(static_cast<float>(director.animation_interval()));
+        if (drawn) {
+            eng::platform_present();
+            page_frame_time(emscripten_get_now() - start);
+            eng::platform_open_audio();  // once, after the first frame is shown (later calls do nothing)
+        }
+        if (g_host.exit_requested()) return end_game();
+    }
+    // What the next screens will show, decoded a slice at a time in the time this frame leaves.
+    const double until = emscripten_get_now() + kDecodeSliceMs;
+    while (emscripten_get_now() < until && eng::TextureCache::instance().decode_step()) {
+    }
+}
+
+// A hidden page is the host going to the background; shown again, it comes back.
+EM_BOOL visibility_changed(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    eng::Application* app = eng::Application::instance();
+    if (!app || !g_running) return EM_FALSE;
+    if (e->hidden) {
+        app->on_background();
+    } else {
+        app->on_foreground();
+        g_pacer.restart(emscripten_get_now());
+    }
+    return EM_FALSE;
+}
+
+}  // namespace
+
+extern "C" {
+
+/// The page's back: the browser's history back on a phone.
+EMSCRIPTEN_KEEPALIVE void vantaris_web_back() {
+    if (!g_running) return;
+    eng::InputEvent e{};
+    e.kind = eng::InputKind::key_released;
+    e.key = eng::kKeyBack;
+    eng::Director::instance().queue_input(e);
+}
+
+/// The page's exit dialog was answered: 1 for yes.
+EMSCRIPTEN_KEEPALIVE void vantaris_web_exit_answer(int yes) { g_host.answer_exit(yes != 0); }
+
+/// The saved folder could not be written to IndexedDB: what was written lives in this page only.
+EMSCRIPTEN_KEEPALIVE void vantaris_web_sync_failed(const char* why) {
+    eng::log("the browser could not keep the saved game: %s", why ? why : "unknown error");
+}
+
+/// Where the page shows the centre of the first node called `name` in the running scene (as tap-node
+/// finds it), or the world point (x, y) when `name` is empty: frame pixels from the top left into
+/// `out` [2]. 0 when there is no such node. Lets a site's automation and the browser test touch
+/// what the player sees.
+EMSCRIPTEN_KEEPALIVE int vantaris_web_locate(const char* name, float x, float y, float* out) {
+    const eng::Director& director = eng::Director::instance();
+    const eng::RenderView* view = director.view();
+    if (!view || !out) return 0;
+    eng::Vec2 world{x, y};
+    if (name && *name) {
+        const eng::Node* node = host::find_named(director.running_scene(), name);
+        if (!node) return 0;
+        const eng::Rect box = node->world_box();
+        world = {box.mid_x(), box.mid_y()};
+    }
+    const eng::Vec2 frame_up = view->world_to_frame().apply(world);
+    out[0] = frame_up.x;
+    out[1] = view->frame_size().height - frame_up.y;
+    return 1;
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+    // No threads: the images expected next are decoded in the frame loop's spare time.
+    eng::TextureCache::instance().set_background_decoding(false);
+    g_program =
+        host::start_program(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), &g_host);
+    if (g_program.code >= 0) {
+        page_game_ended(g_program.code);
+        return g_program.code;
+    }
+    host::Session& session = *g_program.session;
+    if (session.options.headless) {
+        const int code = host::run_headless(session, g_program.script, session.options.script);
+        eng::platform_close();
+        std::fflush(nullptr);
+        page_game_ended(code);
+        return code;
+    }
+    // The store after every flush and every saved picture: the page writes the folder to IndexedDB.
+    eng::Files::instance().set_written_hook([](const std::string& path) { page_persist(path.c_str()); });
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibility_changed);
+    g_running = true;
+    g_pacer.restart(emscripten_get_now());
+    emscripten_set_main_loop(frame, 0, EM_FALSE);
+    return 0;
+}

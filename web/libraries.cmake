@@ -1,0 +1,21 @@
+# The libraries of the browser build, made by scripts/web.sh with Debian's emscripten into
+# VANTARIS_WEB_PREFIX, as the targets the native build gets from its find_package() calls.
+# Emscripten's own ports of SDL2 would be fetched from the network: the built archives are linked by path.
+set(VANTARIS_WEB_PREFIX "" CACHE PATH "Where scripts/web.sh installed the browser build's libraries")
+if(NOT EXISTS "${VANTARIS_WEB_PREFIX}/lib/libSDL2.a")
+  message(FATAL_ERROR "no browser libraries in \"${VANTARIS_WEB_PREFIX}\": build with scripts/web.sh")
+endif()
+
+function(web_library target)
+  add_library(${target} INTERFACE IMPORTED GLOBAL)
+  list(TRANSFORM ARGN PREPEND "${VANTARIS_WEB_PREFIX}/lib/")
+  set_target_properties(${target} PROPERTIES INTERFACE_LINK_LIBRARIES "${ARGN}"
+    INTERFACE_INCLUDE_DIRECTORIES "${VANTARIS_WEB_PREFIX}/include;${VANTARIS_WEB_PREFIX}/include/SDL2")
+endfunction()
+
+web_library(ZLIB::ZLIB libz.a)
+web_library(PNG::PNG libpng16.a libz.a)
+web_library(pugixml::pugixml libpugixml.a)
+web_library(PkgConfig::SDL2 libSDL2_mixer.a libSDL2_ttf.a libfreetype.a libSDL2.a libz.a)
+# No threads on the web: the engine slices its background work between frames instead.
+add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)

@@ -1,0 +1,235 @@
+// The page around the browser build: the canvas fitted to the viewport, the loading bar, touches kept
+// from scrolling or zooming, the browser's back as the game's back key, the saved folder in IndexedDB,
+// the host object the game calls (Module.vantarisHost) and the headless-script mode.
+//   index.html                      plays the game
+//   index.html?script=URL&start=menu&frame=768x1024&seed=1
+//                                   runs the script headless; the trace lines land in Vantaris.trace
+//   index.html?headless             waits for Vantaris.runScript(text, {start, frame, seed}) (a promise)
+// A site replaces host functions before the game starts: window.vantarisHost = {rateUs() {...}}.
+// window.vantarisSettings = {maxPixelRatio, viewScale} overrides the defaults below.
+"use strict";
+
+(function () {
+  const settings = Object.assign({ maxPixelRatio: 2, viewScale: 1.0 }, window.vantarisSettings || {});
+  const params = new URLSearchParams(location.search);
+  const canvas = document.getElementById("canvas");
+  const dataDir = "/data";
+  const picture = "Image_Save.png";
+  const headless = params.has("script") || params.has("headless");
+
+  // The frame is the portrait viewport in device pixels, the pixel ratio capped where the fill rate
+  // of a phone's browser would not keep up. A landscape page gets the portrait frame, letterboxed.
+  function viewportFrame() {
+    const ratio = Math.min(window.devicePixelRatio || 1, settings.maxPixelRatio);
+    let w = window.innerWidth, h = window.innerHeight;
+    if (w > h) [w, h] = [h, w];
+    return [Math.max(1, Math.round(w * ratio)), Math.max(1, Math.round(h * ratio))];
+  }
+
+  let frame = viewportFrame();
+  function fit() {
+    const vw = window.innerWidth, vh = window.innerHeight;
+    const s = Math.min(vw / frame[0], vh / frame[1]);
+    const w = frame[0] * s, h = frame[1] * s;
+    Object.assign(canvas.style, { width: w + "px", height: h + "px", left: (vw - w) / 2 + "px", top: (vh - h) / 2 + "px" });
+  }
+  window.addEventListener("resize", fit);
+  window.addEventListener("orientationchange", fit);
+  if (window.visualViewport) window.visualViewport.addEventListener("resize", fit);
+
+  // Touches belong to the game: no scrolling, no pinch or double-tap zoom, no long-press menu.
+  for (const type of ["touchstart", "touchmove", "touchend", "gesturestart", "dblclick"])
+    document.addEventListener(type, (e) => { if (!(e.target instanceof HTMLButtonElement)) e.preventDefault(); },
+                              { passive: false });
+
+  const status = document.getElementById("status");
+  const bar = document.querySelector("#bar div");
+  const exitDialog = document.getElementById("exit-dialog");
+
+  function call(name, ...args) { return Module["_" + name](...args); }
+
+  function answerExit(yes) {
+    exitDialog.classList.remove("shown");
+    call("vantaris_web_exit_answer", yes ? 1 : 0);
+  }
+  document.getElementById("exit-no").addEventListener("click", () => answerExit(false));
+  document.getElementById("exit-yes").addEventListener("click", () => answerExit(true));
+
+  // The browser's back (a phone's back gesture) and Escape are the game's back key; with the exit
+  // dialog open they answer it "No".
+  window.addEventListener("keydown", (e) => {
+    if (e.key === "Escape" && exitDialog.classList.contains("shown")) {
+      e.stopImmediatePropagation();
+      answerExit(false);
+    }
+  }, true);
+  // The entry that back takes away is pushed in a touch or a key press: browsers pass over entries
+  // pushed without the player's gesture, and back would leave the page.
+  let armed = false;
+  function armBack() {
+    const arm = () => {
+      if (armed) return;
+      history.pushState({ vantaris: true }, "");
+      armed = true;
+    };
+    for (const type of ["touchend", "mouseup", "keyup"]) window.addEventListener(type, arm, true);
+    window.addEventListener("popstate", () => {
+      armed = false;
+      if (exitDialog.classList.contains("shown")) answerExit(false);
+      else call("vantaris_web_back");
+    });
+  }
+
+  async function sharePicture() {
+    let bytes;
+    try {
+      bytes = FS.readFile(dataDir + "/" + picture);
+    } catch (e) {
+      console.warn("vantaris: no saved picture to share yet");
+      return;
+    }
+    const file = new File([bytes], picture, { type: "image/png" });
+    if (navigator.canShare && navigator.canShare({ files: [file] })) {
+      try {
+        await navigator.share({ files: [file], title: "Vantaris" });
+        return;
+      } catch (e) {
+        if (e.name === "AbortError") return;  // the player closed the share sheet
+      }
+    }
+    const url = URL.createObjectURL(file);
+    const a = document.createElement("a");
+    a.href = url;
+    a.download = picture;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+  }
+
+  // One function per static method of the phone's activity. Requests a browser has nothing for log
+  // and do nothing; a site plugs in its own (advertising, rating, more games).
+  const requests = ["hideAd", "showAd", "facebook_page", "showFullAd", "Prealod_fullad", "shareApp", "rateUs",
+    "moreGames", "game_desc", "playphone_showLederBoard", "playphone_submitscore", "showChartboost_FULLAD",
+    "showChartboost_MOREAPP", "showChartboost_VIDEOADD", "Adcolony_V4V_Video", "APPNEXT_VIDEO_AD",
+    "AppLovin_FullAd", "viewBoard", "displayVideoAds", "showLeaderBoard", "isSignedIn", "gameServicesSignIn",
+    "gameServicesSignOut", "Submit_Score", "unlockAchievement", "incrementAchievement", "showAchievements",
+    "showLeaderboard"];
+  const host = {};
+  for (const name of requests)
+    host[name] = (arg) => console.log("vantaris host: " + name + (name === "Submit_Score" ? " " + arg : "") + " requested");
+  host.getScaleLevel = () => settings.viewScale;
+  host.extiDialog = () => exitDialog.classList.add("shown");
+  host.shareFb = host.shareTwitter = () => { sharePicture(); };
+  Object.assign(host, window.vantarisHost || {});
+
+  // The saved folder: written to IndexedDB after every store flush and saved picture, one sync at a
+  // time (a write asked for meanwhile runs after it). Only a sync that succeeded counts as saved.
+  let syncing = false, again = false;
+  function persist() {
+    if (syncing) { again = true; return; }
+    syncing = true;
+    FS.syncfs(false, (err) => {
+      syncing = false;
+      if (err) {
+        const why = String(err && (err.message || err.errno || err));
+        console.error("vantaris: the saved game could not be written to the browser's storage: " + why);
+        Module.ccall("vantaris_web_sync_failed", null, ["string"], [why]);
+        Vantaris.syncFailures++;
+      } else {
+        Vantaris.saved++;
+      }
+      if (again) { again = false; persist(); }
+    });
+  }
+
+  const Vantaris = window.Vantaris = {
+    host, settings, trace: [], saved: 0, syncFailures: 0, frameTimes: null, firstFrameAt: 0, ended: null,
+    runScript: null,
+  };
+  let readyResolve, scriptResolve;
+  Vantaris.ready = new Promise((resolve) => { readyResolve = resolve; });
+  const ended = new Promise((resolve) => { scriptResolve = resolve; });
+
+  const Module = window.Module = {
+    canvas,
+    vantarisHost: host,
+    vantarisPersist: persist,
+    vantarisFrameTimes: { push(ms) { if (!Vantaris.firstFrameAt) Vantaris.firstFrameAt = performance.now();
+                                     if (Vantaris.frameTimes) Vantaris.frameTimes.push(ms); } },
+    vantarisEnded(code) {
+      Vantaris.ended = code;
+      if (!headless) document.getElementById("ended").classList.add("shown");
+      scriptResolve({ code, trace: Vantaris.trace });
+    },
+    print(line) { if (headless) Vantaris.trace.push(line); else console.log(line); },
+    printErr(line) { console.debug("vantaris: " + line); },
+    setStatus(text) {
+      const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
+      if (m) bar.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + "%";
+      if (text) status.textContent = text.replace(/\s*\(.*\)/, "").replace("Downloading data...", "Loading…");
+    },
+    preRun: [() => {
+      if (headless) return;
+      FS.mkdir(dataDir);
+      FS.mount(IDBFS, {}, dataDir);
+      Module.addRunDependency("saved-game");
+      FS.syncfs(true, (err) => {
+        if (err) console.error("vantaris: the saved game could not be read from the browser's storage: " + err);
+        Module.removeRunDependency("saved-game");
+      });
+    }],
+    onRuntimeInitialized() {
+      bar.style.width = "100%";
+      readyResolve();
+      if (!headless) return play();
+      if (params.has("script")) {
+        fetch(params.get("script")).then((r) => r.text()).then((text) => runHeadless(text, Object.fromEntries(params)));
+      }
+    },
+  };
+
+  function play() {
+    document.getElementById("loading").style.display = "none";
+    fit();
+    armBack();
+    Module.callMain(["--frame", frame[0] + "x" + frame[1], "--data-dir", dataDir, "--resources", "/resources"]);
+    canvas.focus();
+  }
+
+  // Headless: the script runs on the virtual clock to its end; the trace is the native program's.
+  let started = false;
+  function runHeadless(text, options) {
+    if (started) return Promise.reject(new Error("one script per page"));
+    started = true;
+    document.getElementById("loading").style.display = "none";
+    FS.writeFile("/script.vts", text);
+    const args = ["--headless", "--script", "/script.vts", "--trace", "-", "--data-dir", "/fresh-data",
+                  "--resources", "/resources"];
+    if (options.start) args.push("--start", options.start);
+    if (options.frame) args.push("--frame", options.frame);
+    if (options.seed) args.push("--seed", String(options.seed));
+    if (options.frame) frame = options.frame.split("x").map(Number);
+    fit();
+    Module.callMain(args);
+    return ended;
+  }
+  Vantaris.runScript = (text, options = {}) => runHeadless(text, options);
+
+  // The page point (CSS pixels) where a node of the running scene is shown, or a world point
+  // ({x, y} in the game's design points); null when there is no such node.
+  Vantaris.locate = (what) => {
+    const out = Module._malloc(8);
+    try {
+      const name = typeof what === "string" ? what : "";
+      const found = Module.ccall("vantaris_web_locate", "number", ["string", "number", "number", "number"],
+                                 [name, what.x || 0, what.y || 0, out]);
+      if (!found) return null;
+      const r = canvas.getBoundingClientRect();
+      const fx = Module.HEAPF32[out >> 2], fy = Module.HEAPF32[(out >> 2) + 1];
+      return { x: r.left + fx * r.width / canvas.width, y: r.top + fy * r.height / canvas.height };
+    } finally {
+      Module._free(out);
+    }
+  };
+})();
