@@ -26,11 +26,16 @@ public:
         setenv("FAILFS_MODE", mode, 1);
         setenv("FAILFS_KILL_AT", std::to_string(kill_at).c_str(), 1);
         setenv("FAILFS_REPORT", report.c_str(), 1);
-        // A sanitizer build wants its runtime first; the shim only wraps a few C calls.
+        // A sanitizer build wants its runtime first; the shim only wraps a few C calls. The leak
+        // checker's thread-suspending tracer crashes at exit in a program that runs the GL driver with
+        // the shim preloaded, so these runs are not leak-checked (the same game code is, in every
+        // other child run); address and undefined-behaviour checks stay on.
         const char* asan = std::getenv("ASAN_OPTIONS");
         saved_asan_ = asan ? asan : "";
         setenv("ASAN_OPTIONS",
-               (saved_asan_ + (saved_asan_.empty() ? "" : ":") + "verify_asan_link_order=0").c_str(), 1);
+               (saved_asan_ + (saved_asan_.empty() ? "" : ":") + "verify_asan_link_order=0:detect_leaks=0")
+                   .c_str(),
+               1);
     }
     ~FailFs() {
         unsetenv("LD_PRELOAD");
