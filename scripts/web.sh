@@ -79,21 +79,21 @@ add_source_lines() {
 # index's hashes and dpkg-source the signature of the .dsc).
 fetch_sources() {
   mkdir -p "$cache/src"
-  local spec name version dir need=()
-  for spec in "${sources[@]}"; do
-    name=${spec%%=*}
-    version=${spec#*=}
+  local pin name version dir need=()
+  for pin in "${sources[@]}"; do
+    name=${pin%%=*}
+    version=${pin#*=}
     dir="$cache/src/${name}_${version#*:}"
-    [ -f "$dir/.unpacked" ] || need+=("$spec")
+    [ -f "$dir/.unpacked" ] || need+=("$pin")
   done
   [ ${#need[@]} -eq 0 ] && return 0
   add_source_lines
   local tmp
   tmp=$(mktemp -d "$cache/src/fetch.XXXXXX")
   (cd "$tmp" && apt-get source -qq "${need[@]}")
-  for spec in "${need[@]}"; do
-    name=${spec%%=*}
-    version=${spec#*=}
+  for pin in "${need[@]}"; do
+    name=${pin%%=*}
+    version=${pin#*=}
     upstream=${version#*:}
     upstream=${upstream%-*}
     dir="$cache/src/${name}_${version#*:}"
@@ -105,10 +105,10 @@ fetch_sources() {
 }
 
 srcdir() {
-  local spec
-  for spec in "${sources[@]}"; do
-    if [ "${spec%%=*}" = "$1" ]; then
-      local version=${spec#*=}
+  local pin
+  for pin in "${sources[@]}"; do
+    if [ "${pin%%=*}" = "$1" ]; then
+      local version=${pin#*=}
       echo "$cache/src/${1}_${version#*:}"
       return
     fi
