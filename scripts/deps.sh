@@ -9,22 +9,20 @@ packages=(
   libegl1 libegl-mesa0 libgl1-mesa-dri
   xfonts-base  # the X11 exit dialog ("Exit the game?") draws its text with the X server's core fonts
 )
-if [ "${1:-}" = "--package" ]; then
-  packages+=(dpkg-dev fakeroot debootstrap)  # dpkg-shlibdeps for CPack; a clean Debian to install on
-fi
-if [ "${1:-}" = "--test" ]; then
-  packages+=(libgtest-dev googletest libgmock-dev libbenchmark-dev default-jdk-headless python3 clang libclang-rt-14-dev
-            clang-format
-            mpg123 sox pocketsphinx pocketsphinx-en-us)  # the sound check listens to the voices and loops
-fi
-if [ "${1:-}" = "--assets" ]; then  # what tools/assets/generate.py draws, speaks and copies with
-  packages+=(python3 python3-cairo python3-pil espeak-ng sox lame fonts-leckerli-one fonts-dejavu-core fonts-kristi)
-fi
-if [ "${1:-}" = "--test" ]; then
-  packages+=(python3-pil python3-numpy)  # the asset layer check composes the girl's images
-  # The window tests: a virtual screen, a window manager (full screen needs one) and a mouse driver.
-  packages+=(xvfb xauth xdotool openbox)
-fi
+case "${1:-}" in
+  --package)  # dpkg-shlibdeps for CPack; a clean Debian to install on
+    packages+=(dpkg-dev fakeroot debootstrap) ;;
+  --test)
+    packages+=(libgtest-dev googletest libgmock-dev libbenchmark-dev default-jdk-headless python3 clang
+               libclang-rt-14-dev clang-format)
+    packages+=(mpg123 sox pocketsphinx pocketsphinx-en-us)  # the sound check listens to the voices and loops
+    packages+=(python3-pil python3-numpy)                   # the asset layer check composes the girl's images
+    # The window tests: a virtual screen, a window manager (full screen needs one) and a mouse driver.
+    packages+=(xvfb xauth xdotool openbox) ;;
+  --assets)  # what tools/assets/generate.py draws, speaks and copies with
+    packages+=(python3 python3-cairo python3-pil espeak-ng sox lame fonts-leckerli-one fonts-dejavu-core
+               fonts-kristi) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
