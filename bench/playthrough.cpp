@@ -738,8 +738,11 @@ long long monotonic_ns() {
     return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
 }
 
-/// Milliseconds from `spawned_ns` (the parent's monotonic_ns() at the spawn) to now.
-double since_spawn_ms(long long spawned_ns) { return double(monotonic_ns() - spawned_ns) / 1e6; }
+/// Milliseconds from `spawned_ns` (the parent's monotonic_ns() at the spawn) to now; run by hand, without
+/// one (-1), since the process start as the system counts it, in 10 ms steps.
+double since_spawn_ms(long long spawned_ns) {
+    return spawned_ns >= 0 ? double(monotonic_ns() - spawned_ns) / 1e6 : since_process_start_ms();
+}
 
 /// What a child printed: its peak resident memory and the time from its spawn to its frame drawn.
 struct Child {
@@ -778,10 +781,8 @@ Child spawn_self(const char* mode, const std::string& data = {}) {
     return c;
 }
 
-/// The child's report: its peak memory and the time since its spawn (run by hand, without one: since
-/// the process start as the system counts it, in 10 ms steps).
-void print_child(long long spawned_ns) {
-    const double ms = spawned_ns >= 0 ? since_spawn_ms(spawned_ns) : since_process_start_ms();
+/// The child's report: its peak memory and `ms`, the time from its spawn to its first frame.
+void print_child(double ms) {
     std::printf("%ld %.3f\n", image_peak_kb(), ms);
     std::fflush(stdout);
 }
@@ -798,7 +799,12 @@ int run_floor(long long spawned_ns) {
     r->begin_frame(eng::Affine::identity(), eng::Color4B{0, 0, 0, 255});
     r->end_frame();
     finish_gpu();
-    print_child(spawned_ns);
+    const double ms = since_spawn_ms(spawned_ns);
+    // The game warms every drawing state, most of them after its first frame: so does the floor, so that
+    // the driver's memory for them is in both peaks.
+    while (r->warm_up_next()) {
+    }
+    print_child(ms);
     eng::platform_close();
     return 0;
 }
@@ -833,7 +839,7 @@ int run_first_frame(long long spawned_ns, const std::string& data) {
     one.commands[0].count = 1;
     host::run_headless(session, one, "first frame");
     finish_gpu();
-    print_child(spawned_ns);
+    print_child(since_spawn_ms(spawned_ns));
     eng::platform_close();
     return 0;
 }

@@ -36,6 +36,8 @@ public:
     void begin_frame(const Affine& world_to_pixels, Color4B clear) override;
     void draw_triangles(Texture* texture, Blend blend, const Vertex* vertices, int count) override;
     void end_frame() override;
+    void warm_up(DrawStates states) override;
+    bool warm_up_next() override;
     void prepare(Texture* texture) override { upload(texture); }
     void forget(Texture* texture) override;
     void begin_target(int width, int height, Color4B clear) override;
@@ -58,14 +60,19 @@ private:
         bool window = false;  ///< `texture` is null: the window itself
     };
     void use(const Surface& s, Color4B* clear);
-    void warm_up();
+    /// Draws a triangle of `state` with `colour` into the current surface.
+    void draw_state_once(int state, SDL_Color colour);
+    /// Hands the queued drawing to the GL driver and waits until it is done.
+    void finish();
     SDL_Texture* upload(Texture* t);
     void push_triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth);
     /// Reads a target's pixels into `out` (top row first), reusing its buffer; false on failure.
     bool read(SDL_Texture* from, int w, int h, Image& out);
 
     bool flush_each_frame_ = false;
-    void* gl_finish_ = nullptr;  ///< the GL driver's glFinish, looked up on first use
+    DrawStates warm_ = 0;               ///< drawing states drawn at least once (warm_up, real drawing)
+    SDL_Texture* warm_with_ = nullptr;  ///< a white 2 x 2 texture for warming, kept while any state is cold
+    void* gl_finish_ = nullptr;         ///< the GL driver's glFinish, looked up on first use
 
     SDL_Renderer* r_;
     bool software_ = false;
