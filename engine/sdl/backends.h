@@ -88,7 +88,9 @@ private:
     std::vector<Texture*> uploaded_;
 };
 
-/// TrueType text through SDL_ttf; fonts stay open per (file, size).
+struct Ttf;
+
+/// TrueType text through SDL_ttf, loaded with the first text; fonts stay open per (file, size).
 class SdlFontBackend : public FontBackend {
 public:
     ~SdlFontBackend() override;
@@ -96,6 +98,8 @@ public:
 
 private:
     std::map<std::pair<std::string, int>, _TTF_Font*> fonts_;
+    const Ttf* ttf_ = nullptr;  ///< the font library, started at the first text
+    bool tried_ = false;
 };
 
 /// Music and effects through SDL_mixer. Decoded effects are cached by path.
