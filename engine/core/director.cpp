@@ -86,7 +86,7 @@ void Director::reset() {
     delivering_.clear();
     renderer_ = nullptr;
     context_.reset();
-    draw_every_frame_ = draw_requested_ = false;
+    draw_every_frame_ = draw_requested_ = drawn_ = false;
     after_draw_.clear();
     {
         std::lock_guard<std::mutex> lock(posted_mutex_);
@@ -197,7 +197,9 @@ void Director::frame(float dt) {
             draw_requested_ = false;
             draw();
             upload_ahead();
-            warm_ahead(started);
+            // A state takes up to about 8 ms: none waits before the first frame is shown.
+            if (drawn_) warm_ahead(started);
+            drawn_ = true;
         }
         after_draw_.swap(after_draw_running_);
         for (auto& fn : after_draw_running_) fn();

@@ -137,6 +137,7 @@ private:
     std::vector<InputEvent> input_, delivering_;
     Renderer* renderer_ = nullptr;
     bool draw_every_frame_ = false, draw_requested_ = false;
+    bool drawn_ = false;  ///< a frame has been drawn since the start (or the last reset)
     std::vector<std::function<void()>> after_draw_, after_draw_running_;
     std::mutex posted_mutex_;
     std::vector<std::function<void()>> posted_, posted_running_;

@@ -197,7 +197,7 @@ private:
     int cold_;
 };
 
-TEST(WarmUp, TheFirstScenesStatesBeforeTheFirstFrameTheRestTwoADrawnFrameAtMost) {
+TEST(WarmUp, TheFirstScenesStatesBeforeTheFirstFrameTheRestTwoADrawnFrameAfterIt) {
     Journal j;
     Stage stage;
     WarmingRenderer renderer(j, 5);
@@ -219,8 +219,9 @@ TEST(WarmUp, TheFirstScenesStatesBeforeTheFirstFrameTheRestTwoADrawnFrameAtMost)
               eng::draw_state(true, eng::Blend::premultiplied) | eng::draw_state(false, eng::Blend::alpha));
 
     j.clear();
-    for (int i = 0; i < 4; ++i) Stage::frame();
-    EXPECT_EQ(j, (Journal{"draw", "warm", "warm", "draw", "warm", "warm", "draw", "warm", "draw"}));
+    for (int i = 0; i < 5; ++i) Stage::frame();
+    EXPECT_EQ(j, (Journal{"draw", "draw", "warm", "warm", "draw", "warm", "warm", "draw", "warm", "draw"}))
+        << "the first frame is shown at once, then two a frame until none is left";
     EXPECT_EQ(d.running_scene(), first);
 
     d.set_draw_every_frame(false);
