@@ -1,8 +1,9 @@
 // Off-screen pictures and their queued PNG saves. Drawing between begin() and end() goes straight to
-// the renderer's off-screen surface; a save hands the picture, after the frame's drawing, to one
-// worker thread, which copies, encodes and writes it atomically. The main thread neither copies nor
-// encodes; it waits only in wait_for_pending_saves() (the headless driver, by design) and when a
-// picture is drawn again while its previous save is still reading it.
+// the renderer's off-screen surface, which then becomes the picture's texture; a save hands the
+// picture, after the frame's drawing, to one worker thread, which encodes it from the picture's own
+// pixels and writes it atomically. The main thread neither copies nor encodes; it waits only in
+// wait_for_pending_saves() (the headless driver, by design) and when a picture is drawn again while
+// its previous save is still reading it.
 #include "engine/core/render_target.h"
 
 #include <sys/resource.h>
@@ -42,8 +43,7 @@ void SaveQueue::push(Texture* picture, std::string path, std::string name) {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!kEngineThreads) {
             // No threads: the save takes its time in this frame (the after-draw work).
-            upright_ = picture->image();
-            done_.push_back(write({picture, std::move(path), std::move(name)}, upright_));
+            done_.push_back(write({picture, std::move(path), std::move(name)}));
             Director::instance().post_to_main([] { SaveQueue::instance().report(); });
             return;
         }
@@ -118,14 +118,10 @@ void SaveQueue::run() {
         busy_ = true;
         reading_ = job.picture;
         lock.unlock();
-        // Only this thread reads the pixels now; end() waits for it before changing them.
-        upright_ = job.picture->image();
+        // The encoder reads the picture's own pixels; end() waits for it before changing them.
+        Result r = write(std::move(job));
         lock.lock();
         reading_ = nullptr;
-        idle_.notify_all();
-        lock.unlock();
-        Result r = write(std::move(job), upright_);
-        lock.lock();
         done_.push_back(std::move(r));
         busy_ = false;
         // Window mode: reported at the start of the next frame. Headless: wait_idle() got there first.
@@ -134,9 +130,9 @@ void SaveQueue::run() {
     }
 }
 
-SaveQueue::Result SaveQueue::write(Job job, Image& upright) {
-    flip_rows(upright);  // the picture is kept bottom row first, files are top first
-    const bool ok = write_png_atomic(job.path, upright);
+SaveQueue::Result SaveQueue::write(Job job) {
+    // The picture is kept bottom row first; the file gets it top first.
+    const bool ok = write_png_atomic(job.path, job.picture->image(), RowOrder::bottom_first);
     return {job.picture, std::move(job.path), std::move(job.name), ok};
 }
 
@@ -173,18 +169,18 @@ void RenderTarget::visit(Node* node) {
 
 void RenderTarget::end() {
     SaveQueue::instance().wait_for(picture_.get());
-    Image& img = picture_->edit_image();
     if (!context_) {
         // No renderer (a test without a platform): the picture stays transparent.
-        img = blank(width_, height_);
+        picture_->set_image(blank(width_, height_));
         return;
     }
     context_->flush();
-    context_->renderer()->end_target_into(img, true);  // into the picture's own buffer
+    context_->renderer()->end_target_as(*picture_);  // into the picture's own buffer and texture
     context_.reset();
+    const Image& img = picture_->image();
     if (img.width != width_ || img.height != height_ || img.rgba.size() != size_t(width_) * height_ * 4) {
         eng::log_error("render target: the renderer gave no picture");
-        img = blank(width_, height_);
+        picture_->set_image(blank(width_, height_));
     }
 }
 

@@ -74,12 +74,11 @@ private:
     };
     void run();
     void stop();
-    /// Encodes `upright` (a copy of the job's pixels, bottom row first) and writes it atomically.
-    static Result write(Job job, Image& upright);
+    /// Encodes the job's picture from its own pixels and writes it atomically.
+    static Result write(Job job);
 
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
-    Image upright_;  ///< the copy being encoded, its buffer reused from save to save
     std::deque<Job> jobs_;
     std::deque<Result> done_;
     bool busy_ = false, stopping_ = false;

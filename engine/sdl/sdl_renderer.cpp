@@ -84,9 +84,24 @@ SdlRenderer::~SdlRenderer() {
 
 void SdlRenderer::forget(Texture* t) {
     if (!drop(uploaded_, t)) return;
-    SDL_DestroyTexture(static_cast<SDL_Texture*>(t->backend));
+    auto* tex = static_cast<SDL_Texture*>(t->backend);
     t->backend = nullptr;
     t->uploaded_by = nullptr;
+    int access = 0, w = 0, h = 0;
+    if (!target_ && SDL_QueryTexture(tex, nullptr, &access, &w, &h) == 0 &&
+        access == SDL_TEXTUREACCESS_TARGET) {
+        // A picture's surface, handed over by end_target_as(): the next picture is drawn into it.
+        target_ = tex;
+        target_w_ = w;
+        target_h_ = h;
+        return;
+    }
+    SDL_DestroyTexture(tex);
+}
+
+void SdlRenderer::trim() {
+    if (target_) SDL_DestroyTexture(std::exchange(target_, nullptr));
+    target_w_ = target_h_ = 0;
 }
 
 // The GL driver compiles the shaders of a drawing state (a blend mode, with or without a texture) the
@@ -152,7 +167,11 @@ void SdlRenderer::begin_target(int width, int height, Color4B clear) {
             SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
     }
     saved_ = current_;
-    use(Surface{target_, Affine::identity(), float(height)}, &clear);
+    use(Surface{.texture = target_,
+                .to_pixels = Affine::identity(),
+                .height = float(height),
+                .rows_bottom_first = true},
+        &clear);
 }
 
 Image SdlRenderer::end_target() {
@@ -162,9 +181,31 @@ Image SdlRenderer::end_target() {
 }
 
 void SdlRenderer::end_target_into(Image& out, bool bottom_first) {
+    // The picture was drawn with its rows bottom first (begin_target).
     if (!target_ || !read(target_, target_w_, target_h_, out)) out = Image{};
     use(saved_, nullptr);
-    if (bottom_first) flip_rows(out);
+    if (!bottom_first) flip_rows(out);
+}
+
+void SdlRenderer::end_target_as(Texture& picture) {
+    Image& img = picture.edit_image();
+    const bool ok = target_ && read(target_, target_w_, target_h_, img);
+    use(saved_, nullptr);
+    if (!ok) {
+        img = Image{};
+        return;
+    }
+    // The drawn surface becomes the picture's texture: showing the picture needs no upload, and the
+    // pixels live once in the driver rather than twice. Its earlier texture goes (or is the next
+    // picture's surface).
+    SDL_Texture* drawn = std::exchange(target_, nullptr);
+    target_w_ = target_h_ = 0;
+    if (picture.uploaded_by) picture.uploaded_by->forget(&picture);
+    SDL_SetTextureScaleMode(drawn, SDL_ScaleModeLinear);
+    picture.backend = drawn;
+    picture.backend_generation = picture.generation();
+    picture.uploaded_by = this;
+    uploaded_.push_back(&picture);
 }
 
 Image SdlRenderer::read_frame() {
@@ -262,7 +303,8 @@ void SdlRenderer::draw_triangles(Texture* texture, Blend blend, const Vertex* ve
     count -= count % 3;
     auto convert = [&](const Vertex& v) {
         const Vec2 p = m.apply(Vec2{v.x, v.y});
-        return SDL_Vertex{{p.x, h - p.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
+        return SDL_Vertex{
+            {p.x, current_.rows_bottom_first ? p.y : h - p.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
     };
     if (software_) {
         for (int i = 0; i < count; i += 3)
