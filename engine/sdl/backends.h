@@ -71,6 +71,11 @@ private:
 
     bool flush_each_frame_ = false;
     void* gl_finish_ = nullptr;  ///< the GL driver's glFinish, looked up on first use
+    /// SDL's desktop GL renderer: targets are read with the driver's glReadPixels straight into the
+    /// caller's buffer (SDL's own read goes through a buffer of its own and a copy).
+    bool desktop_gl_ = false;
+    void* gl_read_pixels_ = nullptr;
+    void* gl_pixel_store_ = nullptr;
 
     SDL_Renderer* r_;
     bool software_ = false;

@@ -58,6 +58,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* r, int frame_width, int frame_height, boo
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(r_, &info);
     software_ = info.name && std::string(info.name) == "software";
+    desktop_gl_ = info.name && std::string(info.name) == "opengl";
     premultiplied_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
                                                 SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
                                                 SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
@@ -220,7 +221,25 @@ bool SdlRenderer::read(SDL_Texture* from, int w, int h, Image& out) {
     out.width = w;
     out.height = h;
     out.rgba.resize(size_t(w) * h * 4);
-    const bool ok = SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) == 0;
+    bool ok = false;
+    if (from && desktop_gl_ && !gl_read_pixels_) {
+        gl_read_pixels_ = SDL_GL_GetProcAddress("glReadPixels");
+        gl_pixel_store_ = SDL_GL_GetProcAddress("glPixelStorei");
+    }
+    if (from && desktop_gl_ && gl_read_pixels_ && gl_pixel_store_) {
+        // The target's framebuffer is bound; SDL's queued drawing is run first (setting the target that
+        // is set already does not). Its rows come as SDL's own read gives them.
+        using PixelStore = void(APIENTRY*)(GLenum, GLint);
+        using ReadPixels = void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+        SDL_RenderFlush(r_);
+        const auto store = reinterpret_cast<PixelStore>(gl_pixel_store_);
+        store(GL_PACK_ALIGNMENT, 4);
+        store(GL_PACK_ROW_LENGTH, 0);  // SDL's read leaves its own row length behind
+        reinterpret_cast<ReadPixels>(gl_read_pixels_)(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+        ok = true;
+    } else {
+        ok = SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) == 0;
+    }
     if (!ok) {
         eng::log_error("cannot read the picture back: %s", SDL_GetError());
         out = Image{};
