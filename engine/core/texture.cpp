@@ -80,9 +80,7 @@ bool decode_png_file(const std::string& path, Image& out) {
     return ok && decode_png_memory(bytes.data(), bytes.size(), out);
 }
 
-namespace {
-
-bool write_png_stream(std::FILE* f, const Image& img) {
+bool write_png(std::FILE* f, const Image& img, RowOrder order) {
     if (img.empty() || img.rgba.size() < size_t(img.width) * img.height * 4) return false;
     png_image png;
     std::memset(&png, 0, sizeof png);
@@ -93,22 +91,22 @@ bool write_png_stream(std::FILE* f, const Image& img) {
     // Speed over size: a saved photo (768 x 1024) encodes in a third of the time for a quarter more
     // bytes, and the headless driver waits for it in the frame that takes the photo.
     png.flags = PNG_IMAGE_FLAG_FAST;
-    const bool ok = png_image_write_to_stdio(&png, f, 0, img.rgba.data(), 0, nullptr) != 0;
+    // A negative stride walks the buffer from its last row up.
+    const png_int_32 stride = png_int_32(img.width) * 4 * (order == RowOrder::bottom_first ? -1 : 1);
+    const bool ok = png_image_write_to_stdio(&png, f, 0, img.rgba.data(), stride, nullptr) != 0;
     png_image_free(&png);
     return ok;
 }
 
-}  // namespace
-
 bool encode_png_file(const std::string& path, const Image& img) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    const bool ok = write_png_stream(f, img);
+    const bool ok = write_png(f, img, RowOrder::top_first);
     return std::fclose(f) == 0 && ok;
 }
 
-bool write_png_atomic(const std::string& path, const Image& img) {
-    return write_file_atomic(path, [&img](std::FILE* f) { return write_png_stream(f, img); });
+bool write_png_atomic(const std::string& path, const Image& img, RowOrder order) {
+    return write_file_atomic(path, [&img, order](std::FILE* f) { return write_png(f, img, order); });
 }
 
 namespace {

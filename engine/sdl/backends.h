@@ -43,6 +43,8 @@ public:
     void begin_target(int width, int height, Color4B clear) override;
     Image end_target() override;
     void end_target_into(Image& out, bool bottom_first) override;
+    void end_target_as(Texture& picture) override;
+    void trim() override;
     Image read_frame() override;
     Size surface_size() const override { return {float(frame_w_), float(frame_h_)}; }
 
@@ -58,6 +60,9 @@ private:
         Affine to_pixels;
         float height = 0;
         bool window = false;  ///< `texture` is null: the window itself
+        /// World y up stays up in the texture's rows (off-screen pictures, kept bottom row first);
+        /// otherwise y is turned to SDL's y down.
+        bool rows_bottom_first = false;
     };
     void use(const Surface& s, Color4B* clear);
     /// Draws a triangle of `state` with `colour` into the current surface.
@@ -73,6 +78,11 @@ private:
     DrawStates warm_ = 0;               ///< drawing states drawn at least once (warm_up, real drawing)
     SDL_Texture* warm_with_ = nullptr;  ///< a white 2 x 2 texture for warming, kept while any state is cold
     void* gl_finish_ = nullptr;         ///< the GL driver's glFinish, looked up on first use
+    /// SDL's desktop GL renderer: targets are read with the driver's glReadPixels straight into the
+    /// caller's buffer (SDL's own read goes through a buffer of its own and a copy).
+    bool desktop_gl_ = false;
+    void* gl_read_pixels_ = nullptr;
+    void* gl_pixel_store_ = nullptr;
 
     SDL_Renderer* r_;
     bool software_ = false;
