@@ -12,7 +12,8 @@
 // which the screen's scene was built and the one in which it became the running scene with the images it
 // showed for the first time, heap allocations per steady frame (no input delivered, no scene built or
 // switched to; counted by the operator new of this program, on the frame thread), the peak resident
-// memory and the time from process start to the first drawn frame. Targets are checked and printed; the
+// memory, and the time from exec to the first drawn frame of fresh processes (this program started again
+// in turns: the game's first run, a later run, the drawing stack alone). Targets are checked and printed; the
 // exit code is 1 when one fails (2 when the session lost its way: a node to tap was missing).
 // --quick (for CI) plays every screen with less in each and fewer praises; --why N prints the call
 // stacks of the first N allocations made in steady frames (from the FRAME-th frame of the session on);
@@ -207,6 +208,7 @@ using Clock = std::chrono::steady_clock;
 constexpr double kBudgetMs = 1000.0 / 60;  // one frame at 60 Hz
 constexpr double kFrameTargetMs = kBudgetMs / 2;
 constexpr double kFirstFrameTargetMs = 100;
+constexpr int kStartTurns = 5;  ///< fresh processes of each kind timed to their first frame
 constexpr double kAboveFloorTargetMib = 40;
 constexpr double kFlatRatio = 1.1;
 
@@ -458,7 +460,6 @@ public:
 
     std::vector<Sample>& samples() { return samples_; }
     std::vector<ScreenFigures>& switches() { return switches_; }
-    double first_frame_ms() const { return first_frame_ms_; }
     double first_frame_since_main_ms() const { return first_frame_main_ms_; }
     const std::string& error() const { return error_; }
 
@@ -548,10 +549,7 @@ private:
         t_stacks.on = false;
 
         const double ms = ms_between(start, end);
-        if (first_frame_ms_ < 0) {
-            first_frame_ms_ = since_process_start_ms();
-            first_frame_main_ms_ = ms_between(g_main_start, end);
-        }
+        if (first_frame_main_ms_ < 0) first_frame_main_ms_ = ms_between(g_main_start, end);
         const bool switched = d.running_scene() != running;
         const bool built = d.pending_scene() && d.pending_scene() != pending;
         const std::string screen = screen_of(d.running_scene());
@@ -624,7 +622,7 @@ private:
     std::vector<ScreenFigures> switches_;
     double pending_build_ms_ = -1;
     std::string pending_class_;
-    double first_frame_ms_ = -1, first_frame_main_ms_ = -1;
+    double first_frame_main_ms_ = -1;
     size_t decoded_on_demand_ = eng::TextureCache::instance().held().decoded_on_demand;
     std::string error_;
 };
@@ -730,27 +728,45 @@ std::string fmt(const char* f, double a, double b = 0) {
     return buf;
 }
 
-// ---- The floor: the drawing stack alone ------------------------------------------------------------
+// ---- Fresh processes: the floor and the first frame ---------------------------------------------------
 
-/// This program again with --floor: SDL, the off-screen surface and the renderer (its drawing states
-/// warmed as the game's are) drawing one frame, nothing of the game. Its peak resident memory is the
-/// floor the game's peak is measured against. -1 when it could not be measured.
-struct Floor {
+/// Monotonic nanoseconds: a parent reads it just before it starts a child and hands it over, so the
+/// child times itself from its exec (the system's own start time counts in 10 ms steps).
+long long monotonic_ns() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
+/// Milliseconds from `spawned_ns` (the parent's monotonic_ns() at the spawn) to now; run by hand, without
+/// one (-1), since the process start as the system counts it, in 10 ms steps.
+double since_spawn_ms(long long spawned_ns) {
+    return spawned_ns >= 0 ? double(monotonic_ns() - spawned_ns) / 1e6 : since_process_start_ms();
+}
+
+/// What a child printed: its peak resident memory and the time from its spawn to its frame drawn.
+struct Child {
     long kb = -1;
-    double first_frame_ms = -1;  ///< from its process start to its frame drawn
+    double first_frame_ms = -1;
 };
 
-Floor measure_floor(const char* self) {
+/// Starts this program again with `mode` and the spawn time (and `data` when not empty), waits for it
+/// and reads what it printed; -1 figures when it failed.
+Child spawn_self(const char* mode, const std::string& data = {}) {
+    const char* self = "/proc/self/exe";
     int out[2];
     if (pipe(out) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    char floor_arg[] = "--floor";
-    char* argv[] = {const_cast<char*>(self), floor_arg, nullptr};
+    std::string program = "bench_playthrough", mode_arg = mode, data_arg = data, spawned;
+    char* argv[] = {program.data(), mode_arg.data(), nullptr, data.empty() ? nullptr : data_arg.data(),
+                    nullptr};
     pid_t pid = -1;
-    const int spawned = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
+    spawned = std::to_string(monotonic_ns());  // as late as can be: the child's clock starts here
+    argv[2] = spawned.data();
+    const int started = posix_spawn(&pid, self, &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string text;
@@ -758,14 +774,23 @@ Floor measure_floor(const char* self) {
     for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
     close(out[0]);
     int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (started != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return {};
-    Floor f;
-    if (std::sscanf(text.c_str(), "%ld %lf", &f.kb, &f.first_frame_ms) != 2) return {};
-    return f;
+    Child c;
+    if (std::sscanf(text.c_str(), "%ld %lf", &c.kb, &c.first_frame_ms) != 2) return {};
+    return c;
 }
 
-int run_floor() {
+/// The child's report: its peak memory and `ms`, the time from its spawn to its first frame.
+void print_child(double ms) {
+    std::printf("%ld %.3f\n", image_peak_kb(), ms);
+    std::fflush(stdout);
+}
+
+/// The floor: SDL, the off-screen surface and the renderer (its drawing states warmed as the game's are)
+/// drawing one frame, nothing of the game. Its peak resident memory is the floor the game's peak is
+/// measured against.
+int run_floor(long long spawned_ns) {
     eng::set_log_to_stderr(false);
     eng::PlatformOptions options;
     options.headless = true;
@@ -774,15 +799,103 @@ int run_floor() {
     r->begin_frame(eng::Affine::identity(), eng::Color4B{0, 0, 0, 255});
     r->end_frame();
     finish_gpu();
-    std::printf("%ld %.1f\n", image_peak_kb(), since_process_start_ms());
-    std::fflush(stdout);
+    const double ms = since_spawn_ms(spawned_ns);
+    // The game warms every drawing state, most of them after its first frame: so does the floor, so that
+    // the driver's memory for them is in both peaks.
+    while (r->warm_up_next()) {
+    }
+    print_child(ms);
     eng::platform_close();
     return 0;
+}
+
+/// The game launched as the playthrough launches it, into the store of `data`.
+bool launch_session(host::Session& session, const std::string& data) {
+    eng::set_log_to_stderr(false);
+    set_first_screen(find_screen("loading"));
+    eng::Files::instance().set_resource_root(VANTARIS_RESOURCES);
+    eng::Files::instance().set_writable_dir(data);
+    eng::Store::instance().open(eng::Files::instance().writable_path("vantaris.store"));
+    eng::Random::instance().seed(1);
+    return host::launch_game(session);
+}
+
+host::Options session_options(const std::string& data) {
+    host::Options options;
+    options.headless = true;
+    options.draw_every_frame = true;
+    options.data_dir = data;
+    return options;
+}
+
+/// A fresh process's first frame: the game launched into `data` (empty: a first run; a folder a run has
+/// used: a later one), one frame run and drawn until the rasteriser is done.
+int run_first_frame(long long spawned_ns, const std::string& data) {
+    host::Session session(session_options(data));
+    if (!launch_session(session, data)) return 2;
+    host::Script one;
+    one.commands.resize(1);
+    one.commands[0].op = host::Op::frames;
+    one.commands[0].count = 1;
+    host::run_headless(session, one, "first frame");
+    finish_gpu();
+    print_child(since_spawn_ms(spawned_ns));
+    eng::platform_close();
+    return 0;
+}
+
+/// A fresh data folder for the run's store and pictures.
+std::string make_data_dir() {
+    std::string dir = (std::filesystem::temp_directory_path() / "vantaris-bench-XXXXXX").string();
+    if (!mkdtemp(dir.data())) return {};
+    return dir;
+}
+
+/// The first frames of fresh processes, from their spawn: the game's first run (an empty data folder),
+/// a later run (a folder a run has used) and the floor, in turns.
+struct StartFigures {
+    std::vector<double> first_run, later_run, floor;
+    long floor_kb = -1;
+};
+
+StartFigures measure_starts(int turns) {
+    StartFigures f;
+    const std::string later = make_data_dir();
+    if (later.empty() || spawn_self("--first-frame", later).first_frame_ms < 0) return f;
+    for (int i = 0; i < turns; ++i) {
+        const std::string fresh = make_data_dir();
+        if (fresh.empty()) break;
+        const Child first = spawn_self("--first-frame", fresh);
+        std::error_code ec;
+        std::filesystem::remove_all(fresh, ec);
+        const Child again = spawn_self("--first-frame", later);
+        const Child floor = spawn_self("--floor");
+        if (first.first_frame_ms < 0 || again.first_frame_ms < 0 || floor.first_frame_ms < 0) break;
+        f.first_run.push_back(first.first_frame_ms);
+        f.later_run.push_back(again.first_frame_ms);
+        f.floor.push_back(floor.first_frame_ms);
+        f.floor_kb = std::max(f.floor_kb, floor.kb);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(later, ec);
+    return f;
+}
+
+/// "median M ms (from A to B)" of `v`.
+std::string median_range(std::vector<double> v) {
+    if (v.empty()) return "not measured";
+    std::sort(v.begin(), v.end());
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "median %.1f ms (%.1f to %.1f)", percentile(v, 0.5), v.front(), v.back());
+    return buf;
 }
 
 struct Args {
     bool quick = false;
     bool floor = false;
+    bool first_frame = false;
+    long long spawned_ns = -1;  ///< --floor, --first-frame: the parent's monotonic clock at the spawn
+    std::string data;           ///< --first-frame: the data folder
     Plan plan = kFull;
     int why = 0;
     size_t why_from = 0;
@@ -800,6 +913,11 @@ bool parse_args(int argc, char** argv, Args& a) {
             praises = std::max(0, std::atoi(argv[++i]));
         } else if (arg == "--floor") {
             a.floor = true;
+            if (i + 1 < argc) a.spawned_ns = std::atoll(argv[++i]);
+        } else if (arg == "--first-frame" && i + 2 < argc) {
+            a.first_frame = true;
+            a.spawned_ns = std::atoll(argv[++i]);
+            a.data = argv[++i];
         } else if (arg == "--print-script") {
             a.print_script = true;
         } else if (arg == "--why" && i + 1 < argc) {
@@ -817,19 +935,13 @@ bool parse_args(int argc, char** argv, Args& a) {
     return true;
 }
 
-/// A fresh data folder for the run's store and pictures.
-std::string make_data_dir() {
-    std::string dir = (std::filesystem::temp_directory_path() / "vantaris-bench-XXXXXX").string();
-    if (!mkdtemp(dir.data())) return {};
-    return dir;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     Args args;
     if (!parse_args(argc, argv, args)) return 2;
-    if (args.floor) return run_floor();
+    if (args.floor) return run_floor(args.spawned_ns);
+    if (args.first_frame) return run_first_frame(args.spawned_ns, args.data);
     if (args.print_script) {
         // The first run as a script for the vantaris program (vantaris --headless --script FILE).
         std::fputs(playthrough_script(args.plan).c_str(), stdout);
@@ -842,19 +954,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_playthrough: no temporary folder\n");
         return 2;
     }
-    eng::set_log_to_stderr(false);
-    set_first_screen(find_screen("loading"));
-    eng::Files::instance().set_resource_root(VANTARIS_RESOURCES);
-    eng::Files::instance().set_writable_dir(data);
-    eng::Store::instance().open(eng::Files::instance().writable_path("vantaris.store"));
-    eng::Random::instance().seed(1);
-
-    host::Options options;
-    options.headless = true;
-    options.draw_every_frame = true;
-    options.data_dir = data;
-    host::Session session(options);
-    if (!host::launch_game(session)) {
+    host::Session session(session_options(data));
+    if (!launch_session(session, data)) {
         std::fprintf(stderr, "bench_playthrough: no display could be opened\n");
         return 2;
     }
@@ -956,8 +1057,8 @@ int main(int argc, char** argv) {
     }
     std::error_code ec;
     std::filesystem::remove_all(data, ec);
-    const Floor stack_alone = measure_floor("/proc/self/exe");
-    const long floor = stack_alone.kb;
+    const StartFigures starts = measure_starts(kStartTurns);
+    const long floor = starts.floor_kb;
 
     // ---- Report ---------------------------------------------------------------------------------------
     std::vector<ScreenFigures> switches(driver.switches().begin(),
@@ -1031,12 +1132,15 @@ int main(int argc, char** argv) {
         percentile(with_bursts, 0.5), bursts.size(), percentile(without_bursts, 0.5), turns_ratio);
 
     std::printf(
-        "start: %.1f ms from process start to the first drawn frame; from main %.1f ms, of which %.1f ms "
-        "to open the display and launch the game (the first scene made)\n",
-        driver.first_frame_ms(), driver.first_frame_since_main_ms(), launch_ms);
+        "start: fresh processes timed from their spawn to the first drawn frame, %zu of each in turns: "
+        "first run (empty data folder) %s, later run %s; the drawing stack alone (the floor) %s\n",
+        starts.later_run.size(), median_range(starts.first_run).c_str(),
+        median_range(starts.later_run).c_str(), median_range(starts.floor).c_str());
+    std::printf(
+        "in this process: the first drawn frame %.1f ms after main, of which %.1f ms to open the display and "
+        "launch the game (the first scene made)\n",
+        driver.first_frame_since_main_ms(), launch_ms);
     const double peak_mib = double(image_peak_kb()) / 1024, floor_mib = double(floor) / 1024;
-    std::printf("the drawing stack alone draws its first frame %.1f ms after its process starts\n",
-                stack_alone.first_frame_ms);
     std::printf("peak memory (maxrss): %.1f MiB after the first run, %.1f MiB at the end\n",
                 double(first_run_peak) / 1024, peak_mib);
     std::printf("images held at the end: %zu, %.1f MiB of decoded pixels, %.1f MiB uploaded\n",
@@ -1081,8 +1185,11 @@ int main(int argc, char** argv) {
     check(worst_switch <= kBudgetMs && worst_build <= kBudgetMs,
           fmt("scene switches within one frame (16.7 ms): worst build %.3f ms, worst switch %.3f ms",
               worst_build, worst_switch));
-    check(driver.first_frame_ms() >= 0 && driver.first_frame_ms() <= kFirstFrameTargetMs,
-          fmt("first frame within 100 ms of the process start: %.1f ms", driver.first_frame_ms()));
+    const double first_start = percentile(starts.first_run, 0.5);
+    const double later_start = percentile(starts.later_run, 0.5);
+    check(!starts.later_run.empty() && std::max(first_start, later_start) <= kFirstFrameTargetMs,
+          fmt("first frame within 100 ms of the exec (medians): %.1f ms a first run, %.1f ms a later one",
+              first_start, later_start));
     check(floor > 0 && peak_mib - floor_mib <= kAboveFloorTargetMib,
           fmt("peak memory at most 40 MiB above the floor: %.1f MiB above", peak_mib - floor_mib));
     check(praises - before >= args.plan.praises && ratio > 0 && ratio <= kFlatRatio,

@@ -209,6 +209,8 @@ bool launch_game(Session& s) {
     // The particle lists are few and small: read now, the first burst of each costs nothing to read.
     eng::preload_particle_lists(eng::Files::instance().resource_files(".plist"));
     app->on_launch();
+    // The drawing states the first screen draws are warmed now; the rest in the frames after it.
+    director.warm_up_first_frame();
     return true;
 }
 

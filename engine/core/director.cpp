@@ -1,6 +1,7 @@
 // The frame loop and the render view's design-resolution policies. The host (window loop or headless
-// script runner) decides when a frame runs and how long it lasts; the one clock read here bounds the
-// time a frame spends uploading decoded images (upload_ahead), which changes nothing the game sees.
+// script runner) decides when a frame runs and how long it lasts; the clock read here bounds the time a
+// frame spends uploading decoded images and warming drawing states (upload_ahead, warm_ahead), which
+// changes nothing the game sees.
 #include "engine/core/director.h"
 
 #include <algorithm>
@@ -16,6 +17,11 @@ namespace eng {
 
 /// Time a drawn frame gives to uploading images ahead.
 constexpr std::chrono::microseconds kUploadAhead{2000};
+/// Drawing states warmed after a drawn frame at most, and only while the frame has taken less than
+/// this so far: the dearest state takes about 8 ms on a software GL driver, and the frame stays
+/// within its 16.7 ms.
+constexpr int kWarmPerFrame = 2;
+constexpr std::chrono::microseconds kWarmBefore{6000};
 
 // ---- Render view -----------------------------------------------------------------------------------
 
@@ -80,7 +86,7 @@ void Director::reset() {
     delivering_.clear();
     renderer_ = nullptr;
     context_.reset();
-    draw_every_frame_ = draw_requested_ = false;
+    draw_every_frame_ = draw_requested_ = drawn_ = false;
     after_draw_.clear();
     {
         std::lock_guard<std::mutex> lock(posted_mutex_);
@@ -164,6 +170,7 @@ void Director::switch_scene() {
 }
 
 void Director::frame(float dt) {
+    const auto started = std::chrono::steady_clock::now();
     ++frame_;
     run_posted();
 
@@ -190,6 +197,9 @@ void Director::frame(float dt) {
             draw_requested_ = false;
             draw();
             upload_ahead();
+            // A state takes up to about 8 ms: none waits before the first frame is shown.
+            if (drawn_) warm_ahead(started);
+            drawn_ = true;
         }
         after_draw_.swap(after_draw_running_);
         for (auto& fn : after_draw_running_) fn();
@@ -215,6 +225,44 @@ void Director::upload_ahead() {
         if (!t) return;
         renderer_->prepare(t);
     } while (std::chrono::steady_clock::now() < until);
+}
+
+// The drawing states the first screen does not draw are warmed one or two a frame, while its frames leave
+// the time, so that no later screen's frame pays for one. States met in real drawing count as warm.
+void Director::warm_ahead(std::chrono::steady_clock::time_point frame_start) {
+    for (int i = 0; i < kWarmPerFrame; ++i)
+        if (std::chrono::steady_clock::now() - frame_start >= kWarmBefore || !renderer_->warm_up_next())
+            return;
+}
+
+namespace {
+
+/// Notes the drawing states of what is drawn into it, and draws nothing.
+class StateRecorder final : public Renderer {
+public:
+    DrawStates states = 0;
+    void begin_frame(const Affine&, Color4B) override {}
+    void draw_triangles(Texture* texture, Blend blend, const Vertex*, int) override {
+        states |= draw_state(texture != nullptr, blend);
+    }
+    void end_frame() override {}
+    void begin_target(int, int, Color4B) override {}
+    Image end_target() override { return {}; }
+    Image read_frame() override { return {}; }
+    Size surface_size() const override { return {}; }
+};
+
+}  // namespace
+
+void Director::warm_up_first_frame() {
+    if (!renderer_) return;
+    StateRecorder recorder;
+    if (Scene* first = next_ ? next_ : running_) {
+        RenderContext context(&recorder);
+        first->visit(context, Affine::identity());
+        context.flush();
+    }
+    renderer_->warm_up(recorder.states);
 }
 
 void Director::draw() {

@@ -3,6 +3,7 @@
 // the director reads a clock only to bound the image uploads of a frame.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -115,12 +116,16 @@ public:
     Scene* pending_scene() const { return next_; }
     /// Draws the running scene into the renderer now, outside the frame steps (screenshots).
     void draw_now() { draw(); }
+    /// Before the first frame: the renderer warms the drawing states the scene about to run draws (the
+    /// others are warmed in the time the first drawn frames leave).
+    void warm_up_first_frame();
 
 private:
     void switch_scene();
     void draw();
     void run_posted();
     void upload_ahead();
+    void warm_ahead(std::chrono::steady_clock::time_point frame_start);
 
     RenderView* view_ = nullptr;
     bool stats_ = false;
@@ -132,6 +137,7 @@ private:
     std::vector<InputEvent> input_, delivering_;
     Renderer* renderer_ = nullptr;
     bool draw_every_frame_ = false, draw_requested_ = false;
+    bool drawn_ = false;  ///< a frame has been drawn since the start (or the last reset)
     std::vector<std::function<void()>> after_draw_, after_draw_running_;
     std::mutex posted_mutex_;
     std::vector<std::function<void()>> posted_, posted_running_;

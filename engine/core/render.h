@@ -19,6 +19,14 @@ struct Vertex {
 
 enum class Blend { alpha, premultiplied, additive };
 
+/// Drawing states, one bit each: a blend mode with or without a texture. A GL driver compiles the
+/// shaders of a state the first time it meets it.
+using DrawStates = uint8_t;
+constexpr DrawStates draw_state(bool textured, Blend blend) {
+    return DrawStates(1u << (unsigned(blend) * 2 + (textured ? 1 : 0)));
+}
+constexpr DrawStates kAllDrawStates = DrawStates((1u << 6) - 1);
+
 /// The blend mode closest to a pair of GL blend factors as particle lists give them
 /// (770/771 alpha, 1/771 premultiplied, x/1 additive; anything else draws as alpha).
 Blend blend_from_factors(int src, int dst);
@@ -33,6 +41,12 @@ public:
     /// `texture` nullptr draws untextured (solid colour) triangles.
     virtual void draw_triangles(Texture* texture, Blend blend, const Vertex* vertices, int count) = 0;
     virtual void end_frame() = 0;
+    /// Draws each of `states` (and a clear) once now and waits for it, so that the first frame that
+    /// needs them does not pay for their first use (the default does nothing).
+    virtual void warm_up(DrawStates states) { (void)states; }
+    /// Draws one state not met yet, invisibly, on the surface just drawn, and waits for it; false when
+    /// none was left (the default has none).
+    virtual bool warm_up_next() { return false; }
     /// Uploads `texture` now, before it is first drawn (the default does nothing).
     virtual void prepare(Texture* texture) { (void)texture; }
     /// `texture`, which this renderer uploaded (its `uploaded_by`), is being destroyed: free its upload.

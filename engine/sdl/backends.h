@@ -36,6 +36,8 @@ public:
     void begin_frame(const Affine& world_to_pixels, Color4B clear) override;
     void draw_triangles(Texture* texture, Blend blend, const Vertex* vertices, int count) override;
     void end_frame() override;
+    void warm_up(DrawStates states) override;
+    bool warm_up_next() override;
     void prepare(Texture* texture) override { upload(texture); }
     void forget(Texture* texture) override;
     void begin_target(int width, int height, Color4B clear) override;
@@ -63,14 +65,19 @@ private:
         bool rows_bottom_first = false;
     };
     void use(const Surface& s, Color4B* clear);
-    void warm_up();
+    /// Draws a triangle of `state` with `colour` into the current surface.
+    void draw_state_once(int state, SDL_Color colour);
+    /// Hands the queued drawing to the GL driver and waits until it is done.
+    void finish();
     SDL_Texture* upload(Texture* t);
     void push_triangle(const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c, int depth);
     /// Reads a target's pixels into `out` (top row first), reusing its buffer; false on failure.
     bool read(SDL_Texture* from, int w, int h, Image& out);
 
     bool flush_each_frame_ = false;
-    void* gl_finish_ = nullptr;  ///< the GL driver's glFinish, looked up on first use
+    DrawStates warm_ = 0;               ///< drawing states drawn at least once (warm_up, real drawing)
+    SDL_Texture* warm_with_ = nullptr;  ///< a white 2 x 2 texture for warming, kept while any state is cold
+    void* gl_finish_ = nullptr;         ///< the GL driver's glFinish, looked up on first use
     /// SDL's desktop GL renderer: targets are read with the driver's glReadPixels straight into the
     /// caller's buffer (SDL's own read goes through a buffer of its own and a copy).
     bool desktop_gl_ = false;
@@ -91,7 +98,9 @@ private:
     std::vector<Texture*> uploaded_;
 };
 
-/// TrueType text through SDL_ttf; fonts stay open per (file, size).
+struct Ttf;
+
+/// TrueType text through SDL_ttf, loaded with the first text; fonts stay open per (file, size).
 class SdlFontBackend : public FontBackend {
 public:
     ~SdlFontBackend() override;
@@ -99,6 +108,8 @@ public:
 
 private:
     std::map<std::pair<std::string, int>, _TTF_Font*> fonts_;
+    const Ttf* ttf_ = nullptr;  ///< the font library, started at the first text
+    bool tried_ = false;
 };
 
 /// Music and effects through SDL_mixer. Decoded effects are cached by path.

@@ -4,7 +4,6 @@
 #include "engine/sdl/platform.h"
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_ttf.h>
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +44,6 @@ struct Platform {
     bool open = false;
     bool headless = false;
     bool video = false;  ///< SDL's video is started (a window or the off-screen surface)
-    bool ttf = false;
     PlatformOptions options;
     bool audio_wanted = false;  ///< a sound device is to be opened after the first frame
     SDL_Window* window = nullptr;
@@ -290,13 +288,8 @@ bool platform_open(const PlatformOptions& options) {
     director.set_renderer(renderer);
 
     // The fonts draw on the CPU: the same text sizes whether or not anything is drawn.
-    if (TTF_Init() == 0) {
-        g.ttf = true;
-        g.fonts = std::make_unique<SdlFontBackend>();
-        FontBackend::install(g.fonts.get());
-    } else {
-        eng::log_error("no TrueType fonts: %s", TTF_GetError());
-    }
+    g.fonts = std::make_unique<SdlFontBackend>();
+    FontBackend::install(g.fonts.get());
 
     Audio::instance().set_backend(nullptr);
     g.audio_wanted = !options.headless && !options.mute;
@@ -412,8 +405,6 @@ void platform_close() {
     g.renderer.reset();
     if (g.sdl_renderer) SDL_DestroyRenderer(std::exchange(g.sdl_renderer, nullptr));
     if (g.window) SDL_DestroyWindow(std::exchange(g.window, nullptr));
-    if (g.ttf) TTF_Quit();
-    g.ttf = false;
     if (g.video) SDL_Quit();
     g.video = g.open = false;
     g.renderer_name.clear();

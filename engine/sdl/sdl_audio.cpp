@@ -5,7 +5,6 @@
 // The mixer library is loaded when the sound device opens, not when the program starts: it brings
 // some forty libraries of codecs and sound servers with it, tens of milliseconds before the first
 // frame that a run without sound (headless, muted) never needs.
-#include <SDL2/SDL_loadso.h>
 #include <SDL2/SDL_mixer.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 
 #include "engine/core/log.h"
 #include "engine/sdl/backends.h"
+#include "engine/sdl/library.h"
 
 #ifndef VANTARIS_MIXER_LIBRARY
 #define VANTARIS_MIXER_LIBRARY "libSDL2_mixer-2.0.so.0"
@@ -30,10 +30,8 @@ struct Mixer {
     X(Mix_LoadMUS) X(Mix_FreeMusic) X(Mix_PlayMusic) X(Mix_HaltMusic) X(Mix_PauseMusic)            \
     X(Mix_ResumeMusic) X(Mix_VolumeMusic) X(Mix_LoadWAV) X(Mix_FreeChunk) X(Mix_PlayChannel)       \
     X(Mix_HaltChannel) X(Mix_SetPanning) X(Mix_Volume)
-// clang-format on
-#define VANTARIS_MIXER_POINTER(name) decltype(&::name) name = nullptr;
-    VANTARIS_MIXER_FUNCTIONS(VANTARIS_MIXER_POINTER)
-#undef VANTARIS_MIXER_POINTER
+    // clang-format on
+    VANTARIS_MIXER_FUNCTIONS(VANTARIS_LIBRARY_POINTER)
 };
 
 namespace {
@@ -44,24 +42,8 @@ constexpr int kChannels = 32;
 const Mixer* mixer() {
     static const Mixer loaded = [] {
         Mixer m;
-#if defined(__EMSCRIPTEN__)
-        // The browser build links the mixer in: a page loads no libraries.
-#define VANTARIS_MIXER_LINKED(name) m.name = &::name;
-        VANTARIS_MIXER_FUNCTIONS(VANTARIS_MIXER_LINKED)
-#undef VANTARIS_MIXER_LINKED
-        m.ok = true;
+        VANTARIS_LIBRARY_LOAD(m, VANTARIS_MIXER_LIBRARY, VANTARIS_MIXER_FUNCTIONS);
         return m;
-#endif
-        void* lib = SDL_LoadObject(VANTARIS_MIXER_LIBRARY);
-        if (!lib) return m;
-        bool all = true;
-#define VANTARIS_MIXER_LOOKUP(name)                                            \
-    m.name = reinterpret_cast<decltype(m.name)>(SDL_LoadFunction(lib, #name)); \
-    all = all && m.name != nullptr;
-        VANTARIS_MIXER_FUNCTIONS(VANTARIS_MIXER_LOOKUP)
-#undef VANTARIS_MIXER_LOOKUP
-        m.ok = all;
-        return m;  // the library stays loaded for the process's life
     }();
     return loaded.ok ? &loaded : nullptr;
 }

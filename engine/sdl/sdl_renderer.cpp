@@ -3,6 +3,7 @@
 // when their pixels change (labels, render targets).
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <SDL_opengl.h>
 
@@ -67,7 +68,6 @@ SdlRenderer::SdlRenderer(SDL_Renderer* r, int frame_width, int frame_height, boo
         if (!frame_) eng::log_error("cannot make the frame surface: %s", SDL_GetError());
     }
     current_ = {frame_, Affine::identity(), float(frame_h_), to_window_};
-    if (ok() && !software_) warm_up();
 }
 
 SdlRenderer::~SdlRenderer() {
@@ -79,6 +79,7 @@ SdlRenderer::~SdlRenderer() {
         t->backend_generation = 0;
         t->uploaded_by = nullptr;
     }
+    if (warm_with_) SDL_DestroyTexture(warm_with_);
     if (target_) SDL_DestroyTexture(target_);
     if (frame_) SDL_DestroyTexture(frame_);
 }
@@ -106,28 +107,58 @@ void SdlRenderer::trim() {
 }
 
 // The GL driver compiles the shaders of a drawing state (a blend mode, with or without a texture) the
-// first time it meets it, which takes several milliseconds each: a renderer draws every state once when
-// it is made and waits for it, so that the cost lands before the game's first frame instead of in it.
-void SdlRenderer::warm_up() {
-    SDL_Texture* tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 2, 2);
-    if (!tex) return;
-    const uint32_t white[4] = {~0u, ~0u, ~0u, ~0u};
-    SDL_UpdateTexture(tex, nullptr, white, 2 * 4);
-    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+// first time it meets it, which takes several milliseconds each. Before the first frame the renderer
+// draws the states that frame needs once and waits for them, so that their cost lands before the frame
+// instead of in it; the others are drawn one at a time after later frames (warm_up_next), with no colour,
+// so that no screen after the first meets one cold.
+void SdlRenderer::warm_up(DrawStates states) {
+    if (!ok() || software_) return;
     Color4B clear{0, 0, 0, 0};
-    use(current_, &clear);
-    const SDL_Color c{255, 255, 255, 128};
-    const SDL_Vertex v[3] = {{{0, 0}, c, {0, 0}}, {{8, 0}, c, {1, 0}}, {{0, 8}, c, {0, 1}}};
-    for (SDL_BlendMode mode : {SDL_BLENDMODE_BLEND, premultiplied_, SDL_BLENDMODE_ADD}) {
-        SDL_SetTextureBlendMode(tex, mode);
-        SDL_RenderGeometry(r_, tex, v, 3, nullptr, 0);
-        SDL_SetRenderDrawBlendMode(r_, mode);
-        SDL_RenderGeometry(r_, nullptr, v, 3, nullptr, 0);
+    use(current_, &clear);  // the first frame clears this surface anyway
+    for (int state = 0; state < 6; ++state)
+        if (states & DrawStates(1u << state) & ~warm_) draw_state_once(state, SDL_Color{255, 255, 255, 128});
+    finish();
+}
+
+bool SdlRenderer::warm_up_next() {
+    if (!ok() || software_) return false;
+    for (int state = 0; state < 6; ++state) {
+        if (warm_ & DrawStates(1u << state)) continue;
+        // Nothing times zero, added to the frame: the finished frame stays as it is.
+        draw_state_once(state, SDL_Color{0, 0, 0, 0});
+        finish();
+        return true;
     }
-    uint32_t pixel = 0;
-    const SDL_Rect one{0, 0, 1, 1};
-    SDL_RenderReadPixels(r_, &one, SDL_PIXELFORMAT_RGBA32, &pixel, 4);  // waits for the rasteriser
-    SDL_DestroyTexture(tex);
+    if (warm_with_) SDL_DestroyTexture(std::exchange(warm_with_, nullptr));
+    return false;
+}
+
+void SdlRenderer::draw_state_once(int state, SDL_Color colour) {
+    const bool textured = state % 2 == 1;
+    const SDL_BlendMode mode = sdl_blend(Blend(state / 2), premultiplied_);
+    if (textured && !warm_with_) {
+        warm_with_ = SDL_CreateTexture(r_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, 2, 2);
+        if (!warm_with_) return;
+        const uint32_t white[4] = {~0u, ~0u, ~0u, ~0u};
+        SDL_UpdateTexture(warm_with_, nullptr, white, 2 * 4);
+        SDL_SetTextureScaleMode(warm_with_, SDL_ScaleModeLinear);
+    }
+    const SDL_Vertex v[3] = {{{0, 0}, colour, {0, 0}}, {{8, 0}, colour, {1, 0}}, {{0, 8}, colour, {0, 1}}};
+    if (textured)
+        SDL_SetTextureBlendMode(warm_with_, mode);
+    else
+        SDL_SetRenderDrawBlendMode(r_, mode);
+    SDL_RenderGeometry(r_, textured ? warm_with_ : nullptr, v, 3, nullptr, 0);
+    warm_ |= DrawStates(1u << state);
+}
+
+void SdlRenderer::finish() {
+    using GlFinish = void(APIENTRY*)(void);
+    SDL_RenderFlush(r_);
+    if (!SDL_GL_GetCurrentWindow()) return;  // no GL context: the software renderer drew at once
+    // Looked up per renderer: a driver opened again after SDL_Quit may sit at another address.
+    if (!gl_finish_) gl_finish_ = SDL_GL_GetProcAddress("glFinish");
+    if (gl_finish_) reinterpret_cast<GlFinish>(gl_finish_)();
 }
 
 void SdlRenderer::use(const Surface& s, Color4B* clear) {
@@ -146,14 +177,9 @@ void SdlRenderer::begin_frame(const Affine& world_to_pixels, Color4B clear) {
 
 void SdlRenderer::end_frame() {
     if (!flush_each_frame_) return;  // a window's present hands the frame to the driver
-    using GlFinish = void(APIENTRY*)(void);
-    SDL_RenderFlush(r_);
-    if (!SDL_GL_GetCurrentWindow()) return;  // no GL context: the software renderer drew at once
     // Waits for the rasteriser: a flush alone lets the driver's threads keep several frames' scenes
-    // queued when nothing else waits for them (about 50 MiB more on a makeup screen). Looked up per
-    // renderer: a driver opened again after SDL_Quit may sit at another address.
-    if (!gl_finish_) gl_finish_ = SDL_GL_GetProcAddress("glFinish");
-    if (gl_finish_) reinterpret_cast<GlFinish>(gl_finish_)();
+    // queued when nothing else waits for them (about 50 MiB more on a makeup screen).
+    finish();
 }
 
 void SdlRenderer::begin_target(int width, int height, Color4B clear) {
@@ -308,6 +334,7 @@ void SdlRenderer::draw_triangles(Texture* texture, Blend blend, const Vertex* ve
         tex = upload(texture);
         if (!tex) return;
     }
+    warm_ |= draw_state(tex != nullptr, blend);  // met in real drawing
     SDL_BlendMode mode = sdl_blend(blend, premultiplied_);
     if (tex && SDL_SetTextureBlendMode(tex, mode) != 0) {
         mode = SDL_BLENDMODE_BLEND;  // the software renderer has no custom modes

@@ -154,6 +154,86 @@ TEST(Frame, StoppedAnimationStillDeliversInputButRunsNothingElse) {
     d.set_renderer(nullptr);
 }
 
+// ---- Warming the drawing states ----------------------------------------------------------------
+
+/// A node drawing one quad with a blend mode, textured or not.
+class QuadNode : public eng::Node {
+public:
+    using Node::init;
+    bool init(eng::Texture* texture, eng::Blend blend) {
+        texture_ = texture;
+        blend_ = blend;
+        return Node::init();
+    }
+    void draw(eng::RenderContext& ctx, const eng::Affine& world) override {
+        const Vec2 corners[4] = {world.apply(Vec2{0, 0}), world.apply(Vec2{4, 0}), world.apply(Vec2{4, 4}),
+                                 world.apply(Vec2{0, 4})};
+        ctx.quad(texture_, blend_, corners, 0, 0, 1, 1, eng::Color4B{255, 255, 255, 255});
+    }
+
+private:
+    eng::Texture* texture_ = nullptr;
+    eng::Blend blend_ = eng::Blend::alpha;
+};
+
+/// Notes the states warmed before the first frame ("warm first") and each one warmed after (of `cold`).
+class WarmingRenderer : public NotingRenderer {
+public:
+    WarmingRenderer(Journal& j, int cold) : NotingRenderer(j), journal_(j), cold_(cold) {}
+    void warm_up(eng::DrawStates states) override {
+        journal_.push_back("warm first");
+        first = states;
+    }
+    bool warm_up_next() override {
+        if (cold_ == 0) return false;
+        --cold_;
+        journal_.push_back("warm");
+        return true;
+    }
+    eng::DrawStates first = 0;
+
+private:
+    Journal& journal_;
+    int cold_;
+};
+
+TEST(WarmUp, TheFirstScenesStatesBeforeTheFirstFrameTheRestTwoADrawnFrameAfterIt) {
+    Journal j;
+    Stage stage;
+    WarmingRenderer renderer(j, 5);
+    Director& d = Stage::director();
+    d.set_renderer(&renderer);
+    d.set_draw_every_frame(true);
+    auto* texture = new eng::Texture(eng::solid_image(2, 2, eng::Color4B{255, 255, 255, 255}), "white");
+    Scene* first = eng::make<Scene>();
+    first->add_child(eng::make<QuadNode>(texture, eng::Blend::premultiplied));
+    eng::Node* hidden = eng::make<QuadNode>(nullptr, eng::Blend::additive);
+    hidden->set_visible(false);
+    first->add_child(hidden);
+    first->add_child(eng::make<QuadNode>(nullptr, eng::Blend::alpha));
+    d.replace_scene(first);
+
+    d.warm_up_first_frame();
+    EXPECT_EQ(j, (Journal{"warm first"})) << "learning the states draws nothing";
+    EXPECT_EQ(renderer.first,
+              eng::draw_state(true, eng::Blend::premultiplied) | eng::draw_state(false, eng::Blend::alpha));
+
+    j.clear();
+    for (int i = 0; i < 5; ++i) Stage::frame();
+    EXPECT_EQ(j, (Journal{"draw", "draw", "warm", "warm", "draw", "warm", "warm", "draw", "warm", "draw"}))
+        << "the first frame is shown at once, then two a frame until none is left";
+    EXPECT_EQ(d.running_scene(), first);
+
+    d.set_draw_every_frame(false);
+    WarmingRenderer cold(j, 1);
+    d.set_renderer(&cold);
+    j.clear();
+    Stage::frame();
+    EXPECT_TRUE(j.empty()) << "a frame not drawn warms nothing";
+    d.set_renderer(nullptr);
+    texture->release();
+}
+
 // ---- Scene switching ---------------------------------------------------------------------------
 
 struct SwitchCase {
