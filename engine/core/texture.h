@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/names.h"
+#include "engine/core/png_write.h"
 #include "engine/core/ref.h"
 
 namespace eng {
@@ -31,8 +32,8 @@ bool decode_png_file(const std::string& path, Image& out);
 bool decode_png_memory(const uint8_t* data, size_t size, Image& out);
 /// Writes `img` as a PNG file (not atomic; see write_png_atomic).
 bool encode_png_file(const std::string& path, const Image& img);
-/// Writes `img` as a PNG file atomically (write_file_atomic in files.h).
-bool write_png_atomic(const std::string& path, const Image& img);
+/// Writes `img` as a PNG file atomically (write_file_atomic in files.h), top row first in the file.
+bool write_png_atomic(const std::string& path, const Image& img, RowOrder order = RowOrder::top_first);
 
 class Texture : public Ref {
 public:
