@@ -153,7 +153,7 @@ bool deflate_into(z_stream& z, Band& band, uint8_t* in, size_t size, int flush) 
     for (;;) {
         if (z.avail_out == 0) {
             const size_t used = band.out.size();
-            band.out.resize(used + used / 2 + 4096);
+            band.out.resize(used * 2);
             z.next_out = band.out.data() + used;
             z.avail_out = uInt(band.out.size() - used);
         }
@@ -168,7 +168,9 @@ void encode_band(const Rows& rows, Band& band) {
     if (deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
     const size_t line = rows.bytes + 1;
     band.raw_bytes = line * size_t(band.rows);
-    band.out.resize(deflateBound(&z, uLong(band.raw_bytes)) + 64);
+    // A guess that holds the game's pictures (they deflate to well under a quarter); deflate_into()
+    // grows it for noisier ones. Sized for the worst case, every band would clear megabytes first.
+    band.out.resize(band.raw_bytes / 4 + 4096);
     z.next_out = band.out.data();
     z.avail_out = uInt(band.out.size());
     std::vector<uint8_t> chunk(line * kRowsPerChunk);  // filtered rows waiting for deflate
