@@ -33,7 +33,7 @@ constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 
 /// A zlib header for a 32 KiB window and the fastest level (its check bits make it a multiple of 31).
 constexpr std::array<uint8_t, 2> kZlibHeader = {0x78, 0x01};
 
-/// The filters tried, by their number in the file, in the order filter_costs() gives their costs.
+/// The filters tried, by their number in the file, in the order filter_row() tries them.
 enum Filter : uint8_t { kSub = 1, kUp = 2, kPaeth = 4 };
 constexpr std::array<Filter, 3> kFilters = {kSub, kUp, kPaeth};
 
@@ -72,16 +72,26 @@ Lanes byte_cost(Lanes d) {
     return pick(a < wrapped, a, wrapped);
 }
 
-/// What each filter would cost on a row of `n` bytes (`up` the row above, zeros for the first row):
-/// the sum of the filtered bytes taken as signed values, the usual measure of how well they deflate.
-/// One pass for all three, stores nothing: only the winner is written out.
-std::array<uint32_t, 3> filter_costs(const uint8_t* row, const uint8_t* up, size_t n) {
-    uint32_t sub = 0, vertical = 0, diagonal = 0;
-    for (size_t i = 0; i < 4; ++i) {
-        sub += cost(row[i]);
-        vertical += cost(uint8_t(row[i] - up[i]));
-    }
-    diagonal = vertical;  // Paeth with nothing on the left predicts the byte above
+void store(uint8_t* p, Lanes v) {
+    const Bytes b = __builtin_convertvector(v, Bytes);  // modulo 256, as a filtered byte
+    std::memcpy(p, &b, sizeof b);
+}
+
+/// Filters a row of `n` bytes (`up` the row above, zeros for the first row) with each filter into
+/// `out` (in kFilters' order) and returns what each costs: the sum of the filtered bytes taken as
+/// signed values, the usual measure of how well they deflate.
+std::array<uint32_t, 3> filter_row(const uint8_t* row, const uint8_t* up, size_t n,
+                                   const std::array<uint8_t*, 3>& out) {
+    std::array<uint32_t, 3> costs{};
+    auto put = [&](size_t i, uint8_t left, uint8_t corner) {
+        const std::array<uint8_t, 3> f = {uint8_t(row[i] - left), uint8_t(row[i] - up[i]),
+                                          uint8_t(row[i] - paeth(left, up[i], corner))};
+        for (size_t k = 0; k < 3; ++k) {
+            out[k][i] = f[k];
+            costs[k] += cost(f[k]);
+        }
+    };
+    for (size_t i = 0; i < 4; ++i) put(i, 0, 0);
     size_t i = 4;
     // At most 128 a lane a step: 255 steps fit in 16 bits.
     constexpr size_t kSteps = 255;
@@ -93,34 +103,21 @@ std::array<uint32_t, 3> filter_costs(const uint8_t* row, const uint8_t* up, size
             const Lanes pa = absolute(above - corner), pb = absolute(left - corner),
                         pc = absolute(above - corner + left - corner);
             const Lanes predicted = pick((pa <= pb) & (pa <= pc), left, pick(pb <= pc, above, corner));
+            store(out[0] + i, x - left);
+            store(out[1] + i, x - above);
+            store(out[2] + i, x - predicted);
             s += byte_cost(x - left);
             v += byte_cost(x - above);
             d += byte_cost(x - predicted);
         }
         for (size_t lane = 0; lane < kLanes; ++lane) {
-            sub += uint16_t(s[lane]);
-            vertical += uint16_t(v[lane]);
-            diagonal += uint16_t(d[lane]);
+            costs[0] += uint16_t(s[lane]);
+            costs[1] += uint16_t(v[lane]);
+            costs[2] += uint16_t(d[lane]);
         }
     }
-    for (; i < n; ++i) {
-        sub += cost(uint8_t(row[i] - row[i - 4]));
-        vertical += cost(uint8_t(row[i] - up[i]));
-        diagonal += cost(uint8_t(row[i] - paeth(row[i - 4], up[i], up[i - 4])));
-    }
-    return {sub, vertical, diagonal};
-}
-
-/// Writes the row filtered with `filter` into `out`.
-void apply_filter(Filter filter, const uint8_t* __restrict row, const uint8_t* __restrict up, size_t n,
-                  uint8_t* __restrict out) {
-    for (size_t i = 0; i < 4; ++i) out[i] = uint8_t(row[i] - (filter == kSub ? 0 : up[i]));
-    if (filter == kSub)
-        for (size_t i = 4; i < n; ++i) out[i] = uint8_t(row[i] - row[i - 4]);
-    else if (filter == kUp)
-        for (size_t i = 4; i < n; ++i) out[i] = uint8_t(row[i] - up[i]);
-    else
-        for (size_t i = 4; i < n; ++i) out[i] = uint8_t(row[i] - paeth(row[i - 4], up[i], up[i - 4]));
+    for (; i < n; ++i) put(i, row[i - 4], up[i - 4]);
+    return costs;
 }
 
 /// The pixels' rows as the file orders them (top first), whatever their order in the buffer.
@@ -173,7 +170,9 @@ void encode_band(const Rows& rows, Band& band) {
     band.out.resize(band.raw_bytes / 4 + 4096);
     z.next_out = band.out.data();
     z.avail_out = uInt(band.out.size());
-    std::vector<uint8_t> chunk(line * kRowsPerChunk);  // filtered rows waiting for deflate
+    // Filtered rows waiting for deflate, and two rows for the filters that may lose.
+    std::vector<uint8_t> chunk(line * kRowsPerChunk + 2 * rows.bytes);
+    uint8_t* spare = chunk.data() + line * kRowsPerChunk;
     const std::vector<uint8_t> zeros(rows.bytes, 0);
     band.adler = uint32_t(adler32(0, nullptr, 0));
     bool ok = true;
@@ -183,11 +182,12 @@ void encode_band(const Rows& rows, Band& band) {
             const uint8_t* row = rows.row(y);
             const uint8_t* up = y > 0 ? rows.row(y - 1) : zeros.data();
             uint8_t* out = chunk.data() + line * size_t(i);
-            const std::array<uint32_t, 3> costs = filter_costs(row, up, rows.bytes);
-            const Filter best =
-                kFilters[size_t(std::min_element(costs.begin(), costs.end()) - costs.begin())];
-            apply_filter(best, row, up, rows.bytes, out + 1);
-            out[0] = best;
+            // Sub is written in place; Up and Paeth beside the chunk, copied in if they win.
+            const std::array<uint32_t, 3> costs =
+                filter_row(row, up, rows.bytes, {out + 1, spare, spare + rows.bytes});
+            const auto best = size_t(std::min_element(costs.begin(), costs.end()) - costs.begin());
+            if (best > 0) std::memcpy(out + 1, spare + rows.bytes * (best - 1), rows.bytes);
+            out[0] = kFilters[best];
         }
         const size_t size = line * size_t(n);
         band.adler = uint32_t(adler32(band.adler, chunk.data(), uInt(size)));
