@@ -220,6 +220,7 @@ public:
     explicit Sink(std::FILE* f) : file_(f) {}
     explicit Sink(std::vector<uint8_t>& bytes) : bytes_(&bytes) {}
     void put(const uint8_t* data, size_t size) {
+        if (size == 0) return;  // (empty parts may come without a buffer)
         if (bytes_)
             bytes_->insert(bytes_->end(), data, data + size);
         else if (ok_)
