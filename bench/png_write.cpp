@@ -99,8 +99,8 @@ BENCHMARK_CAPTURE(run, photo_like_ours, photo_like, 0)->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(run, photo_like_ours_1_thread, photo_like, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(run, photo_like_libpng_fast, photo_like, -1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-/// What the writer pays for its threads alone: starting and joining seven that do nothing (the
-/// calling thread encodes the first band itself).
+/// What starting its threads for every picture would cost the writer (it keeps them instead):
+/// seven started and joined, doing nothing; the calling thread encodes a band itself.
 void thread_start(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::thread> threads;
