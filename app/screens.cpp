@@ -1,6 +1,7 @@
 // The table of screens that can be entered as scenes, and the screen routes it fills.
 #include "app/screens.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -31,7 +32,9 @@ constexpr ImageFiles kDescriptionImages[] = {{"main_bg.png"}, {"Description.png"
 constexpr ImageFiles kLevelImages[] = {
     {"level_Background.png"}, {"Level-%d.png", 4}, {"Level_lock.png"}, {"Home-Button.png"},
     {"Level-Next.png"}, {"Level-Previous.png"},
-    // the rate-us popup over level 3
+};
+// the rate-us popup over level 3
+constexpr ImageFiles kLevelLater[] = {
     {"rate_popup.png"}, {"rate_title.png"}, {"rateus_button.png"}, {"cancel.png"},
 };
 constexpr ImageFiles kSpaImages[] = {
@@ -79,11 +82,13 @@ constexpr ImageFiles kDressupImages[] = {
 constexpr ImageFiles kPhotoImages[] = {
     {"Dress_I Pad Size.png"}, {"dress_Character.png"}, {"dress_Eye-White-Part.png"}, {"Left-Eye-Ball.png"},
     {"Right-Eye-Ball.png"}, {"Camera-Button.png"}, {"Bg-Change-Button.png"},
-    {"Background-1.png"},  // the first change; the view decodes each next one ahead itself
     // the girl as the level selection sends her, without a choice of her own
     {"Blusher-1_Use.png"}, {"Eye-Lash-1_Use.png"}, {"Eye-Shadow-8_Use.png"}, {"Lips-1_Use.png"},
     {"Dress 4_Use.png"}, {"Hair-10_Use.png"}, {"Earing-10_Use.png"}, {"Neckless-10_Use.png"},
     {"Braclate 10_Use.png"}, {"Shoe 10_use.png"},
+};
+constexpr ImageFiles kPhotoLater[] = {
+    {"Background-1.png"},  // the first change; the view decodes each next one ahead itself
     // the picture's popup
     {"IPhone_6S_Rose_Gold.png"}, {"black_bg.png"}, {"FaceBook_sharing.png"}, {"Twitter_sharing.png"},
     {"Setting_close.png"},
@@ -109,7 +114,8 @@ constexpr ScreenEntry kScreens[] = {
     {.start_name = "description", .class_name = "Description_screen", .factory = &Description_screen::scene,
      .route = &R::description, .images = kDescriptionImages, .next = kToMenu, .settings_panel = false},
     {.start_name = "levels", .class_name = "level_screen", .factory = &level_screen::scene,
-     .route = &R::level_screen, .images = kLevelImages, .next = kToMenu, .settings_panel = true},
+     .route = &R::level_screen, .images = kLevelImages, .later = kLevelLater, .next = kToMenu,
+     .settings_panel = true},
     {.start_name = "spa", .class_name = "spa_screen_playarea", .factory = &spa_screen_playarea::scene,
      .route = &R::spa, .images = kSpaImages, .next = kToLevels, .settings_panel = true},
     {.start_name = "makeup", .class_name = "Makeup_screen_playarea", .factory = &Makeup_screen_playarea::scene,
@@ -117,7 +123,8 @@ constexpr ScreenEntry kScreens[] = {
     {.start_name = "dressup", .class_name = "Dressup_playarea", .factory = &Dressup_playarea::scene,
      .route = &R::dressup, .images = kDressupImages, .next = kFromDressup, .settings_panel = true},
     {.start_name = "photo", .class_name = "photo_view_playarea", .factory = &photo_view_playarea::scene,
-     .route = &R::photo, .images = kPhotoImages, .next = kToLevels, .settings_panel = true},
+     .route = &R::photo, .images = kPhotoImages, .later = kPhotoLater, .next = kToLevels,
+     .settings_panel = true},
 };
 // clang-format on
 
@@ -171,17 +178,27 @@ const ScreenEntry* entry_of_route(Route route) {
     return nullptr;
 }
 
-/// The screen running now (the last one entered that has an entry).
-const ScreenEntry* g_running = nullptr;
+/// What is wanted now: the running screen (the last one entered that has an entry) with the images it
+/// has said it shows next and those it is done with, and the screens it can lead to.
+struct Plan {
+    const ScreenEntry* running = nullptr;
+    std::vector<Route> next;
+    std::vector<std::string> also, done;
+};
+Plan g_plan;
 
-/// The running screen's images, then `also`, then those of `next`, in the order they are wanted.
-void expect_after(const ScreenEntry& running, std::span<const Route> next,
-                  const std::vector<std::string>& also = {}) {
-    std::vector<std::string> names = screen_images(running);
-    names.insert(names.end(), also.begin(), also.end());
-    for (Route route : next)
+/// The running screen's images (less those it is done with), then `also`, then what the next screens
+/// show when built, in the order they are wanted.
+void expect_planned() {
+    if (!g_plan.running) return;
+    std::vector<std::string> names;
+    for (std::string& name : screen_images(*g_plan.running))
+        if (std::find(g_plan.done.begin(), g_plan.done.end(), name) == g_plan.done.end())
+            names.push_back(std::move(name));
+    names.insert(names.end(), g_plan.also.begin(), g_plan.also.end());
+    for (Route route : g_plan.next)
         if (const ScreenEntry* e = entry_of_route(route)) {
-            std::vector<std::string> more = screen_images(*e);
+            std::vector<std::string> more = screen_first_images(*e);
             names.insert(names.end(), more.begin(), more.end());
         }
     eng::TextureCache::instance().expect(names);
@@ -192,28 +209,48 @@ void expect_after(const ScreenEntry& running, std::span<const Route> next,
 std::vector<std::string> screen_images(const ScreenEntry& entry) {
     std::vector<std::string> names;
     add_files(entry.images, names);
+    add_files(entry.later, names);
     if (entry.settings_panel) add_files(kSettingsImages, names);
     return names;
 }
 
-std::vector<std::string> first_screen_images() { return screen_images(*g_first); }
+std::vector<std::string> screen_first_images(const ScreenEntry& entry) {
+    std::vector<std::string> names;
+    add_files(entry.images, names);
+    if (entry.settings_panel) add_files(kSettingsImages, names);
+    return names;
+}
+
+std::vector<std::string> first_screen_images() { return screen_first_images(*g_first); }
 
 namespace {
 
 void entered(const char* class_name) {
     const ScreenEntry* entry = entry_of_class(class_name);
     if (!entry) return;  // a popup or panel inside a screen
-    g_running = entry;
-    expect_after(*entry, entry->next);
+    g_plan = {.running = entry, .next = {entry->next.begin(), entry->next.end()}, .also = {}, .done = {}};
+    expect_planned();
 }
 
 void expect_next(Route route) {
     // The way on is decided: the images of the other ways can go.
-    if (g_running) expect_after(*g_running, std::span<const Route>(&route, 1));
+    g_plan.next = {route};
+    expect_planned();
 }
 
 void expect_also(const std::vector<std::string>& names) {
-    if (g_running) expect_after(*g_running, g_running->next, names);
+    g_plan.also = names;
+    expect_planned();
+}
+
+void done_with(const std::vector<std::string>& names) {
+    bool more = false;
+    for (const std::string& name : names)
+        if (std::find(g_plan.done.begin(), g_plan.done.end(), name) == g_plan.done.end()) {
+            g_plan.done.push_back(name);
+            more = true;
+        }
+    if (more) expect_planned();
 }
 
 }  // namespace
@@ -221,6 +258,8 @@ void expect_also(const std::vector<std::string>& names) {
 void install_screen_routes() {
     ScreenRoutes& routes = screen_routes();
     for (const ScreenEntry& e : kScreens) routes.*e.route = e.factory;
-    screen_image_planner() = {
-        .entered = &entered, .expect_screen = &expect_next, .expect_images = &expect_also};
+    screen_image_planner() = {.entered = &entered,
+                              .expect_screen = &expect_next,
+                              .expect_images = &expect_also,
+                              .done_with_images = &done_with};
 }

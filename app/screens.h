@@ -24,9 +24,12 @@ struct ScreenEntry {
     const char* class_name;  ///< the class of the screen's layer (the trace's "scene" event)
     ScreenRoutes::Factory factory;
     Route route;
-    /// What the screen shows when it is built and soon after (its animations, its popups): decoded
-    /// before the screen is built. Items the player picks later are decoded when picked.
+    /// What the screen shows when it is built and soon after (its animations): decoded before the
+    /// screen is built. Items the player picks later are decoded when picked.
     std::span<const ImageFiles> images;
+    /// What it shows only after a tap or two (a popup, a second background): decoded once the screen
+    /// runs, not while the screens before it run.
+    std::span<const ImageFiles> later = {};
     /// The screens one tap or the back key leads to, whose images are decoded while this one runs.
     /// Screens reached after a delay (a level tile) are announced with expect_screen().
     std::span<const Route> next;
@@ -44,7 +47,10 @@ void install_screen_routes();
 /// The screen the launch runs first (the loading screen unless set).
 void set_first_screen(const ScreenEntry* entry);
 eng::Scene* first_scene();
-/// Every image file the screen names, numbered families spelled out.
+/// Every image file the screen names (`images`, `later` and the settings panel's), numbered families
+/// spelled out.
 std::vector<std::string> screen_images(const ScreenEntry& entry);
+/// What the screen shows when it is built: the files of `images` and the settings panel's.
+std::vector<std::string> screen_first_images(const ScreenEntry& entry);
 /// The first screen's images (decoded before it is built, see launch_game).
 std::vector<std::string> first_screen_images();

@@ -155,6 +155,7 @@ void photo_view_playarea::change_background() {
     lock_input(kBackgroundLock);
     play("texture_change.mp3");
     bg_change_button->set_scale(kPressedScale);
+    const std::string shown = background->image();
     ++bg_index;
     background->set_image(kit::item_file(kBackgroundImage, bg_index));
 
@@ -166,6 +167,9 @@ void photo_view_playarea::change_background() {
         add_child(bg_particle, kBurstZ);
     }
     if (bg_index >= kBackgroundCount) bg_index = 0;
+    // A background stays only while it is shown or next: the one the view started on (the dress-up's)
+    // never comes back, and a cycle's image is asked for again below when its turn comes round.
+    done_with_images({shown});
     // The next change shows a big image: it is decoded while the player looks at this one.
     expect_images({kit::item_file(kBackgroundImage, bg_index + 1)});
 }

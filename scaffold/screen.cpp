@@ -48,6 +48,10 @@ void expect_images(const std::vector<std::string>& names) {
     if (auto f = screen_image_planner().expect_images) f(names);
 }
 
+void done_with_images(const std::vector<std::string>& names) {
+    if (auto f = screen_image_planner().done_with_images) f(names);
+}
+
 void replace_scene(eng::Scene* scene) {
     if (scene) eng::Director::instance().replace_scene(scene);
 }

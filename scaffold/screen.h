@@ -53,6 +53,7 @@ struct ScreenImagePlanner {
     void (*entered)(const char* class_name) = nullptr;
     void (*expect_screen)(ScreenRoutes::Factory ScreenRoutes::*route) = nullptr;
     void (*expect_images)(const std::vector<std::string>& names) = nullptr;
+    void (*done_with_images)(const std::vector<std::string>& names) = nullptr;
 };
 ScreenImagePlanner& screen_image_planner();
 /// A screen has become the running one: its images and those of the screens it leads to are wanted,
@@ -64,6 +65,9 @@ void expect_screen(ScreenRoutes::Factory ScreenRoutes::*route);
 /// The running screen shows these next (beyond what it shows when built): decoded now; what it showed
 /// before and shows no more can go.
 void expect_images(const std::vector<std::string>& names);
+/// The running screen will not show these images of its own again (a first background it has
+/// moved on from): they go once nothing shows them.
+void done_with_images(const std::vector<std::string>& names);
 
 /// Replaces the running scene at once (takes effect at the next frame) with `scene`.
 void replace_scene(eng::Scene* scene);

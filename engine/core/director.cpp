@@ -198,7 +198,10 @@ void Director::frame(float dt) {
 
     AutoreleasePool::instance().drain();
     // The scene left is gone now: the images only it showed go with it.
-    if (running_ != was_running) TextureCache::instance().trim();
+    if (running_ != was_running) {
+        TextureCache::instance().trim();
+        if (renderer_) renderer_->trim();
+    }
 }
 
 // Images the background decoder has finished reach the renderer in the time a drawn frame leaves, a few

@@ -87,19 +87,27 @@ void remove_abandoned_temporaries(const std::string& path) {
 }  // namespace
 
 bool write_file_atomic(const std::string& path, const std::function<bool(std::FILE*)>& fill, int* error) {
+    PendingFile file(path);
+    return file.write(fill, error) && file.commit(error);
+}
+
+bool PendingFile::write(const std::function<bool(std::FILE*)>& fill, int* error) {
+    abandon();
     int err = 0;
     auto failed = [&](int e) {
         if (error) *error = e;
         return false;
     };
-    std::string tmp;
-    const int fd = create_temporary(path, tmp);
-    if (fd < 0) return failed(errno);
+    const int fd = create_temporary(path_, tmp_);
+    if (fd < 0) {
+        tmp_.clear();
+        return failed(errno);
+    }
     std::FILE* f = ::fdopen(fd, "wb");
     if (!f) {
         err = errno;
         ::close(fd);
-        ::unlink(tmp.c_str());
+        abandon();
         return failed(err);
     }
     bool ok = fill(f);
@@ -107,15 +115,31 @@ bool write_file_atomic(const std::string& path, const std::function<bool(std::FI
     if (ok && std::fflush(f) != 0) ok = false, err = errno;
     if (ok && ::fsync(::fileno(f)) != 0) ok = false, err = errno;
     if (std::fclose(f) != 0 && ok) ok = false, err = errno;
-    if (ok && std::rename(tmp.c_str(), path.c_str()) != 0) ok = false, err = errno;
     if (!ok) {
-        ::unlink(tmp.c_str());
+        abandon();
         return failed(err);
     }
-    sync_folder_of(path);
-    remove_abandoned_temporaries(path);
     if (error) *error = 0;
     return true;
+}
+
+bool PendingFile::commit(int* error) {
+    if (tmp_.empty() || std::rename(tmp_.c_str(), path_.c_str()) != 0) {
+        if (error) *error = tmp_.empty() ? ENOENT : errno;
+        abandon();
+        return false;
+    }
+    tmp_.clear();
+    sync_folder_of(path_);
+    remove_abandoned_temporaries(path_);
+    if (error) *error = 0;
+    return true;
+}
+
+void PendingFile::abandon() {
+    if (tmp_.empty()) return;
+    ::unlink(tmp_.c_str());
+    tmp_.clear();
 }
 
 Files& Files::instance() { return Services::get().files; }

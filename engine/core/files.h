@@ -48,4 +48,24 @@ private:
 bool write_file_atomic(const std::string& path, const std::function<bool(std::FILE*)>& fill,
                        int* error = nullptr);
 
+/// write_file_atomic() in two steps, for a writer that has its content ready before the file may
+/// take its place: write() fills and syncs the temporary, commit() renames it over `path` and syncs
+/// the folder. A file written again first drops its earlier temporary; one never committed leaves
+/// nothing behind (the destructor removes the temporary).
+class PendingFile {
+public:
+    explicit PendingFile(std::string path) : path_(std::move(path)) {}
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+    ~PendingFile() { abandon(); }
+    /// False when `fill` or a step fails (the temporary is gone then), with `error` as above.
+    bool write(const std::function<bool(std::FILE*)>& fill, int* error = nullptr);
+    /// False when nothing was written or the rename fails (`path` left as it was).
+    bool commit(int* error = nullptr);
+    void abandon();
+
+private:
+    std::string path_, tmp_;
+};
+
 }  // namespace eng

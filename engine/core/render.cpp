@@ -22,6 +22,8 @@ void Renderer::end_target_into(Image& out, bool bottom_first) {
     if (bottom_first) flip_rows(out);
 }
 
+void Renderer::end_target_as(Texture& picture) { end_target_into(picture.edit_image(), true); }
+
 Blend blend_from_factors(int src, int dst) {
     constexpr int kOne = 1, kOneMinusSrcAlpha = 771;
     if (dst == kOne) return Blend::additive;

@@ -44,6 +44,12 @@ public:
     /// Ends off-screen drawing into `out`, whose buffer is reused when it has the right size; rows
     /// bottom first when `bottom_first`. The default goes through end_target().
     virtual void end_target_into(Image& out, bool bottom_first);
+    /// Ends off-screen drawing into `picture`: its pixels, rows bottom first, in its own buffer (the
+    /// generation bumped). A renderer that can also makes the drawn surface the picture's texture, so
+    /// that showing it needs no upload. The default reads the pixels with end_target_into().
+    virtual void end_target_as(Texture& picture);
+    /// Lets go of what it keeps for reuse (a spare off-screen surface); a screen was left.
+    virtual void trim() {}
     /// The pixels of the last finished frame (top row first).
     virtual Image read_frame() = 0;
     /// Size of the drawing surface in pixels.

@@ -1,8 +1,10 @@
 // Off-screen pictures and their queued PNG saves. Drawing between begin() and end() goes straight to
-// the renderer's off-screen surface; a save hands the picture, after the frame's drawing, to one
-// worker thread, which copies, encodes and writes it atomically. The main thread neither copies nor
-// encodes; it waits only in wait_for_pending_saves() (the headless driver, by design) and when a
-// picture is drawn again while its previous save is still reading it.
+// the renderer's off-screen surface, which then becomes the picture's texture; a save hands the
+// picture at once to one worker thread, which encodes it from the picture's own pixels into a
+// temporary file while the frame goes on, and renames it into place once the frame is drawn (a
+// picture drawn again in that frame is encoded again). The main thread neither copies nor encodes;
+// it waits only in wait_for_pending_saves() (the headless driver, by design) and when a picture is
+// drawn again while a save is still reading it.
 #include "engine/core/render_target.h"
 
 #include <sys/resource.h>
@@ -36,36 +38,62 @@ Image blank(int w, int h) {
 
 SaveQueue& SaveQueue::instance() { return Services::get().saves; }
 
-void SaveQueue::push(Texture* picture, std::string path, std::string name) {
+void SaveQueue::push(Texture* picture, std::string path, std::string name, bool released) {
     picture->retain();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!kEngineThreads) {
             // No threads: the save takes its time in this frame (the after-draw work).
-            upright_ = picture->image();
-            done_.push_back(write({picture, std::move(path), std::move(name)}, upright_));
+            const bool ok = write_png_atomic(path, picture->image(), RowOrder::bottom_first);
+            done_.push_back({picture, std::move(path), std::move(name), ok});
             Director::instance().post_to_main([] { SaveQueue::instance().report(); });
             return;
         }
-        jobs_.push_back({picture, std::move(path), std::move(name)});
+        jobs_.push_back(
+            {.picture = picture, .path = std::move(path), .name = std::move(name), .released = released});
         if (!worker_.joinable()) worker_ = std::thread([this] { run(); });
     }
     wake_.notify_all();
 }
 
+void SaveQueue::release_all() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Job& j : jobs_) j.released = true;
+        if (busy_) running_.released = true;
+    }
+    wake_.notify_all();
+}
+
 void SaveQueue::wait_idle() {
+    release_all();
     std::unique_lock<std::mutex> lock(mutex_);
     idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
 }
 
-void SaveQueue::wait_for(const Texture* picture) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    idle_.wait(lock, [&] {
-        if (busy_ && reading_ == picture) return false;
-        for (const Job& j : jobs_)
-            if (j.picture == picture) return false;
-        return true;
-    });
+void SaveQueue::begin_change(const Texture* picture) {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        // A save whose frame is drawn has its pixels: they stay until it has read them.
+        idle_.wait(lock, [&] {
+            if (busy_ && reading_ == picture) return false;
+            for (const Job& j : jobs_)
+                if (j.picture == picture && j.released) return false;
+            return true;
+        });
+        changing_ = picture;
+        // Read before its frame is drawn: read again, as a save takes the picture as the frame leaves it.
+        if (busy_ && running_.picture == picture && !running_.released) running_.stale = true;
+    }
+    wake_.notify_all();
+}
+
+void SaveQueue::end_change() {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        changing_ = nullptr;
+    }
+    wake_.notify_all();
 }
 
 void SaveQueue::report() {
@@ -113,31 +141,36 @@ void SaveQueue::run() {
     for (;;) {
         wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
         if (jobs_.empty()) return;  // stopping, and nothing is left to write
-        Job job = std::move(jobs_.front());
+        running_ = std::move(jobs_.front());
         jobs_.pop_front();
         busy_ = true;
-        reading_ = job.picture;
+        PendingFile file(running_.path);
+        bool ok = false;
+        do {
+            wake_.wait(lock, [this] { return changing_ != running_.picture; });
+            running_.stale = false;
+            reading_ = running_.picture;
+            const Texture* picture = running_.picture;
+            lock.unlock();
+            // Encoded from the picture's own pixels (kept bottom row first; the file gets them top
+            // first) and written beside its place while the frame goes on.
+            ok = file.write(
+                [picture](std::FILE* f) { return write_png(f, picture->image(), RowOrder::bottom_first); });
+            lock.lock();
+            reading_ = nullptr;
+            idle_.notify_all();
+            // The file takes its place once the frame that saved the picture is drawn.
+            wake_.wait(lock, [this] { return running_.released || running_.stale || stopping_; });
+        } while (running_.stale);
         lock.unlock();
-        // Only this thread reads the pixels now; end() waits for it before changing them.
-        upright_ = job.picture->image();
+        ok = ok && file.commit();
         lock.lock();
-        reading_ = nullptr;
-        idle_.notify_all();
-        lock.unlock();
-        Result r = write(std::move(job), upright_);
-        lock.lock();
-        done_.push_back(std::move(r));
+        done_.push_back({running_.picture, std::move(running_.path), std::move(running_.name), ok});
         busy_ = false;
         // Window mode: reported at the start of the next frame. Headless: wait_idle() got there first.
         Director::instance().post_to_main([] { SaveQueue::instance().report(); });
         idle_.notify_all();
     }
-}
-
-SaveQueue::Result SaveQueue::write(Job job, Image& upright) {
-    flip_rows(upright);  // the picture is kept bottom row first, files are top first
-    const bool ok = write_png_atomic(job.path, upright);
-    return {job.picture, std::move(job.path), std::move(job.name), ok};
 }
 
 bool RenderTarget::init(int width, int height) {
@@ -172,20 +205,22 @@ void RenderTarget::visit(Node* node) {
 }
 
 void RenderTarget::end() {
-    SaveQueue::instance().wait_for(picture_.get());
-    Image& img = picture_->edit_image();
-    if (!context_) {
+    SaveQueue& saves = SaveQueue::instance();
+    saves.begin_change(picture_.get());
+    if (context_) {
+        context_->flush();
+        context_->renderer()->end_target_as(*picture_);  // into the picture's own buffer and texture
+        context_.reset();
+        const Image& img = picture_->image();
+        if (img.width != width_ || img.height != height_ || img.rgba.size() != size_t(width_) * height_ * 4) {
+            eng::log_error("render target: the renderer gave no picture");
+            picture_->set_image(blank(width_, height_));
+        }
+    } else {
         // No renderer (a test without a platform): the picture stays transparent.
-        img = blank(width_, height_);
-        return;
+        picture_->set_image(blank(width_, height_));
     }
-    context_->flush();
-    context_->renderer()->end_target_into(img, true);  // into the picture's own buffer
-    context_.reset();
-    if (img.width != width_ || img.height != height_ || img.rgba.size() != size_t(width_) * height_ * 4) {
-        eng::log_error("render target: the renderer gave no picture");
-        img = blank(width_, height_);
-    }
+    saves.end_change();
 }
 
 void RenderTarget::save_png(const std::string& file) {
@@ -194,10 +229,16 @@ void RenderTarget::save_png(const std::string& file) {
         eng::log_error("cannot save a picture as \"%s\"", file.c_str());
         return;
     }
+    if (kEngineThreads && !context_) {
+        // Encoded at once while the frame goes on; the file takes its place when the frame is drawn.
+        SaveQueue::instance().push(picture_.get(), path, file, false);
+        Director::instance().after_draw([] { SaveQueue::instance().release_all(); });
+        return;
+    }
     // The texture, not this node, is held: the target may be gone by the time the frame is drawn.
     Ptr<Texture> picture = picture_;
     Director::instance().after_draw(
-        [picture, path, file] { SaveQueue::instance().push(picture.get(), path, file); });
+        [picture, path, file] { SaveQueue::instance().push(picture.get(), path, file, true); });
 }
 
 void wait_for_pending_saves() {

@@ -1,6 +1,6 @@
 // An off-screen picture: begin, visit nodes into it, end. A sprite can show it (flipped vertically, as
-// the picture's rows come top first), and save_png() queues a PNG save that runs after the frame is
-// drawn, encodes on a worker thread and writes atomically into the writable directory.
+// the picture's rows are kept bottom first), and save_png() queues a PNG save: encoded on a worker
+// thread, written atomically into the writable directory, in place once the frame is drawn.
 #pragma once
 
 #include <condition_variable>
@@ -32,8 +32,9 @@ public:
     void visit(Node* node);
     /// The picture as a sprite (child of this node), flipped vertically.
     Sprite* sprite() const { return sprite_; }
-    /// Queues a save of the current picture as `file` in the writable directory; returns at once.
-    /// The trace gets a "file" event when the file is complete.
+    /// Queues a save of the picture as `file` in the writable directory, as the frame leaves it;
+    /// returns at once. The file appears when the frame is drawn; the trace gets a "file" event when
+    /// it is complete.
     void save_png(const std::string& file);
     int pixel_width() const { return width_; }
     int pixel_height() const { return height_; }
@@ -52,11 +53,17 @@ public:
     static SaveQueue& instance();
     SaveQueue() = default;
     ~SaveQueue();
-    /// Main thread: `picture` (retained here, released in report()) is encoded from its own pixels.
-    void push(Texture* picture, std::string path, std::string name);
+    /// Main thread: `picture` (retained here, released in report()) is encoded from its own pixels;
+    /// its file takes its place once `released` (at once, or by release_all()).
+    void push(Texture* picture, std::string path, std::string name, bool released);
+    /// Main thread, when the frame is drawn: every save queued so far may take its place.
+    void release_all();
+    /// Releases everything and waits until it is written (or has failed).
     void wait_idle();
-    /// Main thread, before `picture`'s pixels change: waits while a save still reads them.
-    void wait_for(const Texture* picture);
+    /// Main thread, before `picture`'s pixels change: waits while a save that must keep them still
+    /// reads them; a save not released yet reads them again after end_change().
+    void begin_change(const Texture* picture);
+    void end_change();
     /// Main thread: trace the finished files, log the failures, let the pictures go.
     void report();
     /// Writes what is queued, reports it and ends the worker (Services::reset()).
@@ -64,8 +71,10 @@ public:
 
 private:
     struct Job {
-        Texture* picture;
+        Texture* picture = nullptr;
         std::string path, name;
+        bool released = false;  ///< its frame is drawn: the file may take its place
+        bool stale = false;     ///< the picture changed after it was read, before the release
     };
     struct Result {
         Texture* picture;
@@ -74,16 +83,15 @@ private:
     };
     void run();
     void stop();
-    /// Encodes `upright` (a copy of the job's pixels, bottom row first) and writes it atomically.
-    static Result write(Job job, Image& upright);
 
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
-    Image upright_;  ///< the copy being encoded, its buffer reused from save to save
     std::deque<Job> jobs_;
+    Job running_;  ///< the worker's job while `busy_`
     std::deque<Result> done_;
     bool busy_ = false, stopping_ = false;
     const Texture* reading_ = nullptr;
+    const Texture* changing_ = nullptr;  ///< its pixels are being changed: not to be read now
     std::thread worker_;
 };
 

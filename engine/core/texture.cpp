@@ -80,24 +80,21 @@ bool decode_png_file(const std::string& path, Image& out) {
     return ok && decode_png_memory(bytes.data(), bytes.size(), out);
 }
 
-namespace {
-
-bool write_png_stream(std::FILE* f, const Image& img, RowOrder order) {
+bool write_png(std::FILE* f, const Image& img, RowOrder order) {
     if (img.empty() || img.rgba.size() < size_t(img.width) * img.height * 4) return false;
-    return write_png(f, {.width = img.width, .height = img.height, .rgba = img.rgba.data(), .order = order});
+    const PngPixels pixels{.width = img.width, .height = img.height, .rgba = img.rgba.data(), .order = order};
+    return write_png(f, pixels);
 }
-
-}  // namespace
 
 bool encode_png_file(const std::string& path, const Image& img) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    const bool ok = write_png_stream(f, img, RowOrder::top_first);
+    const bool ok = write_png(f, img, RowOrder::top_first);
     return std::fclose(f) == 0 && ok;
 }
 
 bool write_png_atomic(const std::string& path, const Image& img, RowOrder order) {
-    return write_file_atomic(path, [&img, order](std::FILE* f) { return write_png_stream(f, img, order); });
+    return write_file_atomic(path, [&img, order](std::FILE* f) { return write_png(f, img, order); });
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -30,6 +31,9 @@ struct Image {
 bool decode_png_file(const std::string& path, Image& out);
 /// Decodes PNG bytes in memory (embedded particle textures); bounded in size.
 bool decode_png_memory(const uint8_t* data, size_t size, Image& out);
+/// Writes `img` as PNG into `f` (png_write.h), top row first in the file; false on bad input or a
+/// write error.
+bool write_png(std::FILE* f, const Image& img, RowOrder order);
 /// Writes `img` as a PNG file (not atomic; see write_png_atomic).
 bool encode_png_file(const std::string& path, const Image& img);
 /// Writes `img` as a PNG file atomically (write_file_atomic in files.h), top row first in the file.

@@ -47,6 +47,15 @@ void NullRenderer::end_target_into(Image& out, bool bottom_first) {
     out = solid_image(target_w_, target_h_, target_clear_);  // one colour: the row order does not matter
 }
 
+void NullRenderer::end_target_as(Texture& picture) {
+    if (real_) return real_->end_target_as(picture);
+    Renderer::end_target_as(picture);
+}
+
+void NullRenderer::trim() {
+    if (real_) real_->trim();
+}
+
 Image NullRenderer::read_frame() {
     if (wake()) return real_->read_frame();
     return solid_image(int(std::lround(surface_.width)), int(std::lround(surface_.height)),

@@ -28,6 +28,8 @@ public:
     void begin_target(int width, int height, Color4B clear) override;
     Image end_target() override;
     void end_target_into(Image& out, bool bottom_first) override;
+    void end_target_as(Texture& picture) override;
+    void trim() override;
     Image read_frame() override;
     Size surface_size() const override;
 

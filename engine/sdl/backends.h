@@ -41,6 +41,8 @@ public:
     void begin_target(int width, int height, Color4B clear) override;
     Image end_target() override;
     void end_target_into(Image& out, bool bottom_first) override;
+    void end_target_as(Texture& picture) override;
+    void trim() override;
     Image read_frame() override;
     Size surface_size() const override { return {float(frame_w_), float(frame_h_)}; }
 
@@ -56,6 +58,9 @@ private:
         Affine to_pixels;
         float height = 0;
         bool window = false;  ///< `texture` is null: the window itself
+        /// World y up stays up in the texture's rows (off-screen pictures, kept bottom row first);
+        /// otherwise y is turned to SDL's y down.
+        bool rows_bottom_first = false;
     };
     void use(const Surface& s, Color4B* clear);
     void warm_up();
@@ -66,6 +71,11 @@ private:
 
     bool flush_each_frame_ = false;
     void* gl_finish_ = nullptr;  ///< the GL driver's glFinish, looked up on first use
+    /// SDL's desktop GL renderer: targets are read with the driver's glReadPixels straight into the
+    /// caller's buffer (SDL's own read goes through a buffer of its own and a copy).
+    bool desktop_gl_ = false;
+    void* gl_read_pixels_ = nullptr;
+    void* gl_pixel_store_ = nullptr;
 
     SDL_Renderer* r_;
     bool software_ = false;

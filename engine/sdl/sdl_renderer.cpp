@@ -58,6 +58,7 @@ SdlRenderer::SdlRenderer(SDL_Renderer* r, int frame_width, int frame_height, boo
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(r_, &info);
     software_ = info.name && std::string(info.name) == "software";
+    desktop_gl_ = info.name && std::string(info.name) == "opengl";
     premultiplied_ = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
                                                 SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
                                                 SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
@@ -84,9 +85,24 @@ SdlRenderer::~SdlRenderer() {
 
 void SdlRenderer::forget(Texture* t) {
     if (!drop(uploaded_, t)) return;
-    SDL_DestroyTexture(static_cast<SDL_Texture*>(t->backend));
+    auto* tex = static_cast<SDL_Texture*>(t->backend);
     t->backend = nullptr;
     t->uploaded_by = nullptr;
+    int access = 0, w = 0, h = 0;
+    if (!target_ && SDL_QueryTexture(tex, nullptr, &access, &w, &h) == 0 &&
+        access == SDL_TEXTUREACCESS_TARGET) {
+        // A picture's surface, handed over by end_target_as(): the next picture is drawn into it.
+        target_ = tex;
+        target_w_ = w;
+        target_h_ = h;
+        return;
+    }
+    SDL_DestroyTexture(tex);
+}
+
+void SdlRenderer::trim() {
+    if (target_) SDL_DestroyTexture(std::exchange(target_, nullptr));
+    target_w_ = target_h_ = 0;
 }
 
 // The GL driver compiles the shaders of a drawing state (a blend mode, with or without a texture) the
@@ -152,7 +168,11 @@ void SdlRenderer::begin_target(int width, int height, Color4B clear) {
             SDL_SetTextureBlendMode(target_, SDL_BLENDMODE_NONE);
     }
     saved_ = current_;
-    use(Surface{target_, Affine::identity(), float(height)}, &clear);
+    use(Surface{.texture = target_,
+                .to_pixels = Affine::identity(),
+                .height = float(height),
+                .rows_bottom_first = true},
+        &clear);
 }
 
 Image SdlRenderer::end_target() {
@@ -162,9 +182,31 @@ Image SdlRenderer::end_target() {
 }
 
 void SdlRenderer::end_target_into(Image& out, bool bottom_first) {
+    // The picture was drawn with its rows bottom first (begin_target).
     if (!target_ || !read(target_, target_w_, target_h_, out)) out = Image{};
     use(saved_, nullptr);
-    if (bottom_first) flip_rows(out);
+    if (!bottom_first) flip_rows(out);
+}
+
+void SdlRenderer::end_target_as(Texture& picture) {
+    Image& img = picture.edit_image();
+    const bool ok = target_ && read(target_, target_w_, target_h_, img);
+    use(saved_, nullptr);
+    if (!ok) {
+        img = Image{};
+        return;
+    }
+    // The drawn surface becomes the picture's texture: showing the picture needs no upload, and the
+    // pixels live once in the driver rather than twice. Its earlier texture goes (or is the next
+    // picture's surface).
+    SDL_Texture* drawn = std::exchange(target_, nullptr);
+    target_w_ = target_h_ = 0;
+    if (picture.uploaded_by) picture.uploaded_by->forget(&picture);
+    SDL_SetTextureScaleMode(drawn, SDL_ScaleModeLinear);
+    picture.backend = drawn;
+    picture.backend_generation = picture.generation();
+    picture.uploaded_by = this;
+    uploaded_.push_back(&picture);
 }
 
 Image SdlRenderer::read_frame() {
@@ -179,7 +221,25 @@ bool SdlRenderer::read(SDL_Texture* from, int w, int h, Image& out) {
     out.width = w;
     out.height = h;
     out.rgba.resize(size_t(w) * h * 4);
-    const bool ok = SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) == 0;
+    bool ok = false;
+    if (from && desktop_gl_ && !gl_read_pixels_) {
+        gl_read_pixels_ = SDL_GL_GetProcAddress("glReadPixels");
+        gl_pixel_store_ = SDL_GL_GetProcAddress("glPixelStorei");
+    }
+    if (from && desktop_gl_ && gl_read_pixels_ && gl_pixel_store_) {
+        // The target's framebuffer is bound; SDL's queued drawing is run first (setting the target that
+        // is set already does not). Its rows come as SDL's own read gives them.
+        using PixelStore = void(APIENTRY*)(GLenum, GLint);
+        using ReadPixels = void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
+        SDL_RenderFlush(r_);
+        const auto store = reinterpret_cast<PixelStore>(gl_pixel_store_);
+        store(GL_PACK_ALIGNMENT, 4);
+        store(GL_PACK_ROW_LENGTH, 0);  // SDL's read leaves its own row length behind
+        reinterpret_cast<ReadPixels>(gl_read_pixels_)(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+        ok = true;
+    } else {
+        ok = SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) == 0;
+    }
     if (!ok) {
         eng::log_error("cannot read the picture back: %s", SDL_GetError());
         out = Image{};
@@ -262,7 +322,8 @@ void SdlRenderer::draw_triangles(Texture* texture, Blend blend, const Vertex* ve
     count -= count % 3;
     auto convert = [&](const Vertex& v) {
         const Vec2 p = m.apply(Vec2{v.x, v.y});
-        return SDL_Vertex{{p.x, h - p.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
+        return SDL_Vertex{
+            {p.x, current_.rows_bottom_first ? p.y : h - p.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
     };
     if (software_) {
         for (int i = 0; i < count; i += 3)

@@ -1,5 +1,6 @@
 // The one atomic write that the store and the picture save go through: a reader sees the old file or
 // the whole new one, writers never share a temporary file, and a failed write leaves nothing behind.
+// The picture save takes it in two steps (PendingFile).
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -71,6 +72,32 @@ TEST(AtomicWrite, AFailedWriteKeepsThePreviousFile) {
     EXPECT_EQ(error, ENOENT);
     ASSERT_TRUE(put(path, "new"));
     EXPECT_EQ(headless::read_file(path), "new");
+}
+
+// The two-step write (the picture save writes while its frame is drawn, and renames after): nothing
+// shows under the name before commit(), a second write replaces the first temporary, and a write
+// never committed leaves the old file and no temporary.
+TEST(AtomicWrite, APendingFileTakesItsPlaceOnlyWhenCommitted) {
+    headless::TempDir dir;
+    const std::string path = dir.file("pic.png");
+    ASSERT_TRUE(put(path, "old"));
+    auto text = [](const char* t) { return [t](std::FILE* f) { return std::fputs(t, f) >= 0; }; };
+    {
+        eng::PendingFile file(path);
+        ASSERT_TRUE(file.write(text("first")));
+        ASSERT_TRUE(file.write(text("second")));
+        EXPECT_EQ(folder(dir).size(), 2u) << "one temporary beside the old file";
+        EXPECT_EQ(headless::read_file(path), "old");
+        ASSERT_TRUE(file.commit());
+        EXPECT_FALSE(file.commit()) << "nothing left to commit";
+    }
+    EXPECT_EQ(headless::read_file(path), "second");
+    {
+        eng::PendingFile file(path);
+        ASSERT_TRUE(file.write(text("never")));
+    }
+    EXPECT_EQ(headless::read_file(path), "second");
+    EXPECT_EQ(folder(dir), std::vector<std::string>{"pic.png"});
 }
 
 }  // namespace

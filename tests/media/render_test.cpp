@@ -293,6 +293,28 @@ TEST_F(Drawing, RedrawingAPictureBeingSavedKeepsEachSaveWhole) {
     }
 }
 
+// The save starts encoding at once, but the file is the picture as the frame leaves it: drawn again
+// after save_png() in the same frame, the later drawing is what is saved.
+TEST_F(Drawing, APictureDrawnAgainInTheFrameThatSavedItIsSavedAsTheFrameLeavesIt) {
+    eng::Ptr<eng::RenderTarget> target = eng::make<eng::RenderTarget>(512, 512);
+    auto draw = [&](eng::Color4B c) {
+        auto* fill = eng::make<eng::LayerColor>(c, eng::Size{512, 512});
+        target->begin();
+        target->visit(fill);
+        target->end();
+    };
+    draw(kGreen);
+    target->save_png("pic.png");
+    draw(kRed);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("pic.png"))) << "in place only once the frame is drawn";
+    eng::Director::instance().frame(1.0f / 60);
+    eng::wait_for_pending_saves();
+    eng::Image saved;
+    ASSERT_TRUE(eng::decode_png_file(dir.file("pic.png"), saved));
+    EXPECT_TRUE(near(pixel(saved, 0, 0), kRed) && near(pixel(saved, 511, 511), kRed))
+        << pixel(saved, 0, 0) << " " << pixel(saved, 511, 511);
+}
+
 TEST_F(Drawing, FailedPictureSaveIsLoggedNotReportedAsWritten) {
     std::filesystem::create_directory(dir.file("pic.png"));  // a folder where the file should go
     TraceCapture trace;
