@@ -32,6 +32,9 @@ constexpr int kMinBandRows = 48;
 constexpr int kLevel = 1;
 /// Rows filtered at once before they are handed to deflate.
 constexpr int kRowsPerChunk = 8;
+/// zlib counts bytes in 32 bits: a band holds at most this much, a chunk of rows far less.
+constexpr uint64_t kMaxBandBytes = 1ull << 30;
+constexpr int kMaxWidth = 1 << 24;
 constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 /// A zlib header for a 32 KiB window and the fastest level (its check bits make it a multiple of 31).
 constexpr std::array<uint8_t, 2> kZlibHeader = {0x78, 0x01};
@@ -193,13 +196,13 @@ void encode_band(const Rows& rows, Band& band) {
             out[0] = kFilters[best];
         }
         const size_t size = line * size_t(n);
-        band.adler = uint32_t(adler32(band.adler, chunk.data(), uInt(size)));
+        band.adler = uint32_t(adler32_z(band.adler, chunk.data(), size));
         const int flush = y < end ? Z_NO_FLUSH : band.last ? Z_FINISH : Z_SYNC_FLUSH;
         ok = deflate_into(z, band, chunk.data(), size, flush);
     }
     band.out.resize(band.out.size() - z.avail_out);
     deflateEnd(&z);
-    band.crc = uint32_t(crc32(0, band.out.data(), uInt(band.out.size())));
+    band.crc = uint32_t(crc32_z(0, band.out.data(), band.out.size()));
     band.ok = ok;
 }
 
@@ -257,11 +260,12 @@ private:
     size_t count_ = 0, next_ = 0, unfinished_ = 0;
 };
 
-/// The number of bands (one thread each) for an image of `height` rows.
-int band_count(int height, int threads) {
-    if (!kEngineThreads) return 1;
+/// The number of bands for an image of `height` rows of `line` bytes once filtered.
+int band_count(int height, size_t line, int threads) {
+    if (!kEngineThreads) threads = 1;
     if (threads <= 0) threads = std::clamp(height / kMinBandRows, 1, kMaxThreads);
-    return std::min(threads, height);
+    const uint64_t needed = (uint64_t(height) * line + kMaxBandBytes - 1) / kMaxBandBytes;
+    return int(std::min<uint64_t>(std::max<uint64_t>(uint64_t(threads), needed), uint64_t(height)));
 }
 
 void put_u32(uint8_t* p, uint32_t v) {
@@ -318,12 +322,13 @@ void put_chunk(Sink& sink, const char* type, const uint8_t* body, size_t body_si
 bool valid(const PngPixels& p) {
     // The filtered image must fit in memory (a 32-bit build's size_t is the bound there).
     const uint64_t line = uint64_t(std::max(p.width, 0)) * 4 + 1;
-    return p.rgba && p.width > 0 && p.height > 0 && uint64_t(p.height) <= (SIZE_MAX / 2) / line;
+    return p.rgba && p.width > 0 && p.height > 0 && p.width <= kMaxWidth &&
+           uint64_t(p.height) <= (SIZE_MAX / 2) / line;
 }
 
 bool encode(const PngPixels& p, Sink& sink, int threads) {
     const Rows rows{.rgba = p.rgba, .bytes = size_t(p.width) * 4, .height = p.height, .order = p.order};
-    const int count = band_count(p.height, threads);
+    const int count = band_count(p.height, rows.bytes + 1, threads);
     std::vector<Band> bands(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         Band& b = bands[size_t(i)];
@@ -331,8 +336,8 @@ bool encode(const PngPixels& p, Sink& sink, int threads) {
         b.rows = int(int64_t(p.height) * (i + 1) / count) - b.first;
         b.last = i == count - 1;
     }
-    if (bands.size() == 1)
-        encode_band(rows, bands[0]);
+    if (!kEngineThreads || bands.size() == 1)
+        for (Band& b : bands) encode_band(rows, b);
     else
         Helpers::instance().run(bands.size(), [&](size_t i) { encode_band(rows, bands[i]); });
     if (!std::all_of(bands.begin(), bands.end(), [](const Band& b) { return b.ok; })) return false;

@@ -93,7 +93,7 @@ TEST(PngWrite, RefusesBadInput) {
         {"no buffer", {.width = 2, .height = 2, .rgba = nullptr}},
         {"no width", {.width = 0, .height = 2, .rgba = pixels.data()}},
         {"negative height", {.width = 2, .height = -3, .rgba = pixels.data()}},
-        {"more than memory holds", {.width = INT_MAX, .height = INT_MAX, .rgba = pixels.data()}},
+        {"rows too long", {.width = INT_MAX, .height = 1, .rgba = pixels.data()}},
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.what);
