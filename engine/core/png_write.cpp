@@ -23,10 +23,13 @@ namespace eng {
 
 namespace {
 
+/// Threads at once, the caller's included.
 constexpr int kMaxThreads = 8;
-/// Rows a band has at least when the number of threads is chosen from the size: below that, starting
-/// a thread costs more than it saves.
-constexpr int kMinBandRows = 48;
+/// Bands when their number is chosen from the size: twice the threads, so that whoever finishes
+/// first takes another (the rows of a picture differ in cost), each of at least kMinBandRows rows
+/// (below that, waking a thread costs more than it saves).
+constexpr int kMaxBands = 2 * kMaxThreads;
+constexpr int kMinBandRows = 32;
 /// Level 1 (the fastest search) with the default strategy: on filtered photos it gives about what
 /// libpng's fast setting gives (level 3, no filter).
 constexpr int kLevel = 1;
@@ -263,7 +266,7 @@ private:
 /// The number of bands for an image of `height` rows of `line` bytes once filtered.
 int band_count(int height, size_t line, int threads) {
     if (!kEngineThreads) threads = 1;
-    if (threads <= 0) threads = std::clamp(height / kMinBandRows, 1, kMaxThreads);
+    if (threads <= 0) threads = std::clamp(height / kMinBandRows, 1, kMaxBands);
     const uint64_t needed = (uint64_t(height) * line + kMaxBandBytes - 1) / kMaxBandBytes;
     return int(std::min<uint64_t>(std::max<uint64_t>(uint64_t(threads), needed), uint64_t(height)));
 }

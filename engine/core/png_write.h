@@ -20,10 +20,10 @@ struct PngPixels {
     RowOrder order = RowOrder::top_first;
 };
 
-/// Encodes `pixels` as PNG bytes into `out` (replaced). `threads` 0 picks the number from the size
-/// (always 1 where the engine has no threads); more than the rows gives one band a row. False, and
-/// `out` empty, on bad input: a null buffer, a side of 0 or less, rows longer than 16 million pixels,
-/// or more pixels than memory can hold.
+/// Encodes `pixels` as PNG bytes into `out` (replaced). `threads`: the number of bands, each encoded
+/// on one of at most 8 threads; 0 picks it from the size (always 1 where the engine has no threads);
+/// more than the rows gives one band a row. False, and `out` empty, on bad input: a null buffer, a
+/// side of 0 or less, rows longer than 16 million pixels, or more pixels than memory can hold.
 bool encode_png(const PngPixels& pixels, std::vector<uint8_t>& out, int threads = 0);
 /// Writes `pixels` as PNG to `f`; false on bad input (as encode_png) or when a write fails.
 bool write_png(std::FILE* f, const PngPixels& pixels, int threads = 0);
