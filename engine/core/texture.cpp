@@ -1,5 +1,5 @@
-// PNG decode / encode with libpng and the shared image cache. Decoding is bounded so a hostile file
-// cannot make us allocate without limit.
+// PNG decode with libpng, encode with our own writer (png_write.h), and the shared image cache.
+// Decoding is bounded so a hostile file cannot make us allocate without limit.
 #include "engine/core/texture.h"
 
 #include <png.h>
@@ -82,20 +82,8 @@ bool decode_png_file(const std::string& path, Image& out) {
 
 bool write_png(std::FILE* f, const Image& img, RowOrder order) {
     if (img.empty() || img.rgba.size() < size_t(img.width) * img.height * 4) return false;
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = png_uint_32(img.width);
-    png.height = png_uint_32(img.height);
-    png.format = PNG_FORMAT_RGBA;
-    // Speed over size: a saved photo (768 x 1024) encodes in a third of the time for a quarter more
-    // bytes, and the headless driver waits for it in the frame that takes the photo.
-    png.flags = PNG_IMAGE_FLAG_FAST;
-    // A negative stride walks the buffer from its last row up.
-    const png_int_32 stride = png_int_32(img.width) * 4 * (order == RowOrder::bottom_first ? -1 : 1);
-    const bool ok = png_image_write_to_stdio(&png, f, 0, img.rgba.data(), stride, nullptr) != 0;
-    png_image_free(&png);
-    return ok;
+    const PngPixels pixels{.width = img.width, .height = img.height, .rgba = img.rgba.data(), .order = order};
+    return write_png(f, pixels);
 }
 
 bool encode_png_file(const std::string& path, const Image& img) {

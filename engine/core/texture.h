@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/names.h"
+#include "engine/core/png_write.h"
 #include "engine/core/ref.h"
 
 namespace eng {
@@ -30,10 +31,8 @@ struct Image {
 bool decode_png_file(const std::string& path, Image& out);
 /// Decodes PNG bytes in memory (embedded particle textures); bounded in size.
 bool decode_png_memory(const uint8_t* data, size_t size, Image& out);
-/// How the rows of an image to be written lie in its buffer: as Image keeps them, or bottom row first
-/// (a render target's picture), so that a writer needs no flipped copy.
-enum class RowOrder { top_first, bottom_first };
-/// Writes `img` as PNG into `f`, top row first in the file; false on bad input or a write error.
+/// Writes `img` as PNG into `f` (png_write.h), top row first in the file; false on bad input or a
+/// write error.
 bool write_png(std::FILE* f, const Image& img, RowOrder order);
 /// Writes `img` as a PNG file (not atomic; see write_png_atomic).
 bool encode_png_file(const std::string& path, const Image& img);

@@ -250,6 +250,18 @@ async function play() {
     for (let i = 0; i < 100 && !fs.existsSync(file); i++) await sleep(100);
     const png = fs.existsSync(file) ? fs.readFileSync(file) : Buffer.alloc(0);
     check(png.length > 1000 && png.subarray(1, 4).toString() === "PNG", `sharing offers Image_Save.png as a download (${png.length} bytes)`);
+    // The browser itself decodes the file the game wrote, to the size its header gives.
+    const header = png.length > 24 ? `${png.readUInt32BE(16)} x ${png.readUInt32BE(20)}` : "no header";
+    const decoded = await s.page.evaluate(async (base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      try {
+        const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+        return `${bitmap.width} x ${bitmap.height}`;
+      } catch (e) {
+        return `not decoded (${e})`;
+      }
+    }, png.toString("base64"));
+    check(decoded === header, `the browser decodes the saved picture (${decoded}, its header says ${header})`);
     await back(s);
     await toLevel(s, 3);
     await shown(s.page, "camera_button");
