@@ -196,7 +196,12 @@ void Director::frame(float dt) {
         if (renderer_ && (draw_every_frame_ || draw_requested_)) {
             draw_requested_ = false;
             draw();
-            upload_ahead();
+            // A screen built in this frame is shown in the next: what its first frame draws is uploaded
+            // now, in the one frame that builds it, rather than over the steady frames before.
+            if (next_ && requested_in_ == frame_)
+                upload_next();
+            else
+                upload_ahead();
             // A state takes up to about 8 ms: none waits before the first frame is shown.
             if (drawn_) warm_ahead(started);
             drawn_ = true;
@@ -237,13 +242,16 @@ void Director::warm_ahead(std::chrono::steady_clock::time_point frame_start) {
 
 namespace {
 
-/// Notes the drawing states of what is drawn into it, and draws nothing.
+/// Notes the drawing states of what is drawn into it, and draws nothing; with `upload_to` set, each
+/// image drawn is uploaded there.
 class StateRecorder final : public Renderer {
 public:
     DrawStates states = 0;
+    Renderer* upload_to = nullptr;
     void begin_frame(const Affine&, Color4B) override {}
     void draw_triangles(Texture* texture, Blend blend, const Vertex*, int) override {
         states |= draw_state(texture != nullptr, blend);
+        if (texture && upload_to) upload_to->prepare(texture);
     }
     void end_frame() override {}
     void begin_target(int, int, Color4B) override {}
@@ -253,6 +261,14 @@ public:
 };
 
 }  // namespace
+
+void Director::upload_next() {
+    StateRecorder recorder;
+    recorder.upload_to = renderer_;
+    RenderContext context(&recorder);
+    next_->visit(context, Affine::identity());
+    context.flush();
+}
 
 void Director::warm_up_first_frame() {
     if (!renderer_) return;

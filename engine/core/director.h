@@ -125,6 +125,8 @@ private:
     void draw();
     void run_posted();
     void upload_ahead();
+    /// Uploads the images the pending scene draws (it was built in this frame).
+    void upload_next();
     void warm_ahead(std::chrono::steady_clock::time_point frame_start);
 
     RenderView* view_ = nullptr;

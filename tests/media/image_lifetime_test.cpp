@@ -107,4 +107,30 @@ TEST_F(ImageLifetime, DecodingAheadStepsInSlices) {
     EXPECT_FALSE(towel->has_pixels());
 }
 
+// A screen is built in one frame and shown in the next: the frame that builds it uploads what it
+// draws, so the frame that switches to it creates no textures.
+TEST_F(ImageLifetime, TheFrameThatBuildsAScreenUploadsWhatItDraws) {
+    eng::Director& director = eng::Director::instance();
+    director.set_draw_every_frame(true);
+    eng::Scene* next = nullptr;
+    eng::Texture* shown = nullptr;
+    scene->schedule_named(
+        "build",
+        [&](float) {
+            next = eng::make<eng::Scene>();
+            eng::Sprite* sprite = eng::make<eng::Sprite>(std::string("Towel.png"));
+            ASSERT_TRUE(sprite);
+            shown = sprite->texture();
+            next->add_child(sprite);
+            director.replace_scene(next);
+        },
+        0, 0);
+    director.frame(1.0f / 60);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(director.running_scene(), scene) << "shown in the next frame";
+    EXPECT_NE(shown->backend, nullptr) << "uploaded in the frame that built it";
+    director.frame(1.0f / 60);
+    EXPECT_EQ(director.running_scene(), next);
+}
+
 }  // namespace
