@@ -9,13 +9,9 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <mutex>
-#include <thread>
 
 #include "engine/core/threads.h"
 
@@ -209,60 +205,6 @@ void encode_band(const Rows& rows, Band& band) {
     band.ok = ok;
 }
 
-/// The threads that encode bands beside the caller: started by the first picture that needs them
-/// and kept, waiting, for the next (starting seven threads cost the caller 50 us each on a loaded
-/// machine, a fifth of a photo's time). Bands are taken in turn by whoever is free, the caller too,
-/// so a helper that is slow to wake delays nothing. Never destroyed: a save can still be written
-/// while the program exits (the save queue's last job), and the waiting threads end with the process.
-class Helpers {
-public:
-    static Helpers& instance() {
-        static Helpers* helpers = new Helpers;
-        return *helpers;
-    }
-    /// Calls work(i) for every i below `count` and returns when all are done.
-    void run(size_t count, const std::function<void(size_t)>& work) {
-        std::lock_guard<std::mutex> one_at_a_time(running_);
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (threads_.size() + 1 < std::min<size_t>(count, kMaxThreads))
-            threads_.emplace_back([this] { serve(); });
-        work_ = &work;
-        count_ = count;
-        next_ = 0;
-        unfinished_ = count;
-        wake_.notify_all();
-        take(lock);
-        done_.wait(lock, [this] { return unfinished_ == 0; });
-        work_ = nullptr;
-    }
-
-private:
-    void serve() {
-        std::unique_lock<std::mutex> lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [this] { return work_ && next_ < count_; });
-            take(lock);
-        }
-    }
-    /// Runs jobs until none is left to take; `lock` is held on entry and exit, not while working.
-    void take(std::unique_lock<std::mutex>& lock) {
-        while (work_ && next_ < count_) {
-            const size_t i = next_++;
-            const std::function<void(size_t)>& work = *work_;
-            lock.unlock();
-            work(i);
-            lock.lock();
-            if (--unfinished_ == 0) done_.notify_all();
-        }
-    }
-    std::mutex running_;  ///< one picture at a time
-    std::mutex mutex_;
-    std::condition_variable wake_, done_;
-    std::vector<std::thread> threads_;
-    const std::function<void(size_t)>* work_ = nullptr;
-    size_t count_ = 0, next_ = 0, unfinished_ = 0;
-};
-
 /// The number of bands for an image of `height` rows of `line` bytes once filtered.
 int band_count(int height, size_t line, int threads) {
     if (!kEngineThreads) threads = 1;
@@ -339,10 +281,7 @@ bool encode(const PngPixels& p, Sink& sink, int threads) {
         b.rows = int(int64_t(p.height) * (i + 1) / count) - b.first;
         b.last = i == count - 1;
     }
-    if (!kEngineThreads || bands.size() == 1)
-        for (Band& b : bands) encode_band(rows, b);
-    else
-        Helpers::instance().run(bands.size(), [&](size_t i) { encode_band(rows, bands[i]); });
+    parallel_for(bands.size(), kMaxThreads, [&](size_t i) { encode_band(rows, bands[i]); });
     if (!std::all_of(bands.begin(), bands.end(), [](const Band& b) { return b.ok; })) return false;
 
     uLong adler = bands[0].adler;

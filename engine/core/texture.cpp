@@ -9,7 +9,6 @@
 #endif
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -24,6 +23,7 @@
 #include "engine/core/log.h"
 #include "engine/core/render.h"
 #include "engine/core/services.h"
+#include "engine/core/threads.h"
 
 namespace eng {
 
@@ -274,17 +274,8 @@ void TextureCache::decode_now(const std::vector<std::string>& names, int threads
         if (std::string path = Files::instance().resource_path(name); !path.empty())
             jobs.push_back({.name = name, .path = std::move(path), .img = {}, .ok = false});
     }
-    std::atomic<size_t> next{0};
-    auto work = [&jobs, &next] {
-        for (size_t i = next++; i < jobs.size(); i = next++)
-            jobs[i].ok = decode_png_file(jobs[i].path, jobs[i].img);
-    };
-    std::vector<std::thread> helpers;
-    const size_t extra =
-        std::min(jobs.size(), size_t(std::max(1, threads))) - std::min<size_t>(jobs.size(), 1);
-    for (size_t i = 0; i < extra; ++i) helpers.emplace_back(work);
-    work();
-    for (std::thread& t : helpers) t.join();
+    parallel_for(jobs.size(), threads,
+                 [&jobs](size_t i) { jobs[i].ok = decode_png_file(jobs[i].path, jobs[i].img); });
     for (Job& job : jobs)
         if (job.ok) keep(std::move(job.name), std::move(job.img));
 }
