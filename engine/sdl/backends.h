@@ -77,12 +77,19 @@ private:
     bool flush_each_frame_ = false;
     DrawStates warm_ = 0;               ///< drawing states drawn at least once (warm_up, real drawing)
     SDL_Texture* warm_with_ = nullptr;  ///< a white 2 x 2 texture for warming, kept while any state is cold
-    void* gl_finish_ = nullptr;         ///< the GL driver's glFinish, looked up on first use
+    /// The GL driver's own functions that SDL does not wrap, looked up once per renderer (a driver
+    /// opened again after SDL_Quit may sit at another address); null where there is no GL context.
+    struct GlCalls {
+        bool looked_up = false;
+        void* finish = nullptr;
+        void* read_pixels = nullptr;
+        void* pixel_store = nullptr;
+    };
+    const GlCalls& gl();
+    GlCalls gl_;
     /// SDL's desktop GL renderer: targets are read with the driver's glReadPixels straight into the
     /// caller's buffer (SDL's own read goes through a buffer of its own and a copy).
     bool desktop_gl_ = false;
-    void* gl_read_pixels_ = nullptr;
-    void* gl_pixel_store_ = nullptr;
 
     SDL_Renderer* r_;
     bool software_ = false;

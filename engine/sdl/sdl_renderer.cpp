@@ -152,13 +152,21 @@ void SdlRenderer::draw_state_once(int state, SDL_Color colour) {
     warm_ |= DrawStates(1u << state);
 }
 
+const SdlRenderer::GlCalls& SdlRenderer::gl() {
+    if (!gl_.looked_up && SDL_GL_GetCurrentWindow()) {  // no GL context: the software renderer
+        gl_.looked_up = true;
+        gl_.finish = SDL_GL_GetProcAddress("glFinish");
+        gl_.read_pixels = SDL_GL_GetProcAddress("glReadPixels");
+        gl_.pixel_store = SDL_GL_GetProcAddress("glPixelStorei");
+    }
+    return gl_;
+}
+
 void SdlRenderer::finish() {
     using GlFinish = void(APIENTRY*)(void);
     SDL_RenderFlush(r_);
-    if (!SDL_GL_GetCurrentWindow()) return;  // no GL context: the software renderer drew at once
-    // Looked up per renderer: a driver opened again after SDL_Quit may sit at another address.
-    if (!gl_finish_) gl_finish_ = SDL_GL_GetProcAddress("glFinish");
-    if (gl_finish_) reinterpret_cast<GlFinish>(gl_finish_)();
+    // Without a GL context the software renderer drew at once.
+    if (void* f = gl().finish) reinterpret_cast<GlFinish>(f)();
 }
 
 void SdlRenderer::use(const Surface& s, Color4B* clear) {
@@ -215,13 +223,8 @@ void SdlRenderer::end_target_into(Image& out, bool bottom_first) {
 }
 
 void SdlRenderer::end_target_as(Texture& picture) {
-    Image& img = picture.edit_image();
-    const bool ok = target_ && read(target_, target_w_, target_h_, img);
-    use(saved_, nullptr);
-    if (!ok) {
-        img = Image{};
-        return;
-    }
+    end_target_into(picture.edit_image(), true);
+    if (picture.image().empty()) return;
     // The drawn surface becomes the picture's texture: showing the picture needs no upload, and the
     // pixels live once in the driver rather than twice. Its earlier texture goes (or is the next
     // picture's surface).
@@ -248,20 +251,16 @@ bool SdlRenderer::read(SDL_Texture* from, int w, int h, Image& out) {
     out.height = h;
     out.rgba.resize(size_t(w) * h * 4);
     bool ok = false;
-    if (from && desktop_gl_ && !gl_read_pixels_) {
-        gl_read_pixels_ = SDL_GL_GetProcAddress("glReadPixels");
-        gl_pixel_store_ = SDL_GL_GetProcAddress("glPixelStorei");
-    }
-    if (from && desktop_gl_ && gl_read_pixels_ && gl_pixel_store_) {
+    if (from && desktop_gl_ && gl().read_pixels && gl_.pixel_store) {
         // The target's framebuffer is bound; SDL's queued drawing is run first (setting the target that
         // is set already does not). Its rows come as SDL's own read gives them.
         using PixelStore = void(APIENTRY*)(GLenum, GLint);
         using ReadPixels = void(APIENTRY*)(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*);
         SDL_RenderFlush(r_);
-        const auto store = reinterpret_cast<PixelStore>(gl_pixel_store_);
+        const auto store = reinterpret_cast<PixelStore>(gl_.pixel_store);
         store(GL_PACK_ALIGNMENT, 4);
         store(GL_PACK_ROW_LENGTH, 0);  // SDL's read leaves its own row length behind
-        reinterpret_cast<ReadPixels>(gl_read_pixels_)(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+        reinterpret_cast<ReadPixels>(gl_.read_pixels)(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
         ok = true;
     } else {
         ok = SDL_RenderReadPixels(r_, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(), w * 4) == 0;
