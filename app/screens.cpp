@@ -206,18 +206,16 @@ void expect_planned() {
 
 }  // namespace
 
-std::vector<std::string> screen_images(const ScreenEntry& entry) {
-    std::vector<std::string> names;
-    add_files(entry.images, names);
-    add_files(entry.later, names);
-    if (entry.settings_panel) add_files(kSettingsImages, names);
-    return names;
-}
-
 std::vector<std::string> screen_first_images(const ScreenEntry& entry) {
     std::vector<std::string> names;
     add_files(entry.images, names);
     if (entry.settings_panel) add_files(kSettingsImages, names);
+    return names;
+}
+
+std::vector<std::string> screen_images(const ScreenEntry& entry) {
+    std::vector<std::string> names = screen_first_images(entry);
+    add_files(entry.later, names);
     return names;
 }
 

@@ -260,25 +260,25 @@ public:
     Size surface_size() const override { return {}; }
 };
 
-}  // namespace
-
-void Director::upload_next() {
+/// Draws `scene` into a recorder: the drawing states its frame needs, each image it shows uploaded to
+/// `upload_to` when given.
+DrawStates record(Scene* scene, Renderer* upload_to) {
     StateRecorder recorder;
-    recorder.upload_to = renderer_;
-    RenderContext context(&recorder);
-    next_->visit(context, Affine::identity());
-    context.flush();
-}
-
-void Director::warm_up_first_frame() {
-    if (!renderer_) return;
-    StateRecorder recorder;
-    if (Scene* first = next_ ? next_ : running_) {
+    recorder.upload_to = upload_to;
+    if (scene) {
         RenderContext context(&recorder);
-        first->visit(context, Affine::identity());
+        scene->visit(context, Affine::identity());
         context.flush();
     }
-    renderer_->warm_up(recorder.states);
+    return recorder.states;
+}
+
+}  // namespace
+
+void Director::upload_next() { record(next_, renderer_); }
+
+void Director::warm_up_first_frame() {
+    if (renderer_) renderer_->warm_up(record(next_ ? next_ : running_, nullptr));
 }
 
 void Director::draw() {
