@@ -343,13 +343,14 @@ void SdlRenderer::draw_triangles(Texture* texture, Blend blend, const Vertex* ve
         SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
 
     const Affine& m = current_.to_pixels;
-    const float h = current_.height;
+    // y = y0 + dy * world y: turned to SDL's y down, or kept (pictures with their rows bottom first).
+    const bool up = current_.rows_bottom_first;
+    const float y0 = up ? 0.0f : current_.height, dy = up ? 1.0f : -1.0f;
     verts_.clear();
     count -= count % 3;
     auto convert = [&](const Vertex& v) {
         const Vec2 p = m.apply(Vec2{v.x, v.y});
-        return SDL_Vertex{
-            {p.x, current_.rows_bottom_first ? p.y : h - p.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
+        return SDL_Vertex{{p.x, y0 + dy * p.y}, {v.r, v.g, v.b, v.a}, {v.u, v.v}};
     };
     if (software_) {
         for (int i = 0; i < count; i += 3)
