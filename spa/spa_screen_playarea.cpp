@@ -1,5 +1,5 @@
 // spa_screen_playarea: the face, the tool strip and the seventeen tools. What the scene holds and
-// what each tool does are the tables below; the routines after them walk the tables, one routine per
+// what each tool does are the rows of spa/spa_tables.h; the routines here walk them, one routine per
 // tool family and one for all put-backs.
 #include "spa/spa_screen_playarea.h"
 
@@ -17,648 +17,12 @@
 #include "engine/core/sprite.h"
 #include "scaffold/kit.h"
 #include "scaffold/settings_panels.h"
+#include "spa/spa_tables.h"
 #include "state/globals.h"
 
-using S = spa_screen_playarea;
-using SpriteField = eng::Sprite* S::*;
-using TimerMethod = void (S::*)(float);
-
-enum class SpaTarget : unsigned char {
-    none,
-    cream_mask,
-    cream2_mask,
-    pimples,
-    pimple_dots,
-    brow_hairs,
-    dark_parts,
-    left_cucumber,
-    right_cucumber,
-};
-
-enum class SpaTest : unsigned char { never, mask_full, mask_clear, drops_full, drops_dry, all_removed };
-
-enum class SpaFamily : unsigned char {
-    cream,
-    shower,
-    towel,
-    cucumber,
-    remover,
-    tweezers,
-    dark_part_remover,
-    lotion,
-    steamer,
-};
-
-/// A sprite placed relative to the hand, in window units.
-struct Follow {
-    bool on = false;
-    eng::Vec2 offset{};
-};
-
-struct SpaTimer {
-    TimerMethod method = nullptr;
-    float delay = 0;
-};
-
-enum class Pause : unsigned char { none, pause, restart };
-
-/// How a tool is returned, by its put-back or when its step is done (bits, applied in this order).
-namespace {
-namespace ret {
-constexpr unsigned say_ohwow = 1u << 0;
-constexpr unsigned park_hand = 1u << 1;
-constexpr unsigned marker_on_hand = 1u << 2;
-constexpr unsigned park_marker = 1u << 3;
-constexpr unsigned park_effect = 1u << 4;
-constexpr unsigned hand_to_hide_point = 1u << 5;
-constexpr unsigned icon_home = 1u << 6;
-constexpr unsigned pause_resume_delay = 1u << 7;
-}  // namespace ret
-}  // namespace
-
-/// One tool's row; a row names only what differs from these defaults.
-struct SpaTool {
-    int number;
-    SpaFamily family;
-    const char* hand;         // image of the sprite that follows the finger
-    Follow pick_marker = {};  // where the pick puts the marker and the effect (not at all by default)
-    Follow pick_effect = {};
-    Follow marker = {};  // where every drag event puts them
-    Follow effect = {};
-    SpaTarget target = SpaTarget::none;  // the mask, the group or the cucumber this tool works on
-    int next_icon = 0;                   // pulsed when the step is done (0: none)
-    bool particle = false;               // complition_particle when the step is done
-    Pause pause = Pause::none;           // the input pause when the step is done
-    bool page_forward = false;           // the strip moves on when the step is done
-    bool advances = false;               // the step's own completion makes the next tool due (the steamer)
-    bool restarts_at_pick = true;        // the pick stops the icon's pulse and resets sound_flag
-    SpaTimer pick_timer = {};            // armed at the pick (the lotion's end)
-    SpaTimer land_timer = {};            // armed when a slice lands on its eye
-    unsigned done_returns = 0;           // ret:: bits: how the step's completion returns the tool
-};
-
-/// What one family shares: its sounds and the log line of its completion.
-struct FamilyRow {
-    SpaFamily family;
-    const char* loop_sound = nullptr;  // started at the first drag event that counts (nullptr: none)
-    bool stop_before_loop = false;
-    const char* done_sound = nullptr;
-    bool stop_before_done = false;
-    const char* done_log = nullptr;
-};
-
-/// One tool's put-back; a row names only what differs from these defaults.
-struct SpaPutBack {
-    int number;
-    bool stops_sounds = true;  // before anything else
-    bool resets_sound_flag = false;
-    unsigned returns;  // ret:: bits
-    SpaTest test;      // when the tool's step counts as done
-    SpaTarget target = SpaTarget::none;
-    bool stop_on_advance = false;  // what the advance to the next tool adds
-    const char* advance_sound = nullptr;
-    bool pause_on_advance = false;  // 0.8 s
-    bool keeps_tool_using = false;  // the slices and the lotion stay "held"
-};
+using namespace spa;
 
 namespace {
-
-// ---- Scene children, in creation (= drawing) order -------------------------------------------------
-
-enum class Slot : unsigned char { field, hair, dot, pimple, drop, hand, marker, effect };
-enum class Start : unsigned char { shown, invisible, transparent };
-
-/// A point of a face group; `image` nullptr: the group row's image.
-struct FacePoint {
-    const char* image;
-    float x, y;
-    float rotation = 0;
-};
-
-// clang-format off
-constexpr FacePoint kHairs[] = {
-    {"Hair-1_Left-Eye-Brow'.png", 248.223f, 800.526f},
-    {"Hair-2_Left-Eye-Brow.png", 293.149f, 783.554f},
-    {"hair-3_Left-Eye-Brow.png", 303.132f, 785.551f, 180},
-    {"Hair-1_Right-Wyw-Brow.png", 445.898f, 783.554f},
-    {"Hair-2_Right-Eye-Brow.png", 475.849f, 793.538f},
-    {"Hair-3_Right-Eye-Brow.png", 517.780f, 788.546f},
-};
-// clang-format on
-
-constexpr FacePoint kPimplePoints[] = {
-    {nullptr, 253.214f, 650.715f}, {nullptr, 296.144f, 585.831f}, {nullptr, 496.814f, 650.729f},
-    {nullptr, 436.913f, 545.905f}, {nullptr, 392.985f, 685.674f}, {nullptr, 407.960f, 840.415f},
-};
-
-constexpr FacePoint kDropPoints[] = {
-    {nullptr, 318.108f, 808.513f}, {nullptr, 384.000f, 805.518f}, {nullptr, 454.883f, 814.503f},
-    {nullptr, 505.800f, 604.848f}, {nullptr, 463.868f, 536.959f}, {nullptr, 330.088f, 509.005f},
-    {nullptr, 270.187f, 564.913f}, {nullptr, 299.139f, 632.802f}, {nullptr, 381.004f, 630.805f},
-    {nullptr, 377.011f, 726.647f},
-};
-
-struct ChildRow {
-    Slot slot;
-    SpriteField field;  // Slot::field
-    const char* name;   // Slot::field
-    int tool;           // hands, markers and effects
-    const char* file;   // image or particle list; nullptr: the tool's hand / the points' images
-    float x, y;         // design units; parked sprites sit at y -2000 or -5000
-    float scale = 1;    // multiples of the per-axis design ratios
-    int z = 0;
-    Start start = Start::shown;
-    eng::Vec2 shift{};  // window units added to the design position
-};
-
-constexpr const char* kStar = "1471709227_Star Red.png";
-constexpr const char* kSprayFile = "shower_particle.plist";
-
-constexpr ChildRow field(SpriteField f, const char* name, const char* file, float x, float y,
-                         Start start = Start::shown) {
-    return {Slot::field, f, name, 0, file, x, y, 1, 0, start, {}};
-}
-constexpr ChildRow group(Slot slot, const char* file, float scale = 1) {
-    return {slot, nullptr, nullptr, 0, file, 0, 0, scale, 0, Start::shown, {}};
-}
-constexpr ChildRow hand(int tool, float x, float y, int z = 500) {
-    return {Slot::hand, nullptr, nullptr, tool, nullptr, x, y, 1, z, Start::shown, {}};
-}
-constexpr ChildRow marker(int tool, float x, float scale, int z) {
-    return {Slot::marker, nullptr, nullptr, tool, kStar, x, -2000, scale, z, Start::invisible, {}};
-}
-constexpr ChildRow effect(int tool, const char* file, float x, float y, int z, eng::Vec2 shift = {}) {
-    return {Slot::effect, nullptr, nullptr, tool, file, x, y, 1, z, Start::shown, shift};
-}
-
-// clang-format off
-constexpr ChildRow kChildren[] = {
-    field(&S::background, "background", "spa_I Pad Size.png", 384, 512),
-    field(&S::eye_white, "eye_white", "Eye White part.png", 368.026f, 708.677f),
-    field(&S::left_eyeball, "left_eyeball", "Left Eye Balla.png", 274.180f, 704.684f),
-    field(&S::right_eyeball, "right_eyeball", "Right Eye Ball.png", 466.863f, 705.682f),
-    field(&S::character, "character", "spa_character.png", 373.018f, 552.933f),
-    field(&S::head_towel, "head_towel", "Towel.png", 368.026f, 842.457f),
-    field(&S::lips_layer, "lips_layer", "Lips.png", 374.016f, 553.931f),
-    field(&S::bottom_panel_low, "bottom_panel_low", "Penal.png", 384, 57),
-    field(&S::bottom_panel_high, "bottom_panel_high", "Penal.png", 384.998f, 200.484f),
-    field(&S::dirt_mask, "dirt_mask", "Face-Dirty-Mask.png", 372.019f, 667.744f),
-    group(Slot::hair, nullptr),
-    group(Slot::dot, "Pimple-Dots'.png"),
-    group(Slot::pimple, "Pimple.png"),
-    field(&S::left_dark_part, "left_dark_part", "Left Eye Dark part.png", 270.187f, 690.720f),
-    field(&S::right_dark_part, "right_dark_part", "Right Eye Dark Part.png", 472.854f, 690.718f),
-    // Both page buttons start out of reach: the next one far right, the back one past the left edge.
-    field(&S::bottom_next_button, "bottom_next_button", "down_panal_next_button.png", 735000.422f, 380.335f),
-    field(&S::bottom_back_button, "bottom_back_button", "down_panal_back_button.png", -50, 360.335f),
-    field(&S::cream_mask, "cream_mask", "Face Mask.png", 381, 660, Start::transparent),
-    marker(1, 154.377f, 0.7f, 500),
-    hand(1, 154.377f, -2000),
-    group(Slot::drop, "Water_Drop.png", 0),  // absent until a drop grows
-    marker(2, 414.949f, 0.6f, 0),
-    effect(2, kSprayFile, 414.949f, -2000, 500),
-    hand(2, 514.949f, -5000),
-    hand(3, 665.537f, -5000),
-    marker(14, 665.537f, 0.8f, 0),
-    hand(14, 665.537f, -2000),
-    marker(12, 665.537f, 0.9f, 0),
-    hand(12, 665.537f, -2000),
-    marker(11, 665.537f, 0.8f, 0),
-    hand(11, 665.537f, -2000),
-    marker(13, 665.537f, 0.8f, 0),
-    hand(13, 665.537f, -2000),
-    hand(16, 665.537f, -2000),
-    effect(16, "steam.plist", 665.537f, -2000, 501, {0, -200}),  // under the steamer's hand
-    hand(17, 665.537f, -2000),
-    field(&S::left_cucumber_on_eye, "left_cucumber_on_eye", "LEft Cuce Use.png", 276.177f, 705.682f, Start::invisible),
-    field(&S::right_cucumber_on_eye, "right_cucumber_on_eye", "Right Cuce Use.png", 471.855f, 697.695f, Start::invisible),
-    hand(7, 665.537f, -2000, 101),
-    hand(8, 665.537f, -2000, 101),
-    effect(9, kSprayFile, 414.949f, -2000, 500),
-    hand(9, 414.949f, -5000),
-    hand(10, 665.537f, -2000),
-    field(&S::cream2_mask, "cream2_mask", "Cream 2 Face mask.png", 379, 657, Start::transparent),
-    marker(4, 364.032f, 0.8f, 0),
-    hand(4, 364.032f, -2000),
-    marker(5, 4140.949f, 0.6f, 0),
-    effect(5, kSprayFile, 414.949f, -2000, 500),
-    hand(5, 414.949f, -5000),
-    hand(6, 6650.537f, -2000),
-    effect(15, "multicolor_shine_star copy.plist", 1500, 2666.667f, 0),  // off-screen above and right
-    hand(15, 665.537f, -2000),
-};
-// clang-format on
-
-constexpr int kChildCount = [] {
-    int n = 0;
-    for (const ChildRow& r : kChildren) {
-        switch (r.slot) {
-            case Slot::hair:
-                n += static_cast<int>(std::size(kHairs));
-                break;
-            case Slot::dot:
-            case Slot::pimple:
-                n += static_cast<int>(std::size(kPimplePoints));
-                break;
-            case Slot::drop:
-                n += static_cast<int>(std::size(kDropPoints));
-                break;
-            default:
-                ++n;
-                break;
-        }
-    }
-    return n;
-}();
-static_assert(kChildCount == 76,
-              "the scene holds 76 children besides the strip, the panel and the video button");
-
-// ---- The tool strip --------------------------------------------------------------------------------
-
-struct StripRow {
-    int tool;  // 0: the plate under the cucumber slices
-    const char* image;
-    float x, y;  // strip position, design units
-    float scale = 1;
-    bool after_first_page = false;  // x is design_x(768) plus x window units
-};
-
-constexpr StripRow kStrip[] = {
-    {.tool = 1, .image = "Face Mask Cream .png", .x = 140.377f, .y = 220.417f},
-    {.tool = 2, .image = "Shower.png", .x = 414.949f, .y = 240.497f},
-    {.tool = 3, .image = "Towle penal.png", .x = 665.537f, .y = 195.520f},
-    {.tool = 4, .image = "Cream 2.png", .x = 154, .y = 187.549f, .scale = 0.9f, .after_first_page = true},
-    {.tool = 5, .image = "Shower.png", .x = 414, .y = 240.549f, .after_first_page = true},
-    {.tool = 6, .image = "Towle penal.png", .x = 665, .y = 195.549f, .after_first_page = true},
-    {.tool = 0, .image = "Plate.png", .x = 1686, .y = 200.417f},
-    {.tool = 7, .image = "Cuce 1 Plate.png", .x = 1646, .y = 230.417f},
-    {.tool = 8, .image = "Cuce 2 Plate.png", .x = 1721, .y = 230.417f},
-    {.tool = 9, .image = "Shower.png", .x = 1936, .y = 240.549f},
-    {.tool = 10, .image = "Towle penal.png", .x = 2191, .y = 185.549f},
-    {.tool = 11, .image = "Pimple Remover Penal.png", .x = 2458, .y = 177.549f},
-    {.tool = 12, .image = "Pimple Dot remover.png", .x = 2718, .y = 177.549f},
-    {.tool = 13, .image = "Twizzer.png", .x = 2969, .y = 177.549f},
-    {.tool = 14, .image = "Eye Dark Part Remover.png", .x = 3222, .y = 220.417f, .scale = 0.9f},
-    {.tool = 15, .image = "Face Lotion Penal.png", .x = 3642, .y = 250.417f, .scale = 0.9f},
-    {.tool = 16, .image = "Stemer.png", .x = 4040, .y = 258.417f},
-    {.tool = 17, .image = "Towle penal.png", .x = 4505, .y = 195.520f},
-};
-
-constexpr eng::Vec2 kStripOffset{0, 10};  // window units
-constexpr float kPageShift = 768;         // window units
-constexpr int kStripZ = 100;
-constexpr int kPanelZ = 5;
-
-// ---- The tools -------------------------------------------------------------------------------------
-
-using F = SpaFamily;
-using T = SpaTarget;
-constexpr Follow kNone{};
-constexpr Follow at(float dx, float dy) { return {.on = true, .offset = {dx, dy}}; }
-constexpr Follow kOnHand = at(0, 0);
-constexpr Follow kSprayAtPick = at(-60, 60);
-constexpr Follow kSpray = at(-10, 50);
-
-// Indexed by the family.
-constexpr FamilyRow kFamilies[] = {
-    {.family = F::cream,
-     .loop_sound = "Cream_playing.mp3",
-     .done_sound = "ohwow.mp3",
-     .stop_before_done = true},
-    {.family = F::shower,
-     .loop_sound = "shower.mp3",
-     .stop_before_loop = true,
-     .done_sound = "cool.mp3",
-     .stop_before_done = true,
-     .done_log = "water... drop...."},
-    {.family = F::towel,
-     .loop_sound = "towel_playing.mp3",
-     .stop_before_loop = true,
-     .done_sound = "nice1.mp3",
-     .stop_before_done = true},
-    {.family = F::cucumber},
-    {.family = F::remover, .done_sound = "ohwow.mp3", .stop_before_done = true},
-    {.family = F::tweezers, .done_sound = "ohwow.mp3", .stop_before_done = true},
-    {.family = F::dark_part_remover, .done_sound = "ohwow.mp3"},
-    {.family = F::lotion},
-    {.family = F::steamer,
-     .loop_sound = "steam_playing.mp3",
-     .done_sound = "ohwow.mp3",
-     .stop_before_done = true},
-};
-
-constexpr bool families_in_enum_order() {
-    for (size_t i = 0; i < std::size(kFamilies); ++i)
-        if (kFamilies[i].family != static_cast<SpaFamily>(i)) return false;
-    return std::size(kFamilies) == static_cast<size_t>(SpaFamily::steamer) + 1;
-}
-static_assert(families_in_enum_order(), "kFamilies has one row per SpaFamily, in the order of the enum");
-
-const FamilyRow& family_of(const SpaTool& t) { return kFamilies[static_cast<size_t>(t.family)]; }
-
-constexpr unsigned kHandHome = ret::park_hand | ret::icon_home;
-constexpr unsigned kHandMarkerOn = kHandHome | ret::marker_on_hand;
-constexpr unsigned kHandMarker = kHandHome | ret::park_marker;
-constexpr unsigned kHandSpray = kHandHome | ret::park_effect;
-constexpr unsigned kHandAll = kHandSpray | ret::park_marker;
-
-constexpr SpaTool kTools[S::kTools] = {
-    {.number = 1,
-     .family = F::cream,
-     .hand = "Cream Applier.png",
-     .pick_marker = kOnHand,
-     .marker = kOnHand,
-     .target = T::cream_mask,
-     .next_icon = 2,
-     .particle = true,
-     .pause = Pause::pause,
-     .restarts_at_pick = false,
-     .done_returns = kHandMarkerOn},
-    {.number = 2,
-     .family = F::shower,
-     .hand = "Shower.png",
-     .pick_marker = at(-65, 70),
-     .pick_effect = kSprayAtPick,
-     .marker = at(-65, 15),
-     .effect = kSpray,
-     .target = T::cream_mask,
-     .next_icon = 3,
-     .particle = true,
-     .pause = Pause::restart,
-     .done_returns = kHandAll},
-    {.number = 3,
-     .family = F::towel,
-     .hand = "Towel Use.png",
-     .particle = true,
-     .pause = Pause::restart,
-     .page_forward = true,
-     .done_returns = kHandHome},
-    {.number = 4,
-     .family = F::cream,
-     .hand = "Cream 2 Applier.png",
-     .marker = kOnHand,
-     .target = T::cream2_mask,
-     .next_icon = 5,
-     .particle = true,
-     .pause = Pause::restart,
-     .done_returns = kHandMarkerOn},
-    {.number = 5,
-     .family = F::shower,
-     .hand = "Shower.png",
-     .pick_marker = at(-65, 70),
-     .pick_effect = kSprayAtPick,
-     .marker = at(-65, 15),
-     .effect = kSpray,
-     .target = T::cream2_mask,
-     .next_icon = 6,
-     .particle = true,
-     .pause = Pause::restart,
-     .done_returns = kHandAll},
-    {.number = 6,
-     .family = F::towel,
-     .hand = "Towel Use.png",
-     .particle = true,
-     .pause = Pause::restart,
-     .page_forward = true,
-     .done_returns = kHandHome},
-    {.number = 7,
-     .family = F::cucumber,
-     .hand = "LEft Cuce Use.png",
-     .target = T::left_cucumber,
-     .land_timer = {&S::cucumber_method, 1}},
-    {.number = 8,
-     .family = F::cucumber,
-     .hand = "Right Cuce Use.png",
-     .target = T::right_cucumber,
-     .land_timer = {&S::cucumber_method2, 2}},
-    {.number = 9,
-     .family = F::shower,
-     .hand = "Shower.png",
-     .pick_effect = kSprayAtPick,
-     .effect = kSpray,
-     .next_icon = 10,
-     .particle = true,
-     .pause = Pause::restart,
-     .done_returns = kHandSpray},
-    {.number = 10,
-     .family = F::towel,
-     .hand = "Towel Use.png",
-     .particle = true,
-     .pause = Pause::restart,
-     .page_forward = true,
-     .done_returns = kHandHome},
-    {.number = 11,
-     .family = F::remover,
-     .hand = "Pimple Remover_Use.png",
-     .marker = at(-110, 15),
-     .target = T::pimples,
-     .next_icon = 12,
-     .particle = true,
-     .pause = Pause::restart,
-     .done_returns = kHandMarker},
-    {.number = 12,
-     .family = F::remover,
-     .hand = "Pimple Dot remover.png",
-     .marker = at(-70, 5),
-     .target = T::pimple_dots,
-     .next_icon = 13,
-     .particle = true,
-     .pause = Pause::restart,
-     .done_returns = kHandMarker},
-    {.number = 13,
-     .family = F::tweezers,
-     .hand = "Twizzer_use.png",
-     .marker = at(-80, 10),
-     .target = T::brow_hairs,
-     .next_icon = 14,
-     .pause = Pause::restart,
-     .page_forward = true,
-     .done_returns = kHandMarker},
-    {.number = 14,
-     .family = F::dark_part_remover,
-     .hand = "Eye Dark Part Remover.png",
-     .marker = at(-45, 80),
-     .target = T::dark_parts,
-     .next_icon = 15,
-     .particle = true,
-     .pause = Pause::restart,
-     .done_returns = kHandHome},
-    {.number = 15,
-     .family = F::lotion,
-     .hand = "Applier.png",
-     .effect = kOnHand,
-     .pick_timer = {&S::finel_change_var, 5}},
-    {.number = 16,
-     .family = F::steamer,
-     .hand = "Stemer.png",
-     .effect = kOnHand,
-     .next_icon = 17,
-     .advances = true,
-     .done_returns = kHandSpray},
-    {.number = 17,
-     .family = F::towel,
-     .hand = "Towel Use.png",
-     .particle = true,
-     .pause = Pause::restart,
-     .done_returns = kHandHome},
-};
-
-// Each put-back stops all sounds first (but the slices'), then returns its tool and tests its step.
-constexpr SpaPutBack kPutBacks[S::kTools] = {
-    // Every put-back stops all sounds first unless its row says otherwise.
-    {.number = 1,
-     .resets_sound_flag = true,
-     .returns = kHandMarkerOn,
-     .test = SpaTest::mask_full,
-     .target = T::cream_mask,
-     .stop_on_advance = true,
-     .advance_sound = "ohwow.mp3"},
-    {.number = 2,
-     .resets_sound_flag = true,
-     .returns = kHandAll,
-     .test = SpaTest::mask_clear,
-     .target = T::cream_mask,
-     .advance_sound = "cool.mp3"},
-    {.number = 3,
-     .resets_sound_flag = true,
-     .returns = kHandHome,
-     .test = SpaTest::drops_dry,
-     .stop_on_advance = true,
-     .advance_sound = "nice1.mp3",
-     .pause_on_advance = true},
-    {.number = 4,
-     .resets_sound_flag = true,
-     .returns = kHandHome,
-     .test = SpaTest::mask_full,
-     .target = T::cream2_mask},
-    {.number = 5,
-     .resets_sound_flag = true,
-     .returns = kHandAll,
-     .test = SpaTest::mask_clear,
-     .target = T::cream2_mask,
-     .advance_sound = "cool.mp3"},
-    {.number = 6,
-     .resets_sound_flag = true,
-     .returns = kHandHome,
-     .test = SpaTest::drops_dry,
-     .stop_on_advance = true,
-     .advance_sound = "nice1.mp3",
-     .pause_on_advance = true},
-    {.number = 7,
-     .stops_sounds = false,
-     .returns = ret::icon_home | ret::hand_to_hide_point,
-     .test = SpaTest::never,
-     .keeps_tool_using = true},
-    {.number = 8,
-     .stops_sounds = false,
-     .returns = ret::icon_home | ret::hand_to_hide_point,
-     .test = SpaTest::never,
-     .keeps_tool_using = true},
-    {.number = 9,
-     .resets_sound_flag = true,
-     .returns = kHandSpray,
-     .test = SpaTest::drops_full,
-     .advance_sound = "cool.mp3"},
-    {.number = 10,
-     .resets_sound_flag = true,
-     .returns = kHandHome,
-     .test = SpaTest::drops_dry,
-     .stop_on_advance = true,
-     .advance_sound = "nice1.mp3",
-     .pause_on_advance = true},
-    {.number = 11,
-     .returns = kHandMarker,
-     .test = SpaTest::all_removed,
-     .target = T::pimples,
-     .stop_on_advance = true,
-     .advance_sound = "nice1.mp3"},
-    {.number = 12,
-     .returns = kHandMarker,
-     .test = SpaTest::all_removed,
-     .target = T::pimple_dots,
-     .stop_on_advance = true,
-     .advance_sound = "nice1.mp3"},
-    {.number = 13,
-     .returns = kHandMarker,
-     .test = SpaTest::all_removed,
-     .target = T::brow_hairs,
-     .stop_on_advance = true,
-     .advance_sound = "nice1.mp3",
-     .pause_on_advance = true},
-    {.number = 14,
-     .returns = kHandMarker,
-     .test = SpaTest::all_removed,
-     .target = T::dark_parts,
-     .stop_on_advance = true,
-     .advance_sound = "nice1.mp3"},
-    {.number = 15,
-     .returns = ret::say_ohwow | kHandSpray | ret::pause_resume_delay,
-     .test = SpaTest::never,
-     .keeps_tool_using = true},
-    {.number = 16,
-     .resets_sound_flag = true,
-     .returns = kHandSpray,
-     .test = SpaTest::drops_full,
-     .advance_sound = "cool.mp3"},
-    {.number = 17,
-     .resets_sound_flag = true,
-     .returns = kHandHome,
-     .test = SpaTest::drops_dry,
-     .stop_on_advance = true,
-     .advance_sound = "nice1.mp3"},
-};
-
-constexpr bool tables_numbered() {
-    for (int n = 1; n <= S::kTools; ++n)
-        if (kTools[n - 1].number != n || kPutBacks[n - 1].number != n) return false;
-    return true;
-}
-static_assert(tables_numbered(), "the tool and put-back tables are indexed by tool number");
-
-const SpaTool& tool_row(int n) { return kTools[static_cast<size_t>(n - 1)]; }
-
-/// Delays of the steamer's ten growths, drop 1 to 10.
-constexpr float kSteamDelays[] = {0.2f, 0.5f, 1, 1.4f, 1.6f, 1.8f, 2.2f, 2.6f, 2.9f, 3.4f};
-static_assert(std::size(kSteamDelays) == decltype(S::water_drops)::kCount, "one delay per water drop");
-
-constexpr float kGrowSeconds = 0.2f;
-constexpr float kDrySeconds = 0.5f;
-constexpr float kRemoveSeconds = 1;
-constexpr float kDarkFadeSeconds = 0.8f;
-constexpr float kAdvancePause = 0.8f;
-constexpr float kPageForwardPause = 0.8f;
-constexpr float kPageBackPause = 1;
-constexpr float kFinishedLotionPause = 1;
-constexpr float kCucumberPause = 0.8f;
-constexpr uint8_t kOpaque = 255;
-constexpr int kCreamStep = 2;
-constexpr int kCreamFullAbove = 239;
-constexpr int kShowerClearAtMost = 49;
-constexpr eng::Vec2 kHidePoint{2000, 2000};  // window units, in the sprite's parent
-constexpr float kParkY = -2000;              // design units
-
-// ---- Paging by the two (unreachable) page buttons --------------------------------------------------
-
-/// Icons pulsed (and whether a full-screen advertisement shows) when the next button lands on
-/// `page` while `due` is the due tool.
-struct PagePulse {
-    int page, due;
-    int icons[2];
-    bool advert = false;
-};
-
-constexpr PagePulse kPagePulses[] = {
-    {.page = 1, .due = 3, .icons = {4, 0}},
-    {.page = 2, .due = 6, .icons = {7, 8}, .advert = true},
-    {.page = 3, .due = 9, .icons = {11, 0}},
-    {.page = 4, .due = 12, .icons = {14, 0}, .advert = true},
-};
-
-constexpr eng::Vec2 kBackShown{30, 380.335f};
-constexpr eng::Vec2 kBackAtStart{-30, 360.335f};
-constexpr eng::Vec2 kNextShown{735.422f, 380.335f};
-constexpr eng::Vec2 kNextGone{1500, 360.335f};
-constexpr int kLastPage = 5;
 
 // ---- Small helpers ---------------------------------------------------------------------------------
 
@@ -764,10 +128,11 @@ void spa_screen_playarea::build_children() {
     };
 
     for (const ChildRow& row : kChildren) {
+        const int tool = number_of(row.tool);
         if (row.slot == Slot::effect) {
             eng::ParticleSystem* fx = eng::make<eng::ParticleSystem>(row.file);
-            fx->set_name(kit::indexed("tool_effects", row.tool));
-            tool_effects[row.tool] = fx;
+            fx->set_name(kit::indexed("tool_effects", tool));
+            tool_effects[tool] = fx;
             finish(fx, row, {nullptr, row.x, row.y});
             continue;
         }
@@ -783,11 +148,11 @@ void spa_screen_playarea::build_children() {
             }
             continue;
         }
-        const char* file = row.slot == Slot::hand ? tool_row(row.tool).hand : row.file;
+        const char* file = row.slot == Slot::hand ? tool_row(tool).hand : row.file;
         eng::Sprite* s = eng::make<eng::Sprite>(std::string(file));
         s->set_name(row.slot == Slot::field ? std::string(row.name)
-                                            : kit::indexed(group_name(row.slot), row.tool));
-        sprite_slot(row.slot, row.field, row.tool) = s;
+                                            : kit::indexed(group_name(row.slot), tool));
+        sprite_slot(row.slot, row.field, tool) = s;
         finish(s, row, {nullptr, row.x, row.y});
     }
     dark_parts_ = {left_dark_part, right_dark_part};
@@ -802,15 +167,15 @@ void spa_screen_playarea::TOOL_PANEL(float) {
 
     for (const StripRow& row : kStrip) {
         eng::Sprite* s = eng::make<eng::Sprite>(std::string(row.image));
-        s->set_name(row.tool ? kit::indexed("tool_icons", row.tool) : std::string("plate"));
+        s->set_name(row.plate ? std::string("plate") : kit::indexed("tool_icons", number_of(row.tool)));
         s->set_scale(row.scale * design_ratio_x, row.scale * design_ratio_y);
         tool_strip->add_child(s, 0);
-        if (row.tool) {
-            tool_icons[row.tool] = s;
-            icon_home(row.tool);
-        } else {
+        if (row.plate) {
             plate = s;
             s->set_position(design_point(row.x, row.y));
+        } else {
+            tool_icons[number_of(row.tool)] = s;
+            icon_home(row.tool);
         }
     }
 }
@@ -849,6 +214,8 @@ void spa_screen_playarea::pulse_icon(int tool) {
     if (tool >= 1 && tool <= kTools) tool_icons[tool]->run_action(kit::pulse_forever(0.5f, 0.9f, 1.0f));
 }
 
+void spa_screen_playarea::pulse_icon(SpaToolId tool) { pulse_icon(number_of(tool)); }
+
 void spa_screen_playarea::park(eng::Node* node) const {
     if (node) node->set_position(node->position().x, design_y(kParkY));
 }
@@ -856,10 +223,14 @@ void spa_screen_playarea::park(eng::Node* node) const {
 void spa_screen_playarea::to_hide_point(eng::Node* node) const { put_at(node, kHidePoint); }
 
 void spa_screen_playarea::icon_home(int tool) {
+    if (tool >= 1 && tool <= kTools) icon_home(tool_row(tool).id);
+}
+
+void spa_screen_playarea::icon_home(SpaToolId tool) {
     for (const StripRow& row : kStrip) {
-        if (row.tool != tool) continue;
+        if (row.plate || row.tool != tool) continue;
         const float x = row.after_first_page ? design_x(768) + row.x : design_x(row.x);
-        tool_icons[tool]->set_position(x, design_y(row.y));
+        tool_icons[number_of(tool)]->set_position(x, design_y(row.y));
     }
 }
 
@@ -934,8 +305,9 @@ bool spa_screen_playarea::step_done(SpaTest test, SpaTarget target) const {
 }
 
 eng::Node* spa_screen_playarea::probe_of(const SpaTool& tool) const {
-    if (eng::Sprite* m = tool_markers[tool.number]) return m;
-    return tool_hands[tool.number];
+    const int n = number_of(tool.id);
+    if (eng::Sprite* m = tool_markers[n]) return m;
+    return tool_hands[n];
 }
 
 // ---- Touch began: paging, then the pick ------------------------------------------------------------
@@ -959,8 +331,8 @@ void spa_screen_playarea::page_step(eng::Vec2 p) {
             kit::place(bottom_back_button, kBackShown.x, kBackShown.y);
         }
         for (const PagePulse& row : kPagePulses) {
-            if (row.page != panel_page || row.due != tool_needto_use) continue;
-            for (int icon : row.icons) pulse_icon(icon);
+            if (row.page != panel_page || number_of(row.due) != tool_needto_use) continue;
+            for (int i = 0; i < row.icon_count; ++i) pulse_icon(row.icons[static_cast<size_t>(i)]);
             if (row.advert) AdmobHelper::SHOW_CHARTBOOST_FULLSCREEN();
         }
     }
@@ -1013,37 +385,7 @@ void spa_screen_playarea::drag_step(eng::Vec2 p) {
     if (tool.effect.on) put_at(tool_effects[n], p + tool.effect.offset);
     if (tool.marker.on) put_at(tool_markers[n], p + tool.marker.offset);
 
-    bool done = false;
-    switch (tool.family) {
-        case SpaFamily::cream:
-            done = drag_cream(tool);
-            break;
-        case SpaFamily::shower:
-            done = drag_shower(tool);
-            break;
-        case SpaFamily::towel:
-            done = drag_towel(tool);
-            break;
-        case SpaFamily::cucumber:
-            done = drag_cucumber(tool);
-            break;
-        case SpaFamily::remover:
-            done = drag_remover(tool);
-            break;
-        case SpaFamily::tweezers:
-            done = drag_tweezers(tool);
-            break;
-        case SpaFamily::dark_part_remover:
-            done = drag_dark_part_remover(tool);
-            break;
-        case SpaFamily::lotion:
-            done = drag_lotion(tool);
-            break;
-        case SpaFamily::steamer:
-            done = drag_steamer(tool);
-            break;
-    }
-    if (done) complete_step(tool);
+    if ((this->*family_of(tool).drag)(tool)) complete_step(tool);
 }
 
 namespace {
@@ -1108,7 +450,7 @@ bool spa_screen_playarea::drag_towel(const SpaTool& tool) {
 bool spa_screen_playarea::drag_cucumber(const SpaTool& tool) {
     eng::Sprite* slice = mask_of(tool.target);
     if (!hits(probe_of(tool), slice)) return false;
-    to_hide_point(tool_hands[tool.number]);
+    to_hide_point(tool_hands[number_of(tool.id)]);
     slice->set_visible(true);
     tool_using = kNoTool;
     restart_pause(touch_resume_delay);
@@ -1167,19 +509,19 @@ bool spa_screen_playarea::drag_steamer(const SpaTool& tool) {
 
 void spa_screen_playarea::complete_step(const SpaTool& tool) {
     const FamilyRow& family = family_of(tool);
-    const int n = tool.number;
+    const int n = number_of(tool.id);
     if (family.done_log) eng::log("%s", family.done_log);
     if (tool.advances) tool_needto_use = n + 1;
     return_tool(n, tool.done_returns);
     tool_using = kNoTool;
     if (family.stop_before_done) stop_all_sounds();
     if (family.done_sound) play(family.done_sound);
-    pulse_icon(tool.next_icon);
+    if (tool.pulses_next) pulse_icon(n + 1);
     if (tool.page_forward) page_forward();
     if (tool.particle) complition_particle();
     if (tool.pause == Pause::pause) pause_input(touch_resume_delay);
     if (tool.pause == Pause::restart) restart_pause(touch_resume_delay);
-    if (n == kTools) end_treatment();
+    if (tool.ends_treatment) end_treatment();
 }
 
 // ---- Touch ended: the put-back of the due tool -----------------------------------------------------
@@ -1206,7 +548,7 @@ void spa_screen_playarea::return_tool(int n, unsigned how) {
 }
 
 void spa_screen_playarea::put_back(int n) {
-    const SpaPutBack& b = kPutBacks[static_cast<size_t>(n - 1)];
+    const PutBack& b = tool_row(n).put_back;
     if (b.stops_sounds) stop_all_sounds();
     if (b.resets_sound_flag) sound_flag = 1;
 
@@ -1232,31 +574,39 @@ void spa_screen_playarea::complition_particle() {
     add_child(fx, 0);
 }
 
+// The three timer methods end the steps that have no completion test of their own; each makes the
+// row after its tool's the due one.
+
 void spa_screen_playarea::cucumber_method(float) {
-    tool_needto_use = 8;
-    to_hide_point(tool_icons[7]);
-    pulse_icon(8);
+    const int left = number_of(SpaToolId::left_slice);
+    tool_needto_use = left + 1;
+    to_hide_point(tool_icons[left]);  // the left slice is gone from the plate
+    pulse_icon(left + 1);
 }
 
 void spa_screen_playarea::cucumber_method2(float) {
-    tool_needto_use = 9;
+    const int left = number_of(SpaToolId::left_slice);
+    const int right = number_of(SpaToolId::right_slice);
+    tool_needto_use = right + 1;
     play("cool.mp3");
+    // Both slices leave the eyes together.
     for (eng::Node* gone :
-         {static_cast<eng::Node*>(tool_hands[8]), static_cast<eng::Node*>(right_cucumber_on_eye),
-          static_cast<eng::Node*>(tool_hands[7]), static_cast<eng::Node*>(left_cucumber_on_eye)})
+         {static_cast<eng::Node*>(tool_hands[right]), static_cast<eng::Node*>(right_cucumber_on_eye),
+          static_cast<eng::Node*>(tool_hands[left]), static_cast<eng::Node*>(left_cucumber_on_eye)})
         gone->set_visible(false);
-    to_hide_point(tool_icons[8]);
+    to_hide_point(tool_icons[right]);
     complition_particle();
     pause_input(kCucumberPause);
 }
 
 void spa_screen_playarea::finel_change_var(float) {
-    icon_home(15);
-    park(tool_hands[15]);
-    park(tool_effects[15]);
-    pulse_icon(16);
+    const int lotion = number_of(SpaToolId::face_lotion);
+    icon_home(lotion);
+    park(tool_hands[lotion]);
+    park(tool_effects[lotion]);
+    pulse_icon(lotion + 1);
     complition_particle();
-    tool_needto_use = 16;  // tool_using stays 15: nothing drags until the steamer is picked
+    tool_needto_use = lotion + 1;  // tool_using stays the lotion's: nothing drags until the next pick
     page_forward();
     pause_input(kFinishedLotionPause);
 }

@@ -17,9 +17,32 @@ class ParticleSystem;
 class Sprite;
 }  // namespace eng
 
-/// Rows of the tool table and of the put-back table (spa/spa_screen_playarea.cpp).
+/// The spa's tools by name. A name is only an identity: a tool's number (`tool_needto_use`, the
+/// "[N]" of its icon, hand, marker and effect) is the place of its row in kTools (spa/spa_tables.h),
+/// counted from 1, and the rows' order is the order of the treatment.
+enum class SpaToolId : unsigned char {
+    face_cream,
+    first_shower,
+    first_towel,
+    second_cream,
+    second_shower,
+    second_towel,
+    left_slice,
+    right_slice,
+    third_shower,
+    third_towel,
+    pimple_remover,
+    dot_remover,
+    tweezers,
+    dark_part_remover,
+    face_lotion,
+    steamer,
+    last_towel,
+    count
+};
+
+/// One tool's row (spa/spa_tables.h).
 struct SpaTool;
-struct SpaPutBack;
 /// What a tool works on: one of the masks, a group of face sprites, a cucumber on an eye.
 enum class SpaTarget : unsigned char;
 /// When a tool's step counts as done.
@@ -29,7 +52,7 @@ class spa_screen_playarea : public Screen<spa_screen_playarea> {
 public:
     static constexpr ScreenTraits traits{.class_name = "spa_screen_playarea",
                                          .back = BackAction::level_screen};
-    static constexpr int kTools = 17;
+    static constexpr int kTools = static_cast<int>(SpaToolId::count);
     /// `tool_using` while no tool is held.
     static constexpr int kNoTool = 500;
 
@@ -92,11 +115,23 @@ public:
     kit::Numbered<eng::Sprite, kTools> tool_icons;
     eng::Sprite* plate = nullptr;
     kit::Numbered<eng::Sprite, kTools> tool_hands;
-    kit::Numbered<eng::Sprite, kTools> tool_markers;          // tools 1, 2, 4, 5, 11 to 14
-    kit::Numbered<eng::ParticleSystem, kTools> tool_effects;  // tools 2, 5, 9, 15, 16
+    kit::Numbered<eng::Sprite, kTools> tool_markers;          // the creams, two showers, removers, tweezers
+    kit::Numbered<eng::ParticleSystem, kTools> tool_effects;  // the showers, the lotion, the steamer
 
     eng::MenuItemImage* video_ad_button = nullptr;
     eng::Menu* video_ad_menu = nullptr;
+
+    // One drag routine per tool family, called through the family table; each returns true when
+    // the step is done at this event.
+    bool drag_cream(const SpaTool& tool);
+    bool drag_shower(const SpaTool& tool);
+    bool drag_towel(const SpaTool& tool);
+    bool drag_cucumber(const SpaTool& tool);
+    bool drag_remover(const SpaTool& tool);
+    bool drag_tweezers(const SpaTool& tool);
+    bool drag_dark_part_remover(const SpaTool& tool);
+    bool drag_lotion(const SpaTool& tool);
+    bool drag_steamer(const SpaTool& tool);
 
 private:
     void build_children();
@@ -109,17 +144,6 @@ private:
     /// Parks, hides or sends home what tool `tool` holds, as the `how` bits of its table row say.
     void return_tool(int tool, unsigned how);
 
-    // One drag routine per tool family; each returns true when the step is done at this event.
-    bool drag_cream(const SpaTool& tool);
-    bool drag_shower(const SpaTool& tool);
-    bool drag_towel(const SpaTool& tool);
-    bool drag_cucumber(const SpaTool& tool);
-    bool drag_remover(const SpaTool& tool);
-    bool drag_tweezers(const SpaTool& tool);
-    bool drag_dark_part_remover(const SpaTool& tool);
-    bool drag_lotion(const SpaTool& tool);
-    bool drag_steamer(const SpaTool& tool);
-
     /// What every drag-step completion shares: the tool goes home, then the row's feedback.
     void complete_step(const SpaTool& tool);
     void end_treatment();
@@ -129,8 +153,10 @@ private:
     void page_forward();
     void page_back();
     void pulse_icon(int tool);
+    void pulse_icon(SpaToolId tool);
     void park(eng::Node* node) const;
     void icon_home(int tool);
+    void icon_home(SpaToolId tool);
     void to_hide_point(eng::Node* node) const;
 
     eng::Sprite* mask_of(SpaTarget target) const;

@@ -60,8 +60,7 @@ TEST(ViewScale, AScaleAnsweredOnceSqueezesTheScreenTowardsItsTopEdge) {
 TEST(ViewScale, AReportedScaleIsAppliedByTheNextScreenInItsFirstFrames) {
     const headless::Run run = run_script("wait 11\ndump\n", {.args = {"--view-scale", "0.8"}});
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
-    if (!run.find("scene", {{"class", "HelloWorld"}}))
-        GTEST_SKIP() << "the loading screen does not lead on yet";
+    ASSERT_TRUE(run.find("scene", {{"class", "HelloWorld"}})) << "the loading screen leads on after 10 s";
     EXPECT_EQ(scale_questions(run), 1) << "once a scale is known nobody asks again";
     const Json* menu = screen_node(run, "HelloWorld");
     ASSERT_TRUE(menu);
@@ -75,7 +74,9 @@ TEST(ViewScale, AHostWithoutTheScaleMethodIsAskedForEverAndNothingIsRescaled) {
     EXPECT_EQ(run.count("host", {{"method", "getScaleLevel"}, {"found", false}}), 30);
     EXPECT_EQ(count_logs_starting(run, "continues call= 1.000000"), 30);
     EXPECT_EQ(count_logs_starting(run, "Get Scale Height"), 0);
-    EXPECT_EQ((*screen_node(run, "Loading_Screen"))["sy"].num(), 1);
+    const Json* screen = screen_node(run, "Loading_Screen");
+    ASSERT_TRUE(screen);
+    EXPECT_EQ((*screen)["sy"].num(), 1);
 }
 
 // Mended: a scale that is not a positive finite number would squash the screen to nothing.
@@ -87,7 +88,9 @@ TEST(ViewScale, AnAnswerThatIsNotAPositiveNumberIsRefusedAndThePollGoesOn) {
         EXPECT_EQ(count_logs_starting(run, "refused view scale"), 30);
         EXPECT_EQ(count_logs_starting(run, "continues call= 1.000000"), 30);
         EXPECT_EQ(count_logs_starting(run, "Get Scale Height"), 0);
-        EXPECT_EQ((*screen_node(run, "Loading_Screen"))["sy"].num(), 1);
+        const Json* screen = screen_node(run, "Loading_Screen");
+        ASSERT_TRUE(screen);
+        EXPECT_EQ((*screen)["sy"].num(), 1);
     }
 }
 
