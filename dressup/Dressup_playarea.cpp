@@ -19,8 +19,8 @@ using D = Dressup_playarea;
 using SpriteField = eng::Sprite* D::*;
 using ThumbsField = D::Thumbs D::*;
 using IntField = int D::*;
-using Heights = std::array<float, 10>;  // design y of items 1 to 10
-using Column = std::array<float, 5>;    // design y of five consecutive items
+using Heights = std::span<const float>;  // design y of a category's items, from item 1
+using kit::Column;                        // design y of one side page of items
 
 using kit::hit;
 using kit::play;
@@ -44,9 +44,10 @@ struct DressupCategory {
     int32_t* hand_off;         // the global the finish button writes
     const char* hand_off_log;  // logged with the value written
 
+    int items;                // thumbnails and layer images 1 to items
     const char* item_image;   // the layer's image for item n
     const char* thumb_image;  // the thumbnail of item n
-    Heights entry;            // parked heights on entry, at x = kParkedX
+    Heights entry;            // parked heights on entry, at x = kParkedX, one per item
 
     float tab_bounce;    // seconds of each half of the button's bounce
     float next_arrow_y;  // where the forward arrow lands when this category opens
@@ -58,11 +59,12 @@ struct DressupCategory {
 
 namespace {
 
-constexpr Heights kEntryHair{770, 605, 580, 480, 380, 280, 780, 680, 580, 480};
-constexpr Heights kEntryOthers{780, 680, 580, 480, 380, 280, 780, 680, 580, 480};
+constexpr float kEntryHair[] = {770, 605, 580, 480, 380, 280, 780, 680, 580, 480};
+constexpr float kEntryOthers[] = {780, 680, 580, 480, 380, 280, 780, 680, 580, 480};
 
-/// Where the thumbnails of every other category go when one opens, by item number.
-constexpr Heights kParkedByOther{810, 710, 610, 510, 410, 310, 810, 710, 610, 510};
+/// Where the thumbnails of every other category go when one opens, by item number (as long as the
+/// longest category).
+constexpr float kParkedByOther[] = {810, 710, 610, 510, 410, 310, 810, 710, 610, 510};
 
 constexpr float kNextArrowY = 171.559189f;
 
@@ -78,6 +80,7 @@ constexpr DressupCategory kCategories[] = {
      .chosen = &D::hair_chosen,
      .hand_off = &pass_hair_count,
      .hand_off_log = "hair for photoview=%d",
+     .items = 10,
      .item_image = wardrobe::kHairImage,
      .thumb_image = "Hair %d_Penal.png",
      .entry = kEntryHair,
@@ -96,6 +99,7 @@ constexpr DressupCategory kCategories[] = {
      .chosen = &D::dress_chosen,
      .hand_off = &pass_dress_count,
      .hand_off_log = "dress for photoview=%d",
+     .items = 10,
      .item_image = wardrobe::kDressImage,
      .thumb_image = "Dress %d_Penal.png",
      .entry = kEntryOthers,
@@ -114,6 +118,7 @@ constexpr DressupCategory kCategories[] = {
      .chosen = &D::earring_chosen,
      .hand_off = &pass_earing_count,
      .hand_off_log = "earing for photoview=%d",
+     .items = 10,
      .item_image = wardrobe::kEarringImage,
      .thumb_image = "Earing %d_Penal.png",
      .entry = kEntryOthers,
@@ -132,6 +137,7 @@ constexpr DressupCategory kCategories[] = {
      .chosen = &D::necklace_chosen,
      .hand_off = &pass_neckles_count,
      .hand_off_log = "neckless for photoview=%d",
+     .items = 10,
      .item_image = wardrobe::kNecklaceImage,
      .thumb_image = "neckless_panel_%d.png",
      .entry = kEntryOthers,
@@ -150,6 +156,7 @@ constexpr DressupCategory kCategories[] = {
      .chosen = &D::bracelet_chosen,
      .hand_off = &pass_braclate_count,
      .hand_off_log = "braclate for photoview=%d",
+     .items = 10,
      .item_image = wardrobe::kBraceletImage,
      .thumb_image = "Braclate %d_Penal.png",
      .entry = kEntryOthers,
@@ -168,6 +175,7 @@ constexpr DressupCategory kCategories[] = {
      .chosen = &D::shoes_chosen,
      .hand_off = &pass_shoes_count,
      .hand_off_log = "shoes for photoview=%d",
+     .items = 10,
      .item_image = wardrobe::kShoesImage,
      .thumb_image = "Shoe_panel_%d.png",
      .entry = kEntryOthers,
@@ -184,6 +192,15 @@ constexpr bool categories_in_enum_order() {
     return std::size(kCategories) == kCats;
 }
 static_assert(categories_in_enum_order(), "kCategories has one row per Cat, in the order of the enum");
+
+// Every category has a parked height on entry for each of its items, and kParkedByOther one for the
+// items of the longest category.
+constexpr bool heights_match_items() {
+    for (const DressupCategory& c : kCategories)
+        if (c.items < 1 || std::ssize(c.entry) != c.items || std::ssize(kParkedByOther) < c.items) return false;
+    return true;
+}
+static_assert(heights_match_items(), "one height per item in every category's lists");
 
 /// The order the finish button writes the hand-off globals in.
 constexpr Cat kWriteOrder[] = {kDress, kHair, kEarring, kNecklace, kBracelet, kShoes};
@@ -245,20 +262,10 @@ constexpr kit::SidePanelLayout kSidePanel{
 };
 
 // Forward clicks, back taps.
-constexpr kit::SidePageStep kForward{.direction = +1,
-                                     .next_to = {1500, 170},
-                                     .back_to = {716, 839.46051f},
-                                     .sound = "click.mp3",
-                                     .lands_on = 1,
-                                     .first_in = 6,
-                                     .first_out = 1};
-constexpr kit::SidePageStep kBack{.direction = -1,
-                                  .next_to = {726.437134f, kNextArrowY},
-                                  .back_to = {1500, 820},
-                                  .sound = "tap_sound.mp3",
-                                  .lands_on = 0,
-                                  .first_in = 1,
-                                  .first_out = 6};
+constexpr kit::SidePageStep kForward{
+    .direction = +1, .next_to = {1500, 170}, .back_to = {716, 839.46051f}, .sound = "click.mp3"};
+constexpr kit::SidePageStep kBack{
+    .direction = -1, .next_to = {726.437134f, kNextArrowY}, .back_to = {1500, 820}, .sound = "tap_sound.mp3"};
 
 }  // namespace
 
@@ -300,9 +307,11 @@ void Dressup_playarea::build_side_panel() {
 
     for (const DressupCategory& c : kCategories) {
         Thumbs& thumbs = this->*c.thumbs;
-        for (int n = 1; n <= 10; ++n) {
+        thumbs.resize(c.items);
+        for (int n = 1; n <= c.items; ++n) {
             thumbs[n] = wardrobe::add_sprite(this, kit::indexed(c.thumbs_name, n).c_str(),
-                                             kit::item_file(c.thumb_image, n), {kParkedX, c.entry[n - 1]}, 0,
+                                             kit::item_file(c.thumb_image, n),
+                                             {kParkedX, c.entry[static_cast<size_t>(n - 1)]}, 0,
                                              kThumbScale, kThumbScale);
         }
     }
@@ -320,7 +329,7 @@ bool Dressup_playarea::touch_began(eng::Touch& touch) {
         if (this->*c.open == 0 && hit(this->*c.tab, p)) open_category(c);
     }
     for (const DressupCategory& c : kCategories) {
-        for (int n = 1; n <= 10; ++n) {
+        for (int n = 1; n <= c.items; ++n) {
             if (hit((this->*c.thumbs)[n], p)) choose_item(c, n);
         }
     }
@@ -346,7 +355,7 @@ void Dressup_playarea::open_category(const DressupCategory& opened) {
     for (const DressupCategory& c : kCategories) {
         if (&c == &opened) continue;
         Thumbs& others = this->*c.thumbs;
-        for (int n = 1; n <= 10; ++n) slide(others[n], kThumbSlide, kParkedX, kParkedByOther[n - 1]);
+        for (int n = 1; n <= c.items; ++n) slide(others[n], kThumbSlide, kParkedX, kParkedByOther[n - 1]);
     }
 }
 

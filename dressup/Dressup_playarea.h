@@ -1,4 +1,4 @@
-// Level 3, the dress-up: six categories of ten items put on the girl, then handed to the photo view.
+// Level 3, the dress-up: six categories of items put on the girl, then handed to the photo view.
 #pragma once
 
 #include <array>
@@ -19,8 +19,8 @@ public:
     static constexpr ScreenTraits traits{
         .class_name = "Dressup_playarea", .back = BackAction::level_screen, .tall_phone_correction = true};
 
-    /// Items 1-10 of a category.
-    using Thumbs = kit::Numbered<eng::Sprite, 10>;
+    /// A category's thumbnails, by item number from 1, as many as its row's count.
+    using Thumbs = kit::NumberedList<eng::Sprite>;
 
     bool init() override;
     /// Examines one touch against every button and thumbnail in a fixed order; always claims it.
@@ -32,7 +32,7 @@ public:
 
     // Which category's thumbnails the side panel shows (at most one is 1).
     int hair_open = 0, earring_open = 0, necklace_open = 0, dress_open = 0, bracelet_open = 0, shoes_open = 0;
-    /// 0: items 1-5 shown, 1: items 6-10 (not held to 0 and 1: quick taps on an arrow go further).
+    /// 0: items 1-5 shown, 1: items 6-10, ... (not held to the pages: quick taps on an arrow go further).
     int side_page = 0;
 
     eng::Sprite* background = nullptr;
@@ -57,7 +57,7 @@ public:
     int effect_x = 0, effect_y = 0;
     eng::ParticleSystem* praise_particle = nullptr;
 
-    /// The item (1-10) last chosen in each category.
+    /// The item last chosen in each category.
     int dress_count = 0, hair_count = 0, necklace_count = 0, earring_count = 0, bracelet_count = 0,
         shoes_count = 0;
     /// 1 once something of that category was chosen in this visit: only those are handed off.

@@ -18,8 +18,8 @@
 using SpriteField = eng::Sprite* Makeup_screen_playarea::*;
 using ThumbsField = MakeupThumbs Makeup_screen_playarea::*;
 using FlagField = int Makeup_screen_playarea::*;
-using Heights = std::array<float, 10>;  // design y of items 1 to 10
-using Column = std::array<float, 5>;    // design y of five consecutive items
+using Heights = std::span<const float>;  // design y of a category's items, from item 1
+using kit::Column;                        // design y of one side page of items
 
 namespace {
 
@@ -126,20 +126,10 @@ constexpr kit::SidePanelLayout kSidePanel{
 };
 
 // Both steps click.
-constexpr kit::SidePageStep kSideForward{.direction = +1,
-                                         .next_to = {1500, 170},
-                                         .back_to = {716, 1000},
-                                         .sound = "click.mp3",
-                                         .lands_on = 1,
-                                         .first_in = 6,
-                                         .first_out = 1};
-constexpr kit::SidePageStep kSideBack{.direction = -1,
-                                      .next_to = {726.437f, 370},
-                                      .back_to = {1500, 970},
-                                      .sound = "click.mp3",
-                                      .lands_on = 0,
-                                      .first_in = 1,
-                                      .first_out = 6};
+constexpr kit::SidePageStep kSideForward{
+    .direction = +1, .next_to = {1500, 170}, .back_to = {716, 1000}, .sound = "click.mp3"};
+constexpr kit::SidePageStep kSideBack{
+    .direction = -1, .next_to = {726.437f, 370}, .back_to = {1500, 970}, .sound = "click.mp3"};
 
 // ---- Categories ------------------------------------------------------------------------------------
 
@@ -155,9 +145,10 @@ struct MakeupCategory {
     FlagField open;
     SpriteField layer;
 
+    int items;  // thumbnails and layer images 1 to items
     const char* thumb_pattern;
     float thumb_scale;  // creation multiplier of the per-axis ratios
-    Heights rest;       // parked heights at creation
+    Heights rest;       // parked heights at creation, one per item
 
     const char* item_pattern;       // the layer's image for item N
     float pulse_shrink, pulse_end;  // multiples of design_scale
@@ -165,8 +156,9 @@ struct MakeupCategory {
     const char* open_sound;
     float side_next_y;   // where the side next button lands when this category opens
     Column open_column;  // items 1-5 when this category opens
-    // Heights it slides away to when another category opens; nullptr: placed back at rest at once.
-    const Heights* leave;
+    // Heights it slides away to when another category opens, one per item; none: placed back at
+    // rest at once.
+    Heights leave;
     kit::SideSlide forward, back;  // the five coming onto the column and the five leaving, per step
 };
 
@@ -175,14 +167,14 @@ namespace {
 constexpr Column kColumn{925, 810, 695, 580, 465};
 constexpr Column kColumnEyelash{915, 810, 695, 580, 465};
 
-constexpr Heights kLeaveLens{810, 710, 610, 510, 510, 810, 710, 610, 510, 510};
-constexpr Heights kLeaveShort{810, 710, 610, 510, 410, 310, 810, 710, 610, 510};
-constexpr Heights kLeaveLong{810, 710, 610, 510, 410, 310, 810, 710, 610, 465};
+constexpr float kLeaveLens[] = {810, 710, 610, 510, 510, 810, 710, 610, 510, 510};
+constexpr float kLeaveShort[] = {810, 710, 610, 510, 410, 310, 810, 710, 610, 510};
+constexpr float kLeaveLong[] = {810, 710, 610, 510, 410, 310, 810, 710, 610, 465};
 
-constexpr Heights kRestLensHair{770, 605, 580, 480, 380, 280, 780, 680, 580, 580};
-constexpr Heights kRestEyelash{770, 605, 580, 480, 380, 280, 780, 680, 580, 480};
-constexpr Heights kRestLips{780, 680, 580, 480, 380, 280, 780, 680, 580, 580};
-constexpr Heights kRestOthers{780, 680, 580, 480, 380, 280, 780, 680, 580, 480};
+constexpr float kRestLensHair[] = {770, 605, 580, 480, 380, 280, 780, 680, 580, 580};
+constexpr float kRestEyelash[] = {770, 605, 580, 480, 380, 280, 780, 680, 580, 480};
+constexpr float kRestLips[] = {780, 680, 580, 480, 380, 280, 780, 680, 580, 580};
+constexpr float kRestOthers[] = {780, 680, 580, 480, 380, 280, 780, 680, 580, 480};
 
 constexpr Column kOutWide{790, 650, 518, 376, 248};
 constexpr Column kBackOutWide{730, 620, 500, 370, 260};
@@ -195,6 +187,7 @@ constexpr MakeupCategory kCategories[] = {
      .thumbs_name = "lens_thumbs",
      .open = &M::lens_open,
      .layer = &M::lens_layer,
+     .items = 10,
      .thumb_pattern = "Lence %d_Penal.png",
      .thumb_scale = 1,
      .rest = kRestLensHair,
@@ -204,7 +197,7 @@ constexpr MakeupCategory kCategories[] = {
      .open_sound = "tap_sound.mp3",
      .side_next_y = 370,
      .open_column = kColumn,
-     .leave = &kLeaveLens,
+     .leave = kLeaveLens,
      .forward = {.in = kColumn, .out = {810, 710, 610, 510, 410}},
      .back = {.in = kColumn, .out = {925, 810, 695, 580, 580}, .out_x = 7150}},
     {.id = CategoryId::hair,
@@ -213,6 +206,7 @@ constexpr MakeupCategory kCategories[] = {
      .thumbs_name = "hair_thumbs",
      .open = &M::hair_open,
      .layer = &M::hair_layer,
+     .items = 10,
      .thumb_pattern = "Hair %d_Penal.png",
      .thumb_scale = 0.6f,
      .rest = kRestLensHair,
@@ -222,7 +216,7 @@ constexpr MakeupCategory kCategories[] = {
      .open_sound = "tap_sound.mp3",
      .side_next_y = 375,
      .open_column = kColumn,
-     .leave = nullptr,
+     .leave = {},
      .forward = {.in = {915, 800, 685, 570, 455}, .out = {780, 680, 580, 480, 380}},
      .back = {.in = kColumn, .out = {800, 650, 524, 390, 265}}},
     {.id = CategoryId::eyelash,
@@ -231,6 +225,7 @@ constexpr MakeupCategory kCategories[] = {
      .thumbs_name = "eyelash_thumbs",
      .open = &M::eyelash_open,
      .layer = &M::eyelash_layer,
+     .items = 10,
      .thumb_pattern = "Eye Lash %d_Penal.png",
      .thumb_scale = 0.8f,
      .rest = kRestEyelash,
@@ -240,7 +235,7 @@ constexpr MakeupCategory kCategories[] = {
      .open_sound = "tap_sound.mp3",
      .side_next_y = 375,
      .open_column = kColumnEyelash,
-     .leave = &kLeaveShort,
+     .leave = kLeaveShort,
      .forward = {.in = {920, 810, 695, 580, 465}, .out = {770, 605, 455, 295, 380}},
      .back = {.in = kColumnEyelash, .out = {705, 590, 483, 381, 240}}},
     {.id = CategoryId::eyeshadow,
@@ -249,6 +244,7 @@ constexpr MakeupCategory kCategories[] = {
      .thumbs_name = "eyeshadow_thumbs",
      .open = &M::eyeshadow_open,
      .layer = &M::eyeshadow_layer,
+     .items = 10,
      .thumb_pattern = "Eye Shadow %d_Penal.png",
      .thumb_scale = 0.7f,
      .rest = kRestOthers,
@@ -258,7 +254,7 @@ constexpr MakeupCategory kCategories[] = {
      .open_sound = "tap_sound.mp3",
      .side_next_y = 375,
      .open_column = kColumn,
-     .leave = &kLeaveShort,
+     .leave = kLeaveShort,
      .forward = {.in = kColumn, .out = {800, 650, 524, 414, 265}},
      .back = {.in = kColumn, .out = {800, 650, 524, 390, 265}}},
     {.id = CategoryId::lips,
@@ -267,6 +263,7 @@ constexpr MakeupCategory kCategories[] = {
      .thumbs_name = "lips_thumbs",
      .open = &M::lips_open,
      .layer = &M::lips_layer,
+     .items = 10,
      .thumb_pattern = "Lip %d_Penal.png",
      .thumb_scale = 1,
      .rest = kRestLips,
@@ -276,7 +273,7 @@ constexpr MakeupCategory kCategories[] = {
      .open_sound = "tap_sound.mp3",
      .side_next_y = 375,
      .open_column = kColumn,
-     .leave = &kLeaveLong,
+     .leave = kLeaveLong,
      .forward = {.in = kColumn, .out = {780, 680, 580, 480, 380}},
      .back = {.in = kColumn, .out = {780, 780, 680, 580, 465}}},
     {.id = CategoryId::blusher,
@@ -285,6 +282,7 @@ constexpr MakeupCategory kCategories[] = {
      .thumbs_name = "blusher_thumbs",
      .open = &M::blusher_open,
      .layer = &M::blusher_layer,
+     .items = 10,
      .thumb_pattern = "Blusher %d_Penal.png",
      .thumb_scale = 1,
      .rest = kRestOthers,
@@ -294,7 +292,7 @@ constexpr MakeupCategory kCategories[] = {
      .open_sound = "tap_sound.mp3",
      .side_next_y = 375,
      .open_column = kColumn,
-     .leave = &kLeaveShort,
+     .leave = kLeaveShort,
      .forward = {.in = kColumn, .out = kOutWide},
      .back = {.in = kColumn, .out = kBackOutWide}},
     // The earring's tab clicks rather than taps, and its thumbnails end their pulse smaller (0.7)
@@ -305,6 +303,7 @@ constexpr MakeupCategory kCategories[] = {
      .thumbs_name = "earring_thumbs",
      .open = &M::earring_open,
      .layer = &M::earring_layer,
+     .items = 10,
      .thumb_pattern = "Earing %d_Penal.png",
      .thumb_scale = 1,
      .rest = kRestOthers,
@@ -314,7 +313,7 @@ constexpr MakeupCategory kCategories[] = {
      .open_sound = "click.mp3",
      .side_next_y = 375,
      .open_column = kColumn,
-     .leave = &kLeaveLong,
+     .leave = kLeaveLong,
      .forward = {.in = kColumn, .out = kOutWide},
      .back = {.in = kColumn, .out = kBackOutWide}},
     {.id = CategoryId::necklace,
@@ -323,6 +322,7 @@ constexpr MakeupCategory kCategories[] = {
      .thumbs_name = "necklace_thumbs",
      .open = &M::necklace_open,
      .layer = &M::necklace_layer,
+     .items = 10,
      .thumb_pattern = "neckless_panel_%d.png",
      .thumb_scale = 0.5f,
      .rest = kRestOthers,
@@ -332,7 +332,7 @@ constexpr MakeupCategory kCategories[] = {
      .open_sound = "tap_sound.mp3",
      .side_next_y = 375,
      .open_column = kColumn,
-     .leave = &kLeaveLong,
+     .leave = kLeaveLong,
      .forward = {.in = {915, 810, 695, 580, 450}, .out = kOutWide},
      .back = {.in = {920, 810, 695, 580, 465}, .out = kBackOutWide}},
 };
@@ -340,13 +340,32 @@ constexpr MakeupCategory kCategories[] = {
 /// A category that leaves in its own way when one particular category opens.
 struct LeaveException {
     CategoryId opened, leaving;
-    Heights placed_at;  // placed at once at x = kParkedX
+    Heights placed_at;  // placed at once at x = kParkedX, one per item of the leaving category
 };
 
 // Opening hair snaps the eye-lash thumbnails back rather than sliding them (item 10 to 580, not 480).
+constexpr float kEyelashSnap[] = {770, 605, 580, 480, 380, 280, 780, 680, 580, 580};
 constexpr LeaveException kLeaveExceptions[] = {
-    {CategoryId::hair, CategoryId::eyelash, {770, 605, 580, 480, 380, 280, 780, 680, 580, 580}},
+    {CategoryId::hair, CategoryId::eyelash, kEyelashSnap},
 };
+
+constexpr const MakeupCategory& category(CategoryId id) {
+    for (const MakeupCategory& c : kCategories)
+        if (c.id == id) return c;
+    return kCategories[0];
+}
+
+// Every list of heights has one entry per item of its category.
+constexpr bool heights_match_items() {
+    for (const MakeupCategory& c : kCategories) {
+        if (c.items < 1 || std::ssize(c.rest) != c.items) return false;
+        if (!c.leave.empty() && std::ssize(c.leave) != c.items) return false;
+    }
+    for (const LeaveException& e : kLeaveExceptions)
+        if (std::ssize(e.placed_at) != category(e.leaving).items) return false;
+    return true;
+}
+static_assert(heights_match_items(), "one height per item in every category's lists");
 
 constexpr float kOpenLock = 0.7f;
 constexpr float kPraiseLock = 0.7f;
@@ -389,9 +408,10 @@ void Makeup_screen_playarea::build_sprites() {
 void Makeup_screen_playarea::build_thumbnails() {
     for (const MakeupCategory& c : kCategories) {
         MakeupThumbs& thumbs = this->*c.thumbs;
-        for (int n = 1; n <= 10; ++n) {
+        thumbs.resize(c.items);
+        for (int n = 1; n <= c.items; ++n) {
             thumbs[n] = kit::add_sprite(this, kit::indexed(c.thumbs_name, n).c_str(),
-                                        item_file(c.thumb_pattern, n).c_str(), {kParkedX, c.rest[n - 1]},
+                                        item_file(c.thumb_pattern, n).c_str(), {kParkedX, c.rest[static_cast<size_t>(n - 1)]},
                                         {c.thumb_scale * design_ratio_x, c.thumb_scale * design_ratio_y});
         }
     }
@@ -415,7 +435,7 @@ bool Makeup_screen_playarea::touch_began(eng::Touch& touch) {
         if (this->*c.open == 0 && hit(this->*c.tab, p)) open_category(c);
     }
     for (const MakeupCategory& c : kCategories) {
-        for (int n = 1; n <= 10; ++n) {
+        for (int n = 1; n <= c.items; ++n) {
             if (hit((this->*c.thumbs)[n], p)) apply_item(c, n);
         }
     }
@@ -451,14 +471,15 @@ void Makeup_screen_playarea::send_away(const MakeupCategory& leaving, const Make
     MakeupThumbs& thumbs = this->*leaving.thumbs;
     for (const LeaveException& e : kLeaveExceptions) {
         if (e.opened != opened.id || e.leaving != leaving.id) continue;
-        for (int n = 1; n <= 10; ++n) place(thumbs[n], kParkedX, e.placed_at[n - 1]);
+        for (int n = 1; n <= leaving.items; ++n) place(thumbs[n], kParkedX, e.placed_at[static_cast<size_t>(n - 1)]);
         return;
     }
-    for (int n = 1; n <= 10; ++n) {
-        if (leaving.leave) {
-            slide(thumbs[n], kThumbSlide, kParkedX, (*leaving.leave)[n - 1]);
+    for (int n = 1; n <= leaving.items; ++n) {
+        const size_t at = static_cast<size_t>(n - 1);
+        if (leaving.leave.empty()) {
+            place(thumbs[n], kParkedX, leaving.rest[at]);
         } else {
-            place(thumbs[n], kParkedX, leaving.rest[n - 1]);
+            slide(thumbs[n], kThumbSlide, kParkedX, leaving.leave[at]);
         }
     }
 }

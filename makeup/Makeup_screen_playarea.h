@@ -18,8 +18,8 @@ class Sprite;
 /// One row of the category table (makeup/Makeup_screen_playarea.cpp).
 struct MakeupCategory;
 
-/// The ten thumbnails of one category, indexed by item number 1 to 10.
-using MakeupThumbs = kit::Numbered<eng::Sprite, 10>;
+/// The thumbnails of one category, indexed by item number from 1, as many as its row's count.
+using MakeupThumbs = kit::NumberedList<eng::Sprite>;
 
 class Makeup_screen_playarea : public Screen<Makeup_screen_playarea> {
 public:
@@ -36,7 +36,7 @@ public:
     /// The rewarded-video button.
     void VideoADS_clicked(eng::Node* sender);
 
-    // Paging state: bottom_page 1..3 (category pages), side_page 0 (items 1-5) or 1 (items 6-10).
+    // Paging state: bottom_page 1..3 (category pages), side_page 0 (items 1-5), 1 (items 6-10), ...
     // Neither is clamped: a second tap on a sliding page button steps it again.
     int bottom_page = 0;
     int side_page = 0;

@@ -4,10 +4,12 @@
 // the makeup and the dress-up.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/core/menu.h"
@@ -28,6 +30,18 @@ template <class T, int N>
 struct Numbered {
     static constexpr int kCount = N;
     std::array<T*, N> items{};
+    T*& operator[](int n) { return items[static_cast<size_t>(n - 1)]; }
+    T* operator[](int n) const { return items[static_cast<size_t>(n - 1)]; }
+    std::span<T* const> all() const { return items; }
+};
+
+/// Nodes numbered from 1, as many as a table row says (a category's items): sized once when the
+/// screen is built, never in a frame.
+template <class T>
+struct NumberedList {
+    std::vector<T*> items;
+    void resize(int count) { items.assign(static_cast<size_t>(count), nullptr); }
+    int count() const { return static_cast<int>(items.size()); }
     T*& operator[](int n) { return items[static_cast<size_t>(n - 1)]; }
     T* operator[](int n) const { return items[static_cast<size_t>(n - 1)]; }
     std::span<T* const> all() const { return items; }
@@ -86,12 +100,19 @@ void go_to(ScreenRoutes::Factory ScreenRoutes::*route);
 // ---- The thumbnail side panel (makeup and dress-up) ------------------------------------------------
 //
 // A screen keeps the panel in its fields side_panel, side_next_button, side_back_button and side_page,
-// and one row per category: its `open` flag (an int field, at most one is 1), its ten thumbnails
-// (`thumbs`, a Numbered field) and the columns they slide along (`forward`, `back`). The panel shows
-// the open category's items 1-5 (side page 0) or 6-10 (side page 1) on one column; two arrows page it.
+// and one row per category: its `open` flag (an int field, at most one is 1), its item count
+// (`items`), its thumbnails (`thumbs`, a NumberedList field) and the columns they slide along
+// (`forward`, `back`). The panel shows one page of the open category's items on one column, items
+// 1-5 on side page 0, 6-10 on page 1 and so on; the row's count gives the number of pages, and two
+// arrows page it.
 
-/// Design heights of five consecutive items on (or off) the column.
-using Column = std::array<float, 5>;
+/// Items on one side page.
+inline constexpr int kItemsPerPage = 5;
+/// Design heights of one page of items on (or off) the column.
+using Column = std::array<float, kItemsPerPage>;
+
+/// Side pages of a category of `items` items.
+constexpr int side_pages(int items) { return (items + kItemsPerPage - 1) / kItemsPerPage; }
 
 /// Where one screen's panel goes when a category opens.
 struct SidePanelLayout {
@@ -108,9 +129,6 @@ struct SidePageStep {
     int direction;               ///< added to side_page (not clamped: a quick second tap goes further)
     eng::Vec2 next_to, back_to;  ///< where the two arrows slide
     const char* sound;
-    int lands_on;   ///< the open category's thumbnails slide only when side_page becomes this
-    int first_in;   ///< the first of the five items that come onto the column
-    int first_out;  ///< the first of the five that leave it
 };
 
 /// A category's columns for one page step: the five coming in (at column_x), the five leaving.
@@ -143,26 +161,38 @@ void open_side_panel(S& screen, const SidePanelLayout& layout, const Row& opened
     slide(screen.side_next_button, layout.panel_seconds, layout.next_x, next_y);
     slide(screen.side_back_button, layout.panel_seconds, layout.back_open.x, layout.back_open.y);
     auto& thumbs = screen.*opened.thumbs;
-    for (int n = 1; n <= 5; ++n) slide(thumbs[n], layout.thumb_seconds, layout.column_x, column[n - 1]);
+    const int first_page = std::min(kItemsPerPage, opened.items);
+    for (int n = 1; n <= first_page; ++n)
+        slide(thumbs[n], layout.thumb_seconds, layout.column_x, column[static_cast<size_t>(n - 1)]);
 }
 
-/// Slides both arrows, steps side_page and plays the step's sound; when side_page lands on the
-/// step's page, the open category's five items from step.first_in slide onto the column and the
-/// five from step.first_out leave it.
+/// Steps side_page and plays the step's sound. The arrow the step points along leaves and the other
+/// comes in, except on a page between the first and the last, where both stay. When side_page lands
+/// on one of the open category's pages with a page behind it (the one it came from), that page's items
+/// leave the column and the new page's come onto it.
 template <class S, class Row>
 void step_side_page(S& screen, std::span<const Row> rows, const SidePanelLayout& layout,
                     const SidePageStep& step) {
-    slide(screen.side_next_button, layout.panel_seconds, step.next_to.x, step.next_to.y);
-    slide(screen.side_back_button, layout.panel_seconds, step.back_to.x, step.back_to.y);
-    screen.side_page += step.direction;
-    play(step.sound);
     const Row* open = open_row(screen, rows);
-    if (!open || screen.side_page != step.lands_on) return;
+    const int pages = open ? side_pages(open->items) : 0;
+    const int page = screen.side_page + step.direction;
+    const bool between = page > 0 && page < pages - 1;
+    if (step.direction < 0 || !between)
+        slide(screen.side_next_button, layout.panel_seconds, step.next_to.x, step.next_to.y);
+    if (step.direction > 0 || !between)
+        slide(screen.side_back_button, layout.panel_seconds, step.back_to.x, step.back_to.y);
+    screen.side_page = page;
+    play(step.sound);
+    const int from = page - step.direction;
+    if (!open || page < 0 || page >= pages || from < 0 || from >= pages) return;
     auto& thumbs = screen.*open->thumbs;
     const SideSlide& s = step.direction > 0 ? open->forward : open->back;
-    for (int k = 0; k < 5; ++k) {
-        slide(thumbs[step.first_in + k], layout.thumb_seconds, layout.column_x, s.in[k]);
-        slide(thumbs[step.first_out + k], layout.thumb_seconds, s.out_x, s.out[k]);
+    for (int k = 0; k < kItemsPerPage; ++k) {
+        const size_t at = static_cast<size_t>(k);
+        const int in = page * kItemsPerPage + k + 1;
+        const int out = from * kItemsPerPage + k + 1;
+        if (in <= open->items) slide(thumbs[in], layout.thumb_seconds, layout.column_x, s.in[at]);
+        if (out <= open->items) slide(thumbs[out], layout.thumb_seconds, s.out_x, s.out[at]);
     }
 }
 

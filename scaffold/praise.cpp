@@ -1,6 +1,7 @@
 // The shared praise cheer (see praise.h).
 #include "scaffold/praise.h"
 
+#include <iterator>
 #include <string>
 
 #include "bridge/AdmobHelper.h"
@@ -22,7 +23,7 @@ void count_item_pick() {
 eng::ParticleSystem* start_praise(ScreenBase& screen, float lock_seconds) {
     screen.lock_input(lock_seconds);
     // The game's random source, seeded by --seed and served first from a script's `random N` values.
-    const PraiseCase& praise = kPraiseCases[eng::Random::instance().next() % 3];
+    const PraiseCase& praise = kPraiseCases[eng::Random::instance().next() % std::size(kPraiseCases)];
     eng::log("%s", praise.log_line);
     eng::Audio::instance().play_effect(praise.sound);
     eng::ParticleSystem* burst = eng::make<eng::ParticleSystem>(praise.particle);

@@ -14,13 +14,12 @@ struct PraiseCase {
     const char* particle;  ///< property list of the burst
 };
 
-/// By the random value modulo 3.
-inline constexpr PraiseCase kPraiseCases[3] = {
+/// Picked by the random value modulo the number of cases.
+inline constexpr PraiseCase kPraiseCases[] = {
     {"case1", "pretty.mp3", "like.plist"},
     {"case2", "ohwow.mp3", "ToolCompleteParticle.plist"},
     {"case3", "Perfect.mp3", "dress.plist"},
 };
-static_assert(kPraiseCases[2].log_line != nullptr, "a row for each of the three cases");
 
 /// One item pick in makeup or dress-up: at 15 the counter FullScreen_ad restarts and a full-screen
 /// advertisement is requested, then the counter is incremented (so the 16th pick and every 15th after ask).
