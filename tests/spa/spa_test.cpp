@@ -2,8 +2,12 @@
 // pauses after each step, and the odd rules of the put-back, the lotion and the steamer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/support/headless.h"
 #include "tests/support/spa_session.h"
@@ -272,4 +276,272 @@ TEST(Spa, VideoButtonPausesInputForItsOwnSpellAndBackLeadsToTheLevels) {
     // The video tap is no touch of the spa's own: nothing was put back.
     EXPECT_FALSE(run.logged("TOOL USING =500"));
     EXPECT_TRUE(run.find("scene", {{"class", "level_screen"}}));
+}
+
+// ---- Tool by tool: what each tool's put-back, marker and timer give ---------------------------------
+
+namespace {
+
+/// The treatment in its order, written out from what each tool does (a row's place is the number
+/// the game logs for it), with what a player hears when its put-back makes the next tool due.
+struct ToolCase {
+    const char* name;
+    bool by_put_back;  // false: a timer or the tool's own drag makes the next one due
+    /// Sounds of the touch end that makes the next tool due (the next tool's block runs in it too).
+    std::vector<const char*> advance_sounds = {};
+    int advance_pause = 0;  // frames of input pause that touch end starts (0: none)
+};
+
+const std::vector<ToolCase> kTreatment = {
+    {"face cream", true, {"ohwow.mp3"}},
+    {"first shower", true, {"cool.mp3"}},
+    {"first towel", true, {"nice1.mp3"}, 48},
+    {"second cream", true, {}},
+    {"second shower", true, {"cool.mp3"}},
+    {"second towel", true, {"nice1.mp3"}, 48},
+    {"left slice", false},
+    {"right slice", false},
+    {"third shower", true, {"cool.mp3"}},
+    {"third towel", true, {"nice1.mp3"}, 48},
+    {"pimple remover", true, {"nice1.mp3"}},
+    {"dot remover", true, {"nice1.mp3"}},
+    {"tweezers", true, {"nice1.mp3"}, 48},
+    // The lotion's block runs in the same touch end: it says ohwow and pauses input for 1 s.
+    {"dark-part remover", true, {"nice1.mp3", "ohwow.mp3"}, 60},
+    {"face lotion", false},
+    {"steamer", false},
+    {"last towel", true, {"nice1.mp3"}},
+};
+
+std::string due_log(int tool) { return "tool_needto_use =" + std::to_string(tool); }
+
+}  // namespace
+
+TEST(SpaTools, EachPutBackThatMakesTheNextToolDueSoundsAndPausesAsItsRowSays) {
+    ASSERT_EQ(kTreatment.size(), 17u);
+    Script s = treatment_until(18);
+    s.wait(1.5);
+    headless::Run run = run_script(s.text(), spa());
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    for (size_t i = 0; i < kTreatment.size(); ++i) {
+        const ToolCase& tool = kTreatment[i];
+        SCOPED_TRACE(tool.name);
+        const int number = static_cast<int>(i) + 1;
+        if (!tool.by_put_back) continue;
+        const int advanced = run.index_of("log", {{"text", due_log(number + 1)}});
+        ASSERT_GE(advanced, 0);
+        // The sounds of that touch end: from the touch end's first block up to the state log.
+        const int frame = frame_of(run, advanced);
+        std::vector<std::string> heard;
+        int paused = -1;
+        for (int k = advanced - 1; k >= 0 && frame_of(run, k) == frame; --k) {
+            const Json& e = run.events[static_cast<size_t>(k)];
+            if (e["type"].str() == "log" && e["text"].str().rfind("x= ", 0) == 0) break;  // an earlier touch end
+            if (e["type"].str() == "sound") heard.insert(heard.begin(), e["file"].str());
+            if (e["type"].str() == "input" && !e["enabled"].boolean()) paused = k;
+        }
+        std::vector<std::string> expected(tool.advance_sounds.begin(), tool.advance_sounds.end());
+        EXPECT_EQ(heard, expected);
+        if (tool.advance_pause == 0) {
+            EXPECT_LT(paused, 0) << "no pause at this advance";
+            continue;
+        }
+        ASSERT_GE(paused, 0) << "the advance pauses input";
+        const int reopened = run.index_of("input", {{"enabled", true}}, paused);
+        ASSERT_GE(reopened, 0);
+        EXPECT_EQ(frame_of(run, reopened) - frame_of(run, paused), tool.advance_pause);
+    }
+    // The lotion's step ends 5 s after it is picked, with a burst and a 1 s pause.
+    const int lotion_due = run.index_of("log", {{"text", due_log(15)}});
+    const int picked = run.index_of("sound", {{"file", "click.mp3"}}, lotion_due);
+    ASSERT_GE(picked, 0);
+    const int burst = run.index_of("sound", {{"file", "Particle_sound.mp3"}}, picked);
+    ASSERT_GE(burst, 0);
+    EXPECT_EQ(frame_of(run, burst) - frame_of(run, picked), 300);
+    const int off = run.index_of("input", {{"enabled", false}}, burst);
+    EXPECT_EQ(frame_of(run, off), frame_of(run, burst));
+    EXPECT_EQ(frame_of(run, run.index_of("input", {{"enabled", true}}, off)) - frame_of(run, off), 60);
+}
+
+namespace {
+
+/// Where a held tool's marker (the box it tests) and its effect sit relative to the hand while it is
+/// dragged, in window units; tools without either are left out.
+struct FollowCase {
+    int tool;
+    std::optional<P> marker;
+    std::optional<P> effect;
+};
+
+const FollowCase kFollows[] = {
+    {1, P{0, 0}, {}},           {2, P{-65, 15}, P{-10, 50}},  {4, P{0, 0}, {}},
+    {5, P{-65, 15}, P{-10, 50}}, {9, {}, P{-10, 50}},          {11, P{-110, 15}, {}},
+    {12, P{-70, 5}, {}},         {13, P{-80, 10}, {}},         {14, P{-45, 80}, {}},
+    {16, {}, P{0, 0}},
+};
+
+}  // namespace
+
+TEST(SpaTools, EachMarkerAndEffectFollowsTheHandAtItsOwnOffset) {
+    // Before each tool's turn, a player picks it, drags it where it touches nothing and puts it back.
+    Script s;
+    s.raw("frames 2");
+    for (int tool = 1; tool <= 16; ++tool) {
+        for (const FollowCase& f : kFollows)
+            if (f.tool == tool) s.down(icon(tool)).move(kOffFace).dump().up(kOffFace);
+        spa_tool(s, tool);
+    }
+    headless::Run run = run_script(s.text(), spa());
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    EXPECT_TRUE(run.logged(due_log(17))) << "the probes did not get in the treatment's way";
+    const auto trees = run.of_type("tree");
+    ASSERT_EQ(trees.size(), std::size(kFollows));
+    for (size_t i = 0; i < std::size(kFollows); ++i) {
+        const FollowCase& f = kFollows[i];
+        SCOPED_TRACE(f.tool);
+        const Json& hand = node(trees[i], indexed("tool_hands", f.tool));
+        EXPECT_EQ(hand["x"].num(), kOffFace.x);
+        EXPECT_EQ(hand["y"].num(), kOffFace.y);
+        auto expect_at = [&](const char* group, const P& offset) {
+            const Json& n = node(trees[i], indexed(group, f.tool));
+            EXPECT_NEAR(n["x"].num(), kOffFace.x + offset.x, 1e-3) << group;
+            EXPECT_NEAR(n["y"].num(), kOffFace.y + offset.y, 1e-3) << group;
+        };
+        if (f.marker) expect_at("tool_markers", *f.marker);
+        if (f.effect) expect_at("tool_effects", *f.effect);
+    }
+}
+
+TEST(SpaTools, SteamerGrowsEachDropAfterItsOwnDelay) {
+    // One drag event of the steamer starts every drop's growth: 0.2 s long, after the drop's delay.
+    constexpr double kDelays[10] = {0.2, 0.5, 1, 1.4, 1.6, 1.8, 2.2, 2.6, 2.9, 3.4};
+    Script s = treatment_until(16);
+    s.down(icon(16)).move({384, 600});
+    // A dump just before each drop starts and one just after it is full, counted from the move's frame.
+    std::vector<int> at;
+    for (double d : kDelays) {
+        at.push_back(static_cast<int>(std::lround(d * 60)) - 1);
+        at.push_back(static_cast<int>(std::lround((d + 0.2) * 60)) + 1);
+    }
+    std::vector<int> order = at;
+    std::sort(order.begin(), order.end());
+    int now = 0;
+    for (int f : order) {
+        if (f > now) s.raw("frames " + std::to_string(f - now));
+        s.dump();
+        now = f;
+    }
+    headless::Run run = run_script(s.text(), spa());
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    const int moved = run.index_of("sound", {{"file", "steam_playing.mp3"}, {"loop", true}});
+    ASSERT_GE(moved, 0);
+    const int start = frame_of(run, moved);
+    std::vector<const Json*> trees;
+    for (const Json* t : run.of_type("tree"))
+        if ((*t)["frame"].num() >= start) trees.push_back(t);
+    ASSERT_EQ(trees.size(), order.size());
+    auto tree_at = [&](int frames) -> const Json* {
+        for (const Json* t : trees)
+            if ((*t)["frame"].num() - start == frames) return t;
+        return nullptr;
+    };
+    for (int drop = 1; drop <= 10; ++drop) {
+        SCOPED_TRACE(drop);
+        const Json* before = tree_at(at[static_cast<size_t>(2 * drop - 2)]);
+        const Json* full = tree_at(at[static_cast<size_t>(2 * drop - 1)]);
+        ASSERT_TRUE(before && full);
+        EXPECT_EQ(node(before, indexed("water_drops", drop))["sx"].num(), 0) << "not grown before its delay";
+        EXPECT_EQ(node(full, indexed("water_drops", drop))["sx"].num(), 1) << "full 0.2 s after its delay";
+    }
+}
+
+// ---- The page buttons, which only a script can reach -------------------------------------------
+
+namespace {
+
+// The back button starts at design (-50, 360.335), its 60-unit image wholly past the left edge; the
+// next button far to the right. A touch at x -50 reaches it only because a script may touch there.
+constexpr P kBackAtStart{-50, 360.335};
+constexpr P kNextShown{735.422, 380.335};
+constexpr P kBackShown{30, 380.335};
+
+void page_back(Script& s, P at) { s.tap(at).wait(1.1); }
+void page_on(Script& s) { s.tap(kNextShown).wait(0.9); }
+
+void expect_node_at(const Json* tree, const char* name, double x, double y) {
+    const Json& n = node(tree, name);
+    EXPECT_NEAR(n["x"].num(), x, 1e-3) << name;
+    EXPECT_NEAR(n["y"].num(), y, 1e-3) << name;
+}
+
+}  // namespace
+
+TEST(SpaPaging, PagingPastZeroAndToFiveMovesTheButtonsAsTheirRulesSay) {
+    Script s;
+    s.raw("frames 2").tap({0, 360.335}).wait(1).dump();  // the left edge: the back button's art stops short
+    page_back(s, kBackAtStart);
+    s.dump();  // page -1: the strip one page to the right, the next button on screen
+    for (int page = 0; page <= 5; ++page) page_on(s);
+    s.wait(1).dump();  // page 5
+    for (int page = 4; page >= 0; --page) page_back(s, kBackShown);
+    s.dump();  // page 0 again
+    headless::Run run = run_script(s.text(), spa());
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    const auto trees = run.of_type("tree");
+    ASSERT_EQ(trees.size(), 4u);
+
+    EXPECT_EQ(node(trees[0], "tool_strip")["x"].num(), 0);
+    expect_node_at(trees[0], "bottom_back_button", -50, 360.335);
+    EXPECT_NEAR(node(trees[0], "bottom_next_button")["x"].num(), 735000.422, 0.1);  // a float that far out
+
+    EXPECT_NEAR(node(trees[1], "tool_strip")["x"].num(), 768, 1e-3);
+    expect_node_at(trees[1], "bottom_next_button", 735.422, 380.335);
+    expect_node_at(trees[1], "bottom_back_button", -50, 360.335);  // -1 is not 0: it stays
+
+    EXPECT_NEAR(node(trees[2], "tool_strip")["x"].num(), -5 * 768, 1e-3);
+    expect_node_at(trees[2], "bottom_next_button", 1500, 360.335);
+    expect_node_at(trees[2], "bottom_back_button", 30, 380.335);
+
+    EXPECT_NEAR(node(trees[3], "tool_strip")["x"].num(), 0, 1e-3);
+    expect_node_at(trees[3], "bottom_back_button", -30, 360.335);
+    expect_node_at(trees[3], "bottom_next_button", 735.422, 380.335);
+
+    EXPECT_EQ(run.count("sound", {{"file", "click.mp3"}}), 1 + 6 + 5);
+    // A page forward locks input for 0.8 s, a page back for 1 s.
+    const int back = run.index_of("sound", {{"file", "click.mp3"}});
+    const int off = run.index_of("input", {{"enabled", false}}, back);
+    EXPECT_EQ(frame_of(run, run.index_of("input", {{"enabled", true}}, off)) - frame_of(run, off), 60);
+    const int on = run.index_of("sound", {{"file", "click.mp3"}}, back + 1);
+    const int off2 = run.index_of("input", {{"enabled", false}}, on);
+    EXPECT_EQ(frame_of(run, run.index_of("input", {{"enabled", true}}, off2)) - frame_of(run, off2), 48);
+    EXPECT_EQ(run.count("host", {{"method", "showChartboost_FULLAD"}}), 0) << "no tool was due for one";
+}
+
+TEST(SpaPaging, LandingOnAPageWhileItsToolIsDuePulsesTheNextIconsAndMayShowAnAdvert) {
+    struct PageCase {
+        int due, page;
+        std::vector<int> pulsed;
+        bool advert;
+    };
+    const PageCase cases[] = {
+        {3, 1, {4}, false},
+        {6, 2, {7, 8}, true},
+        {9, 3, {11}, false},
+        {12, 4, {14}, true},
+    };
+    for (const PageCase& c : cases) {
+        SCOPED_TRACE(c.page);
+        Script s = treatment_until(c.due);
+        s.wait(1.2).tap(kAside).wait(0.2);  // its touch end logs the due tool
+        page_back(s, kBackAtStart);
+        for (int page = 0; page <= c.page; ++page) page_on(s);
+        s.dump();
+        headless::Run run = run_script(s.text(), spa());
+        ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+        ASSERT_TRUE(run.logged(due_log(c.due)));
+        const Json* tree = run.last("tree");
+        ASSERT_TRUE(tree);
+        for (int icon : c.pulsed) EXPECT_EQ(node(tree, indexed("tool_icons", icon))["actions"].num(), 1) << icon;
+        EXPECT_EQ(run.count("host", {{"method", "showChartboost_FULLAD"}}), c.advert ? 1 : 0);
+    }
 }
