@@ -223,6 +223,36 @@ TEST(DressupChoice, ItemDressesTheGirlPraisesAndBouncesTheThumbnail) {
     EXPECT_TRUE(run.find("input", {{"enabled", true}})) << "and opens it again a second later";
 }
 
+TEST(DressupChoice, EachButtonBouncesByItsOwnHalvesAndTheThumbnailByItsShare) {
+    // A button bounces to 0.9 and back to 1, each half 0.5 s for hair and 0.2 s for the others.
+    struct Bounce {
+        const char* tab;
+        double half;
+    };
+    const Bounce kBounces[] = {{"hair_tab", 0.5},     {"dress_tab", 0.2},    {"earring_tab", 0.2},
+                               {"necklace_tab", 0.2}, {"bracelet_tab", 0.2}, {"shoes_tab", 0.2}};
+    auto bounce_at = [](double t, double half) {
+        return t < half ? 1 - 0.1 * t / half : 0.9 + 0.1 * std::min(1.0, (t - half) / half);
+    };
+    std::string script = "wait 1\n";
+    for (const Bounce& b : kBounces)
+        script += std::string("tap-node ") + b.tab + "\nframes 11\ndump\nframes 12\ndump\n" + kSettle;
+    // The thumbnail: 0.5 of the mean axis ratio after 0.2 s, then 0.6 after 0.2 s more.
+    script += "tap-node shoes_thumbs[2]\nframes 11\ndump\nframes 12\ndump\n";
+    headless::Run run = dressup(script);
+    const auto dumps = trees(run);
+    ASSERT_EQ(dumps.size(), 2 * std::size(kBounces) + 2);
+    for (size_t i = 0; i < std::size(kBounces); ++i) {
+        const Bounce& b = kBounces[i];
+        EXPECT_NEAR(node_at(*dumps[2 * i], b.tab)["sx"].num(), bounce_at(0.2, b.half), 1e-4) << b.tab;
+        EXPECT_NEAR(node_at(*dumps[2 * i + 1], b.tab)["sx"].num(), bounce_at(0.4, b.half), 1e-4) << b.tab;
+    }
+    const Json& shrunk = node_at(*dumps[2 * std::size(kBounces)], "shoes_thumbs[2]");
+    EXPECT_NEAR(shrunk["sx"].num(), 0.5, 1e-4);
+    EXPECT_NEAR(shrunk["sy"].num(), 0.5, 1e-4);
+    EXPECT_NEAR(node_at(*dumps.back(), "shoes_thumbs[2]")["sx"].num(), 0.6, 1e-4);
+}
+
 TEST(DressupChoice, PraiseCaseFollowsTheRandomSource) {
     struct PraiseCase {
         unsigned random;

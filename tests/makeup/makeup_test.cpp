@@ -33,6 +33,7 @@ struct Category {
     double back_out_x;
     const char* item_image;
     double pulse_end;
+    double pulse_shrink;  // the thumbnail's scale 0.2 s into its pulse, before it ends on pulse_end
 };
 
 constexpr Heights kRestA{770, 605, 580, 480, 380, 280, 780, 680, 580, 580};
@@ -61,7 +62,8 @@ const Category kCategories[] = {
      {925, 810, 695, 580, 580},
      7150,
      "Lence %d_Use.png",
-     1.0},
+     1.0,
+     0.8},
     {"eyelash",
      1,
      0.8,
@@ -77,7 +79,8 @@ const Category kCategories[] = {
      {705, 590, 483, 381, 240},
      1500,
      "Eye Lash %d_Use.png",
-     0.8},
+     0.8,
+     0.5},
     {"eyeshadow",
      1,
      0.7,
@@ -93,7 +96,8 @@ const Category kCategories[] = {
      {800, 650, 524, 390, 265},
      1500,
      "Eye Shadow %d_Use.png",
-     0.7},
+     0.7,
+     0.5},
     {"hair",
      2,
      0.6,
@@ -109,7 +113,8 @@ const Category kCategories[] = {
      {800, 650, 524, 390, 265},
      1500,
      "makeupHair %d_Use.png",
-     0.6},
+     0.6,
+     0.5},
     {"lips",
      2,
      1,
@@ -125,7 +130,8 @@ const Category kCategories[] = {
      {780, 780, 680, 580, 465},
      1500,
      "Lips %d_Use.png",
-     1.0},
+     1.0,
+     0.5},
     {"blusher",
      2,
      1,
@@ -141,7 +147,8 @@ const Category kCategories[] = {
      {730, 620, 500, 370, 260},
      1500,
      "Blusher %d_Use.png",
-     1.0},
+     1.0,
+     0.5},
     {"earring",
      3,
      1,
@@ -157,7 +164,8 @@ const Category kCategories[] = {
      {730, 620, 500, 370, 260},
      1500,
      "Earing %d_Use.png",
-     0.7},
+     0.7,
+     0.5},
     {"necklace",
      3,
      0.5,
@@ -173,7 +181,8 @@ const Category kCategories[] = {
      {730, 620, 500, 370, 260},
      1500,
      "Neckless %d_Use.png",
-     0.5},
+     0.5,
+     0.3},
 };
 
 // Opening hair puts the eye-lash items back at once, item 10 at 580 rather than its rest height.
@@ -613,6 +622,21 @@ TEST(MakeupItems, EveryCategoryPutsItsItemOnTheGirlAndPraises) {
         EXPECT_EQ((*b)["z"].num(), 5);
     }
     EXPECT_EQ(particles, expected_particles);
+}
+
+TEST(MakeupItems, EachCategorysThumbnailFirstShrinksToItsOwnScale) {
+    // Sampled 0.2 s after the tap, when the shrink half of the pulse is just over.
+    const std::string script = each_category(
+        [](const Category& c) { return "wait 1\ntap-node " + thumb(c, 3) + "\nframes 11\ndump\nwait 0.8\n"; });
+    headless::Run run = play(script);
+    ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
+    const auto dumps = trees(run);
+    ASSERT_EQ(dumps.size(), std::size(kCategories));
+    for (size_t i = 0; i < dumps.size(); ++i) {
+        const Category& c = kCategories[i];
+        EXPECT_NEAR(node(*dumps[i], thumb(c, 3))["sx"].num(), c.pulse_shrink, 1e-4) << c.key;
+        EXPECT_NEAR(node(*dumps[i], thumb(c, 3))["sy"].num(), c.pulse_shrink, 1e-4) << c.key;
+    }
 }
 
 TEST(MakeupItems, TheEarringThumbnailEndsAtSevenTenthsAndPulsesFromThere) {
