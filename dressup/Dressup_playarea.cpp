@@ -53,7 +53,8 @@ struct DressupCategory {
     float next_arrow_y;  // where the forward arrow lands when this category opens
 
     Column opened;  // items 1-5 on the panel column when the category opens
-    // Paging forward: items 6-10 onto the column, 1-5 off it; back: 1-5 on, 6-10 off.
+    // Paging forward: the new page's items onto the column, the page before off it; back: the same
+    // with the page after.
     kit::SideSlide forward, back;
 };
 

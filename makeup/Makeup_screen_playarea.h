@@ -1,4 +1,4 @@
-// Makeup_screen_playarea: level 2, a layered portrait made up from eight categories of ten items,
+// Makeup_screen_playarea: level 2, a layered portrait made up from eight categories of items,
 // picked on a paged bottom panel of category buttons and a paged side panel of thumbnails.
 #pragma once
 

@@ -11,7 +11,7 @@
 
 namespace wardrobe {
 
-// Layer images of the six item families; "%d" is the item number 1-10.
+// Layer images of the six item families; "%d" is the item number.
 inline constexpr const char* kHairImage = "Hair-%d_Use.png";
 inline constexpr const char* kDressImage = "Dress %d_Use.png";
 inline constexpr const char* kEarringImage = "Earing-%d_Use.png";
