@@ -20,7 +20,7 @@ using SpriteField = eng::Sprite* D::*;
 using ThumbsField = D::Thumbs D::*;
 using IntField = int D::*;
 using Heights = std::span<const float>;  // design y of a category's items, from item 1
-using kit::Column;                        // design y of one side page of items
+using kit::Column;                       // design y of one side page of items
 
 using kit::hit;
 using kit::play;
@@ -198,7 +198,8 @@ static_assert(categories_in_enum_order(), "kCategories has one row per Cat, in t
 // items of the longest category.
 constexpr bool heights_match_items() {
     for (const DressupCategory& c : kCategories)
-        if (c.items < 1 || std::ssize(c.entry) != c.items || std::ssize(kParkedByOther) < c.items) return false;
+        if (c.items < 1 || std::ssize(c.entry) != c.items || std::ssize(kParkedByOther) < c.items)
+            return false;
     return true;
 }
 static_assert(heights_match_items(), "one height per item in every category's lists");
@@ -310,10 +311,9 @@ void Dressup_playarea::build_side_panel() {
         Thumbs& thumbs = this->*c.thumbs;
         thumbs.resize(c.items);
         for (int n = 1; n <= c.items; ++n) {
-            thumbs[n] = wardrobe::add_sprite(this, kit::indexed(c.thumbs_name, n).c_str(),
-                                             kit::item_file(c.thumb_image, n),
-                                             {kParkedX, c.entry[static_cast<size_t>(n - 1)]}, 0,
-                                             kThumbScale, kThumbScale);
+            thumbs[n] = wardrobe::add_sprite(
+                this, kit::indexed(c.thumbs_name, n).c_str(), kit::item_file(c.thumb_image, n),
+                {kParkedX, c.entry[static_cast<size_t>(n - 1)]}, 0, kThumbScale, kThumbScale);
         }
     }
 }

@@ -19,7 +19,7 @@ using SpriteField = eng::Sprite* Makeup_screen_playarea::*;
 using ThumbsField = MakeupThumbs Makeup_screen_playarea::*;
 using FlagField = int Makeup_screen_playarea::*;
 using Heights = std::span<const float>;  // design y of a category's items, from item 1
-using kit::Column;                        // design y of one side page of items
+using kit::Column;                       // design y of one side page of items
 
 namespace {
 
@@ -411,7 +411,8 @@ void Makeup_screen_playarea::build_thumbnails() {
         thumbs.resize(c.items);
         for (int n = 1; n <= c.items; ++n) {
             thumbs[n] = kit::add_sprite(this, kit::indexed(c.thumbs_name, n).c_str(),
-                                        item_file(c.thumb_pattern, n).c_str(), {kParkedX, c.rest[static_cast<size_t>(n - 1)]},
+                                        item_file(c.thumb_pattern, n).c_str(),
+                                        {kParkedX, c.rest[static_cast<size_t>(n - 1)]},
                                         {c.thumb_scale * design_ratio_x, c.thumb_scale * design_ratio_y});
         }
     }
@@ -471,7 +472,8 @@ void Makeup_screen_playarea::send_away(const MakeupCategory& leaving, const Make
     MakeupThumbs& thumbs = this->*leaving.thumbs;
     for (const LeaveException& e : kLeaveExceptions) {
         if (e.opened != opened.id || e.leaving != leaving.id) continue;
-        for (int n = 1; n <= leaving.items; ++n) place(thumbs[n], kParkedX, e.placed_at[static_cast<size_t>(n - 1)]);
+        for (int n = 1; n <= leaving.items; ++n)
+            place(thumbs[n], kParkedX, e.placed_at[static_cast<size_t>(n - 1)]);
         return;
     }
     for (int n = 1; n <= leaving.items; ++n) {

@@ -81,7 +81,7 @@ struct FamilyRow {
 struct PutBack {
     bool stops_sounds = true;  // before anything else
     bool resets_sound_flag = false;
-    unsigned returns = 0;  // ret:: bits
+    unsigned returns = 0;           // ret:: bits
     SpaTest test = SpaTest::never;  // when the tool's step counts as done
     SpaTarget target = SpaTarget::none;
     bool stop_on_advance = false;  // what the advance to the next tool adds
@@ -282,7 +282,12 @@ constexpr StripRow kStrip[] = {
     {.tool = Id::face_cream, .image = "Face Mask Cream .png", .x = 140.377f, .y = 220.417f},
     {.tool = Id::first_shower, .image = "Shower.png", .x = 414.949f, .y = 240.497f},
     {.tool = Id::first_towel, .image = "Towle penal.png", .x = 665.537f, .y = 195.520f},
-    {.tool = Id::second_cream, .image = "Cream 2.png", .x = 154, .y = 187.549f, .scale = 0.9f, .after_first_page = true},
+    {.tool = Id::second_cream,
+     .image = "Cream 2.png",
+     .x = 154,
+     .y = 187.549f,
+     .scale = 0.9f,
+     .after_first_page = true},
     {.tool = Id::second_shower, .image = "Shower.png", .x = 414, .y = 240.549f, .after_first_page = true},
     {.tool = Id::second_towel, .image = "Towle penal.png", .x = 665, .y = 195.549f, .after_first_page = true},
     {.plate = true, .image = "Plate.png", .x = 1686, .y = 200.417f},
@@ -293,7 +298,11 @@ constexpr StripRow kStrip[] = {
     {.tool = Id::pimple_remover, .image = "Pimple Remover Penal.png", .x = 2458, .y = 177.549f},
     {.tool = Id::dot_remover, .image = "Pimple Dot remover.png", .x = 2718, .y = 177.549f},
     {.tool = Id::tweezers, .image = "Twizzer.png", .x = 2969, .y = 177.549f},
-    {.tool = Id::dark_part_remover, .image = "Eye Dark Part Remover.png", .x = 3222, .y = 220.417f, .scale = 0.9f},
+    {.tool = Id::dark_part_remover,
+     .image = "Eye Dark Part Remover.png",
+     .x = 3222,
+     .y = 220.417f,
+     .scale = 0.9f},
     {.tool = Id::face_lotion, .image = "Face Lotion Penal.png", .x = 3642, .y = 250.417f, .scale = 0.9f},
     {.tool = Id::steamer, .image = "Stemer.png", .x = 4040, .y = 258.417f},
     {.tool = Id::last_towel, .image = "Towle penal.png", .x = 4505, .y = 195.520f},
@@ -359,7 +368,8 @@ constexpr unsigned kHandSpray = kHandHome | ret::park_effect;
 constexpr unsigned kHandAll = kHandSpray | ret::park_marker;
 
 // What the put-backs share: a cream's, a shower's, a towel's and a remover's.
-constexpr PutBack cream_back(SpaTarget mask, unsigned returns, const char* advance_sound, bool stop_on_advance) {
+constexpr PutBack cream_back(SpaTarget mask, unsigned returns, const char* advance_sound,
+                             bool stop_on_advance) {
     return {.resets_sound_flag = true,
             .returns = returns,
             .test = SpaTest::mask_full,
@@ -391,9 +401,8 @@ constexpr PutBack remover_back(SpaTarget targets, bool pause_on_advance = false)
             .pause_on_advance = pause_on_advance};
 }
 // A slice put back before it lands stays held and keeps its loop sounds.
-constexpr PutBack kSliceBack{.stops_sounds = false,
-                             .returns = ret::icon_home | ret::hand_to_hide_point,
-                             .keeps_tool_using = true};
+constexpr PutBack kSliceBack{
+    .stops_sounds = false, .returns = ret::icon_home | ret::hand_to_hide_point, .keeps_tool_using = true};
 
 /// The first two showers wash a mask off, tested by a small marker below the shower head.
 constexpr SpaTool mask_shower(SpaToolId id, SpaTarget mask) {
@@ -522,7 +531,8 @@ constexpr SpaTool kTools[] = {
      .hand = "Applier.png",
      .effect = kOnHand,
      .pick_timer = {&S::finel_change_var, 5},
-     .put_back = {.returns = ret::say_ohwow | kHandSpray | ret::pause_resume_delay, .keeps_tool_using = true}},
+     .put_back = {.returns = ret::say_ohwow | kHandSpray | ret::pause_resume_delay,
+                  .keeps_tool_using = true}},
     {.id = Id::steamer,
      .family = F::steamer,
      .hand = "Stemer.png",
@@ -587,7 +597,11 @@ struct PagePulse {
 
 constexpr PagePulse kPagePulses[] = {
     {.page = 1, .due = Id::first_towel, .icons = {Id::second_cream}},
-    {.page = 2, .due = Id::second_towel, .icons = {Id::left_slice, Id::right_slice}, .icon_count = 2, .advert = true},
+    {.page = 2,
+     .due = Id::second_towel,
+     .icons = {Id::left_slice, Id::right_slice},
+     .icon_count = 2,
+     .advert = true},
     {.page = 3, .due = Id::third_shower, .icons = {Id::pimple_remover}},
     {.page = 4, .due = Id::dot_remover, .icons = {Id::dark_part_remover}, .advert = true},
 };

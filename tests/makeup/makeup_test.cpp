@@ -626,8 +626,9 @@ TEST(MakeupItems, EveryCategoryPutsItsItemOnTheGirlAndPraises) {
 
 TEST(MakeupItems, EachCategorysThumbnailFirstShrinksToItsOwnScale) {
     // Sampled 0.2 s after the tap, when the shrink half of the pulse is just over.
-    const std::string script = each_category(
-        [](const Category& c) { return "wait 1\ntap-node " + thumb(c, 3) + "\nframes 11\ndump\nwait 0.8\n"; });
+    const std::string script = each_category([](const Category& c) {
+        return "wait 1\ntap-node " + thumb(c, 3) + "\nframes 11\ndump\nwait 0.8\n";
+    });
     headless::Run run = play(script);
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     const auto dumps = trees(run);

@@ -232,7 +232,7 @@ TEST(Spa, TappingTheFaceWhileTheLotionIsDueSaysOhwowAndPausesInput) {
 TEST(Spa, SteamerGrowthsStillPendingRegrowDriedDrops) {
     Script s = treatment_until(16);
     // Steam until the step is done, then towel every drop at once and hold the towel aside.
-    steam(s);
+    steam(s, 16);
     s.wait(0.5);
     s.down(icon(17));
     for (P d : kDrops) s.move(d);
@@ -283,43 +283,57 @@ TEST(Spa, VideoButtonPausesInputForItsOwnSpellAndBackLeadsToTheLevels) {
 namespace {
 
 /// The treatment in its order, written out from what each tool does (a row's place is the number
-/// the game logs for it), with what a player hears when its put-back makes the next tool due.
+/// the game logs for it): what a player hears when its put-back makes the next tool due, and where
+/// its marker (the box it tests) and its effect sit relative to the hand while it is dragged.
 struct ToolCase {
     const char* name;
     bool by_put_back;  // false: a timer or the tool's own drag makes the next one due
     /// Sounds of the touch end that makes the next tool due (the next tool's block runs in it too).
     std::vector<const char*> advance_sounds = {};
-    int advance_pause = 0;  // frames of input pause that touch end starts (0: none)
+    int advance_pause = 0;         // frames of input pause that touch end starts (0: none)
+    std::optional<P> marker = {};  // window units from the hand; none: the hand is its own probe
+    std::optional<P> effect = {};
 };
 
+constexpr P kSprayOffset{-10, 50};
+
 const std::vector<ToolCase> kTreatment = {
-    {"face cream", true, {"ohwow.mp3"}},
-    {"first shower", true, {"cool.mp3"}},
+    {"face cream", true, {"ohwow.mp3"}, 0, P{0, 0}},
+    {"first shower", true, {"cool.mp3"}, 0, P{-65, 15}, kSprayOffset},
     {"first towel", true, {"nice1.mp3"}, 48},
-    {"second cream", true, {}},
-    {"second shower", true, {"cool.mp3"}},
+    {"second cream", true, {}, 0, P{0, 0}},
+    {"second shower", true, {"cool.mp3"}, 0, P{-65, 15}, kSprayOffset},
     {"second towel", true, {"nice1.mp3"}, 48},
     {"left slice", false},
     {"right slice", false},
-    {"third shower", true, {"cool.mp3"}},
+    {"third shower", true, {"cool.mp3"}, 0, {}, kSprayOffset},
     {"third towel", true, {"nice1.mp3"}, 48},
-    {"pimple remover", true, {"nice1.mp3"}},
-    {"dot remover", true, {"nice1.mp3"}},
-    {"tweezers", true, {"nice1.mp3"}, 48},
+    {"pimple remover", true, {"nice1.mp3"}, 0, P{-110, 15}},
+    {"dot remover", true, {"nice1.mp3"}, 0, P{-70, 5}},
+    {"tweezers", true, {"nice1.mp3"}, 48, P{-80, 10}},
     // The lotion's block runs in the same touch end: it says ohwow and pauses input for 1 s.
-    {"dark-part remover", true, {"nice1.mp3", "ohwow.mp3"}, 60},
+    {"dark-part remover", true, {"nice1.mp3", "ohwow.mp3"}, 60, P{-45, 80}},
     {"face lotion", false},
-    {"steamer", false},
+    {"steamer", false, {}, 0, {}, P{0, 0}},
     {"last towel", true, {"nice1.mp3"}},
 };
+
+/// A tool's number: its row's place in kTreatment, from 1.
+int number(const char* name) {
+    for (size_t i = 0; i < kTreatment.size(); ++i)
+        if (std::string(kTreatment[i].name) == name) return static_cast<int>(i) + 1;
+    ADD_FAILURE() << "no tool " << name;
+    return 0;
+}
 
 std::string due_log(int tool) { return "tool_needto_use =" + std::to_string(tool); }
 
 }  // namespace
 
 TEST(SpaTools, EachPutBackThatMakesTheNextToolDueSoundsAndPausesAsItsRowSays) {
-    ASSERT_EQ(kTreatment.size(), 17u);
-    Script s = treatment_until(18);
+    const int tools = static_cast<int>(kTreatment.size());
+    ASSERT_EQ(tools, kSpaTools) << "the session plays every tool";
+    Script s = treatment_until(tools + 1);
     s.wait(1.5);
     headless::Run run = run_script(s.text(), spa());
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
@@ -336,7 +350,8 @@ TEST(SpaTools, EachPutBackThatMakesTheNextToolDueSoundsAndPausesAsItsRowSays) {
         int paused = -1;
         for (int k = advanced - 1; k >= 0 && frame_of(run, k) == frame; --k) {
             const Json& e = run.events[static_cast<size_t>(k)];
-            if (e["type"].str() == "log" && e["text"].str().rfind("x= ", 0) == 0) break;  // an earlier touch end
+            if (e["type"].str() == "log" && e["text"].str().rfind("x= ", 0) == 0)
+                break;  // an earlier touch end
             if (e["type"].str() == "sound") heard.insert(heard.begin(), e["file"].str());
             if (e["type"].str() == "input" && !e["enabled"].boolean()) paused = k;
         }
@@ -352,7 +367,7 @@ TEST(SpaTools, EachPutBackThatMakesTheNextToolDueSoundsAndPausesAsItsRowSays) {
         EXPECT_EQ(frame_of(run, reopened) - frame_of(run, paused), tool.advance_pause);
     }
     // The lotion's step ends 5 s after it is picked, with a burst and a 1 s pause.
-    const int lotion_due = run.index_of("log", {{"text", due_log(15)}});
+    const int lotion_due = run.index_of("log", {{"text", due_log(number("face lotion"))}});
     const int picked = run.index_of("sound", {{"file", "click.mp3"}}, lotion_due);
     ASSERT_GE(picked, 0);
     const int burst = run.index_of("sound", {{"file", "Particle_sound.mp3"}}, picked);
@@ -363,47 +378,35 @@ TEST(SpaTools, EachPutBackThatMakesTheNextToolDueSoundsAndPausesAsItsRowSays) {
     EXPECT_EQ(frame_of(run, run.index_of("input", {{"enabled", true}}, off)) - frame_of(run, off), 60);
 }
 
-namespace {
-
-/// Where a held tool's marker (the box it tests) and its effect sit relative to the hand while it is
-/// dragged, in window units; tools without either are left out.
-struct FollowCase {
-    int tool;
-    std::optional<P> marker;
-    std::optional<P> effect;
-};
-
-const FollowCase kFollows[] = {
-    {1, P{0, 0}, {}},           {2, P{-65, 15}, P{-10, 50}},  {4, P{0, 0}, {}},
-    {5, P{-65, 15}, P{-10, 50}}, {9, {}, P{-10, 50}},          {11, P{-110, 15}, {}},
-    {12, P{-70, 5}, {}},         {13, P{-80, 10}, {}},         {14, P{-45, 80}, {}},
-    {16, {}, P{0, 0}},
-};
-
-}  // namespace
-
 TEST(SpaTools, EachMarkerAndEffectFollowsTheHandAtItsOwnOffset) {
     // Before each tool's turn, a player picks it, drags it where it touches nothing and puts it back.
+    // (The lotion's put-back would pause input, so its effect is left out.)
     Script s;
     s.raw("frames 2");
-    for (int tool = 1; tool <= 16; ++tool) {
-        for (const FollowCase& f : kFollows)
-            if (f.tool == tool) s.down(icon(tool)).move(kOffFace).dump().up(kOffFace);
+    std::vector<int> probed;
+    const int last = number("steamer");
+    for (int tool = 1; tool <= last; ++tool) {
+        const ToolCase& c = kTreatment[static_cast<size_t>(tool - 1)];
+        if (c.marker || c.effect) {
+            s.down(icon(tool)).move(kOffFace).dump().up(kOffFace);
+            probed.push_back(tool);
+        }
         spa_tool(s, tool);
     }
     headless::Run run = run_script(s.text(), spa());
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
-    EXPECT_TRUE(run.logged(due_log(17))) << "the probes did not get in the treatment's way";
+    EXPECT_TRUE(run.logged(due_log(last + 1))) << "the probes did not get in the treatment's way";
     const auto trees = run.of_type("tree");
-    ASSERT_EQ(trees.size(), std::size(kFollows));
-    for (size_t i = 0; i < std::size(kFollows); ++i) {
-        const FollowCase& f = kFollows[i];
-        SCOPED_TRACE(f.tool);
-        const Json& hand = node(trees[i], indexed("tool_hands", f.tool));
+    ASSERT_EQ(trees.size(), probed.size());
+    for (size_t i = 0; i < probed.size(); ++i) {
+        const int tool = probed[i];
+        const ToolCase& f = kTreatment[static_cast<size_t>(tool - 1)];
+        SCOPED_TRACE(f.name);
+        const Json& hand = node(trees[i], indexed("tool_hands", tool));
         EXPECT_EQ(hand["x"].num(), kOffFace.x);
         EXPECT_EQ(hand["y"].num(), kOffFace.y);
         auto expect_at = [&](const char* group, const P& offset) {
-            const Json& n = node(trees[i], indexed(group, f.tool));
+            const Json& n = node(trees[i], indexed(group, tool));
             EXPECT_NEAR(n["x"].num(), kOffFace.x + offset.x, 1e-3) << group;
             EXPECT_NEAR(n["y"].num(), kOffFace.y + offset.y, 1e-3) << group;
         };
@@ -415,8 +418,9 @@ TEST(SpaTools, EachMarkerAndEffectFollowsTheHandAtItsOwnOffset) {
 TEST(SpaTools, SteamerGrowsEachDropAfterItsOwnDelay) {
     // One drag event of the steamer starts every drop's growth: 0.2 s long, after the drop's delay.
     constexpr double kDelays[10] = {0.2, 0.5, 1, 1.4, 1.6, 1.8, 2.2, 2.6, 2.9, 3.4};
-    Script s = treatment_until(16);
-    s.down(icon(16)).move({384, 600});
+    const int steamer = number("steamer");
+    Script s = treatment_until(steamer);
+    s.down(icon(steamer)).move({384, 600});
     // A dump just before each drop starts and one just after it is full, counted from the move's frame.
     std::vector<int> at;
     for (double d : kDelays) {
@@ -519,29 +523,32 @@ TEST(SpaPaging, PagingPastZeroAndToFiveMovesTheButtonsAsTheirRulesSay) {
 
 TEST(SpaPaging, LandingOnAPageWhileItsToolIsDuePulsesTheNextIconsAndMayShowAnAdvert) {
     struct PageCase {
-        int due, page;
-        std::vector<int> pulsed;
+        const char* due;
+        int page;
+        std::vector<const char*> pulsed;
         bool advert;
     };
     const PageCase cases[] = {
-        {3, 1, {4}, false},
-        {6, 2, {7, 8}, true},
-        {9, 3, {11}, false},
-        {12, 4, {14}, true},
+        {"first towel", 1, {"second cream"}, false},
+        {"second towel", 2, {"left slice", "right slice"}, true},
+        {"third shower", 3, {"pimple remover"}, false},
+        {"dot remover", 4, {"dark-part remover"}, true},
     };
     for (const PageCase& c : cases) {
         SCOPED_TRACE(c.page);
-        Script s = treatment_until(c.due);
+        const int due = number(c.due);
+        Script s = treatment_until(due);
         s.wait(1.2).tap(kAside).wait(0.2);  // its touch end logs the due tool
         page_back(s, kBackAtStart);
         for (int page = 0; page <= c.page; ++page) page_on(s);
         s.dump();
         headless::Run run = run_script(s.text(), spa());
         ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
-        ASSERT_TRUE(run.logged(due_log(c.due)));
+        ASSERT_TRUE(run.logged(due_log(due)));
         const Json* tree = run.last("tree");
         ASSERT_TRUE(tree);
-        for (int icon : c.pulsed) EXPECT_EQ(node(tree, indexed("tool_icons", icon))["actions"].num(), 1) << icon;
+        for (const char* tool : c.pulsed)
+            EXPECT_EQ(node(tree, indexed("tool_icons", number(tool)))["actions"].num(), 1) << tool;
         EXPECT_EQ(run.count("host", {{"method", "showChartboost_FULLAD"}}), c.advert ? 1 : 0);
     }
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdio>
+#include <iterator>
 #include <string>
 
 namespace play {
@@ -48,35 +49,8 @@ private:
 
 // ---- The spa -----------------------------------------------------------------------------------
 
-// Where each tool's icon shows while the tool is due (strip home, strip offset (0, 10), its page).
-struct Icon {
-    double x, y;
-    int page;
-};
-inline constexpr Icon kIcons[18] = {
-    {},
-    {140.377, 220.417, 0},
-    {414.949, 240.497, 0},
-    {665.537, 195.520, 0},
-    {768 + 154, 187.549, 1},
-    {768 + 414, 240.549, 1},
-    {768 + 665, 195.549, 1},
-    {1646, 230.417, 2},
-    {1721, 230.417, 2},
-    {1936, 240.549, 2},
-    {2191, 185.549, 2},
-    {2458, 177.549, 3},
-    {2718, 177.549, 3},
-    {2969, 177.549, 3},
-    {3222, 220.417, 4},
-    {3642, 250.417, 4},
-    {4040, 258.417, 5},
-    {4505, 195.520, 5},
-};
-inline P icon(int tool) {
-    const Icon& i = kIcons[tool];
-    return {i.x - 768.0 * i.page, i.y + 10};
-}
+/// Where tool `tool`'s icon shows while it is due (kSpaSteps, below).
+inline P icon(int tool);
 
 inline constexpr P kDrops[10] = {
     {318.108, 808.513}, {384.000, 805.518}, {454.883, 814.503}, {505.800, 604.848}, {463.868, 536.959},
@@ -118,74 +92,117 @@ inline void remover(Script& s, int tool, P marker_offset) {
     for (P p : kPimples) s.move(offset(p, -marker_offset.x, -marker_offset.y));
     s.wait(1.05).move(kOffFace).up(kOffFace);
 }
-inline void tweezers(Script& s) {
+inline void tweezers(Script& s, int tool) {
     // Marker at the hand plus (-80, 10): one touch on each brow plucks its three hairs.
-    s.down(icon(13)).move({275 + 80, 790 - 10}).move({482 + 80, 790 - 10}).up({562, 780});
+    s.down(icon(tool)).move({275 + 80, 790 - 10}).move({482 + 80, 790 - 10}).up({562, 780});
 }
-inline void dark_parts(Script& s) {
+inline void dark_parts(Script& s, int tool) {
     // Marker at the hand plus (-45, 80).
-    s.down(icon(14)).move({270.187 + 45, 690.720 - 80}).move({472.854 + 45, 690.718 - 80});
+    s.down(icon(tool)).move({270.187 + 45, 690.720 - 80}).move({472.854 + 45, 690.718 - 80});
     s.wait(0.85).move(kOffFace).up(kOffFace);
 }
 // The advance to the lotion already ran its put-back, which pauses input for 1 s.
-inline void lotion(Script& s) { s.wait(0.2).tap(icon(15)).wait(6.8); }
+inline void lotion(Script& s, int tool) { s.wait(0.2).tap(icon(tool)).wait(6.8); }
 // Every event queues growths of all ten drops; the overlapping growths bring the last drop to full
 // a little over 5.5 s into the steaming.
-inline void steam(Script& s) { s.down(icon(16)).rub({384, 600}, 360).up({384, 600}); }
+inline void steam(Script& s, int tool) { s.down(icon(tool)).rub({384, 600}, 360).up({384, 600}); }
+/// A cucumber slice laid on its eye; its timer makes the next tool due after `settle` seconds.
+inline void slice(Script& s, int tool, P eye, double settle) {
+    s.down(icon(tool)).move(eye).up(eye).wait(settle);
+}
+
+// ---- The treatment, tool by tool, in its order ---------------------------------------------------
+
+/// Where a tool's icon shows while the tool is due (its strip home plus the strip offset (0, 10), on
+/// its page) and what a player does with it until the next tool is due.
+struct SpaStep {
+    double x, y;  // strip home, design units
+    int page;
+    void (*play)(Script& s, int tool);
+};
+
+inline void lotion_step(Script& s, int tool) { lotion(s, tool); }
+inline void steam_step(Script& s, int tool) {
+    steam(s, tool);
+    s.wait(4);
+}
+inline void towel_step(Script& s, int tool) {
+    towel(s, tool);
+    advance(s);
+}
+
+// A row's place is the tool's number.
+inline constexpr SpaStep kSpaSteps[] = {
+    {140.377, 220.417, 0,
+     [](Script& s, int t) {
+         cream(s, t, {381, 660});
+         advance(s);
+     }},
+    {414.949, 240.497, 0,
+     [](Script& s, int t) {
+         shower_on_mask(s, t, {381, 660});
+         advance(s);
+     }},
+    {665.537, 195.520, 0, towel_step},
+    {768 + 154, 187.549, 1,
+     [](Script& s, int t) {
+         cream(s, t, {379, 657});
+         advance(s);
+     }},
+    {768 + 414, 240.549, 1,
+     [](Script& s, int t) {
+         shower_on_mask(s, t, {379, 657});
+         advance(s);
+     }},
+    {768 + 665, 195.549, 1, towel_step},
+    {1646, 230.417, 2,
+     [](Script& s, int t) {
+         slice(s, t, {276.177, 705.682}, 1.1);
+     }},
+    {1721, 230.417, 2,
+     [](Script& s, int t) {
+         slice(s, t, {471.855, 697.695}, 3);
+     }},
+    {1936, 240.549, 2,
+     [](Script& s, int t) {
+         shower_over_drops(s, t);
+         advance(s);
+     }},
+    {2191, 185.549, 2, towel_step},
+    {2458, 177.549, 3,
+     [](Script& s, int t) {
+         remover(s, t, {-110, 15});
+         advance(s);
+     }},
+    {2718, 177.549, 3,
+     [](Script& s, int t) {
+         remover(s, t, {-70, 5});
+         advance(s);
+     }},
+    {2969, 177.549, 3,
+     [](Script& s, int t) {
+         tweezers(s, t);
+         advance(s);
+     }},
+    {3222, 220.417, 4,
+     [](Script& s, int t) {
+         dark_parts(s, t);
+         advance(s);
+     }},
+    {3642, 250.417, 4, lotion_step},
+    {4040, 258.417, 5, steam_step},
+    {4505, 195.520, 5, towel_step},
+};
+inline constexpr int kSpaTools = static_cast<int>(std::size(kSpaSteps));
+
+inline P icon(int tool) {
+    const SpaStep& i = kSpaSteps[tool - 1];
+    return {i.x - 768.0 * i.page, i.y + 10};
+}
 
 /// What a player does with `tool` while it is due, up to the moment the next tool is due.
 inline void spa_tool(Script& s, int tool) {
-    switch (tool) {
-        case 1:
-            cream(s, 1, {381, 660});
-            break;
-        case 4:
-            cream(s, 4, {379, 657});
-            break;
-        case 2:
-            shower_on_mask(s, 2, {381, 660});
-            break;
-        case 5:
-            shower_on_mask(s, 5, {379, 657});
-            break;
-        case 3:
-        case 6:
-        case 10:
-        case 17:
-            towel(s, tool);
-            break;
-        case 9:
-            shower_over_drops(s, 9);
-            break;
-        case 7:
-            s.down(icon(7)).move({276.177, 705.682}).up({276.177, 705.682}).wait(1.1);
-            return;
-        case 8:
-            s.down(icon(8)).move({471.855, 697.695}).up({471.855, 697.695}).wait(3);
-            return;
-        case 11:
-            remover(s, 11, {-110, 15});
-            break;
-        case 12:
-            remover(s, 12, {-70, 5});
-            break;
-        case 13:
-            tweezers(s);
-            break;
-        case 14:
-            dark_parts(s);
-            break;
-        case 15:
-            lotion(s);
-            return;
-        case 16:
-            steam(s);
-            s.wait(4);
-            return;
-        default:
-            return;
-    }
-    advance(s);
+    if (tool >= 1 && tool <= kSpaTools) kSpaSteps[tool - 1].play(s, tool);
 }
 
 }  // namespace play
