@@ -18,6 +18,55 @@ namespace {
 
 using namespace play;
 
+/// The treatment in its order, written out from what each tool does (a row's place is the number
+/// the game logs for it): what a player hears when its put-back makes the next tool due, and where
+/// its marker (the box it tests) and its effect sit relative to the hand while it is dragged.
+struct ToolCase {
+    const char* name;
+    bool by_put_back;  // false: a timer or the tool's own drag makes the next one due
+    /// Sounds of the touch end that makes the next tool due (the next tool's block runs in it too).
+    std::vector<const char*> advance_sounds = {};
+    int advance_pause = 0;         // frames of input pause that touch end starts (0: none)
+    std::optional<P> marker = {};  // window units from the hand; none: the hand is its own probe
+    std::optional<P> effect = {};
+};
+
+constexpr P kSprayOffset{-10, 50};
+
+const std::vector<ToolCase> kTreatment = {
+    {"face cream", true, {"ohwow.mp3"}, 0, P{0, 0}},
+    {"first shower", true, {"cool.mp3"}, 0, P{-65, 15}, kSprayOffset},
+    {"first towel", true, {"nice1.mp3"}, 48},
+    {"second cream", true, {}, 0, P{0, 0}},
+    {"second shower", true, {"cool.mp3"}, 0, P{-65, 15}, kSprayOffset},
+    {"second towel", true, {"nice1.mp3"}, 48},
+    {"left slice", false},
+    {"right slice", false},
+    {"third shower", true, {"cool.mp3"}, 0, {}, kSprayOffset},
+    {"third towel", true, {"nice1.mp3"}, 48},
+    {"pimple remover", true, {"nice1.mp3"}, 0, P{-110, 15}},
+    {"dot remover", true, {"nice1.mp3"}, 0, P{-70, 5}},
+    {"tweezers", true, {"nice1.mp3"}, 48, P{-80, 10}},
+    // The lotion's block runs in the same touch end: it says ohwow and pauses input for 1 s.
+    {"dark-part remover", true, {"nice1.mp3", "ohwow.mp3"}, 60, P{-45, 80}},
+    {"face lotion", false},
+    {"steamer", false, {}, 0, {}, P{0, 0}},
+    {"last towel", true, {"nice1.mp3"}},
+};
+
+/// A tool's number: its row's place in kTreatment, from 1.
+int number(const char* name) {
+    for (size_t i = 0; i < kTreatment.size(); ++i)
+        if (std::string(kTreatment[i].name) == name) return static_cast<int>(i) + 1;
+    ADD_FAILURE() << "no tool " << name;
+    return 0;
+}
+
+std::string due_log(int tool) { return "tool_needto_use =" + std::to_string(tool); }
+
+/// The due tool once the treatment is over.
+int after_last() { return static_cast<int>(kTreatment.size()) + 1; }
+
 /// Everything a player does to bring the treatment to the point where `due` is the due tool.
 Script treatment_until(int due) {
     Script s;
@@ -50,11 +99,11 @@ int frame_of(const headless::Run& run, int index) {
 }  // namespace
 
 TEST(Spa, WholeTreatmentLeavesTheFaceCleanAndOpensTheSettings) {
-    Script s = treatment_until(18);
+    Script s = treatment_until(after_last());
     s.wait(1.5).dump();
     headless::Run run = run_script(s.text(), spa());
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
-    EXPECT_TRUE(run.logged("tool_needto_use =18"));
+    EXPECT_TRUE(run.logged(due_log(after_last())));
     // One burst per completed step in a straight run: twelve drag completions, both slices, the lotion.
     EXPECT_EQ(run.count("sound", {{"file", "Particle_sound.mp3"}}), 14);
     EXPECT_EQ(run.count("sound", {{"file", "click.mp3"}}), 17);
@@ -85,10 +134,10 @@ TEST(Spa, WholeTreatmentLeavesTheFaceCleanAndOpensTheSettings) {
 TEST(Spa, EndOfTheTreatmentFoldsAPanelThatWasAlreadyOpen) {
     Script s;
     s.raw("frames 2").raw("tap-node toggle_item").wait(1.5).dump();
-    s.raw(treatment_until(18).text()).wait(1.5).dump();
+    s.raw(treatment_until(after_last()).text()).wait(1.5).dump();
     headless::Run run = run_script(s.text(), spa());
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
-    EXPECT_TRUE(run.logged("tool_needto_use =18"));
+    EXPECT_TRUE(run.logged(due_log(after_last())));
     const auto trees = run.of_type("tree");
     ASSERT_EQ(trees.size(), 2u);
     EXPECT_NEAR(node(trees[0], "button_menus[5]")["x"].num(), 60 + 4 * 120, 0.01);
@@ -145,13 +194,14 @@ TEST(Spa, FingerLiftedInThePauseAdvancesOnlyAtTheNextTouchEnd) {
 }
 
 TEST(Spa, TowelFinishedAfterItsLastDragAdvancesWithoutBurstOrPage) {
-    Script s = treatment_until(3);
-    s.down(icon(3));
+    const int towel = number("first towel");
+    Script s = treatment_until(towel);
+    s.down(icon(towel));
     for (P d : kDrops) s.move(d);
     s.up(kDrops[9]).wait(0.6).tap(kAside).wait(2).dump();
     headless::Run run = run_script(s.text(), spa());
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
-    EXPECT_TRUE(run.logged("tool_needto_use =4"));
+    EXPECT_TRUE(run.logged(due_log(towel + 1)));
     EXPECT_EQ(run.count("sound", {{"file", "nice1.mp3"}}), 1);
     EXPECT_EQ(run.count("sound", {{"file", "Particle_sound.mp3"}}), 2);  // the cream's and the shower's
     const Json* tree = run.last("tree");
@@ -160,22 +210,23 @@ TEST(Spa, TowelFinishedAfterItsLastDragAdvancesWithoutBurstOrPage) {
 }
 
 TEST(Spa, SlicesStayHeldWhenPutBackAndVanishTogether) {
-    Script s = treatment_until(7);
+    const int left = number("left slice"), right_slice = number("right slice");
+    Script s = treatment_until(left);
     // Put back short of the eye: the slice stays held, so a drag without a new pick moves it again.
-    s.down(icon(7)).move({600, 300}).up({600, 300}).down(kAside).move({650, 350}).dump();
+    s.down(icon(left)).move({600, 300}).up({600, 300}).down(kAside).move({650, 350}).dump();
     s.move({276.177, 705.682}).up({276.177, 705.682}).wait(1.1).dump();
-    s.down(icon(8)).move({471.855, 697.695}).up({471.855, 697.695}).wait(3).dump();
+    s.down(icon(right_slice)).move({471.855, 697.695}).up({471.855, 697.695}).wait(3).dump();
     headless::Run run = run_script(s.text(), spa());
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
     const auto trees = run.of_type("tree");
     ASSERT_EQ(trees.size(), 3u);
-    EXPECT_EQ(node(trees[0], "tool_hands[7]")["x"].num(), 650);
-    EXPECT_NEAR(node(trees[0], "tool_icons[7]")["x"].num(), 1646, 1e-3);
+    EXPECT_EQ(node(trees[0], indexed("tool_hands", left))["x"].num(), 650);
+    EXPECT_NEAR(node(trees[0], indexed("tool_icons", left))["x"].num(), 1646, 1e-3);
     EXPECT_TRUE(node(trees[1], "left_cucumber_on_eye")["visible"].boolean());
-    EXPECT_EQ(node(trees[1], "tool_icons[7]")["x"].num(), 2000);  // gone from the plate
+    EXPECT_EQ(node(trees[1], indexed("tool_icons", left))["x"].num(), 2000);  // gone from the plate
     EXPECT_FALSE(node(trees[2], "left_cucumber_on_eye")["visible"].boolean());
     EXPECT_FALSE(node(trees[2], "right_cucumber_on_eye")["visible"].boolean());
-    EXPECT_EQ(node(trees[2], "tool_icons[8]")["x"].num(), 2000);
+    EXPECT_EQ(node(trees[2], indexed("tool_icons", right_slice))["x"].num(), 2000);
 
     // The left slice's step ends with its 1 s pause; the right one lies 1 s longer than input is off.
     const int after_dump = run.index_of("tree");
@@ -208,13 +259,14 @@ TEST(Spa, StepCompletedTwiceGivesTheNextIconASecondPulse) {
 }
 
 TEST(Spa, TappingTheFaceWhileTheLotionIsDueSaysOhwowAndPausesInput) {
-    Script s = treatment_until(15);
+    const int lotion = number("face lotion");
+    Script s = treatment_until(lotion);
     s.tap({384, 600}).wait(0.5).tap({384, 600}).wait(0.6).tap({384, 600}).wait(1.2);
     headless::Run run = run_script(s.text(), spa());
     ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
-    EXPECT_TRUE(run.logged("tool_needto_use =15"));
-    EXPECT_FALSE(run.logged("tool_needto_use =16"));
-    const int first = run.index_of("log", {{"text", "tool_needto_use =15"}});
+    EXPECT_TRUE(run.logged(due_log(lotion)));
+    EXPECT_FALSE(run.logged(due_log(lotion + 1)));
+    const int first = run.index_of("log", {{"text", due_log(lotion)}});
     // Two of the three taps are heard; the one inside the pause has no touch end.
     int ohwows = 0, pauses = 0;
     for (size_t i = static_cast<size_t>(first > 0 ? first - 8 : 0); i < run.events.size(); ++i) {
@@ -230,11 +282,12 @@ TEST(Spa, TappingTheFaceWhileTheLotionIsDueSaysOhwowAndPausesInput) {
 }
 
 TEST(Spa, SteamerGrowthsStillPendingRegrowDriedDrops) {
-    Script s = treatment_until(16);
+    const int steamer = number("steamer");
+    Script s = treatment_until(steamer);
     // Steam until the step is done, then towel every drop at once and hold the towel aside.
-    steam(s, 16);
+    steam(s, steamer);
     s.wait(0.5);
-    s.down(icon(17));
+    s.down(icon(number("last towel")));
     for (P d : kDrops) s.move(d);
     s.rub(kOffFace, 40).dump();  // about 1.3 s after the steamer was done
     s.wait(2.5).move(kOffFace).dump();
@@ -247,7 +300,7 @@ TEST(Spa, SteamerGrowthsStillPendingRegrowDriedDrops) {
     ASSERT_GE(steamed, 0);
     const int done = run.index_of("sound", {{"file", "ohwow.mp3"}}, steamed);
     ASSERT_GE(done, 0);
-    EXPECT_TRUE(run.logged("tool_needto_use =17"));
+    EXPECT_TRUE(run.logged(due_log(steamer + 1)));
 
     const auto trees = run.of_type("tree");
     ASSERT_EQ(trees.size(), 3u);
@@ -279,56 +332,6 @@ TEST(Spa, VideoButtonPausesInputForItsOwnSpellAndBackLeadsToTheLevels) {
 }
 
 // ---- Tool by tool: what each tool's put-back, marker and timer give ---------------------------------
-
-namespace {
-
-/// The treatment in its order, written out from what each tool does (a row's place is the number
-/// the game logs for it): what a player hears when its put-back makes the next tool due, and where
-/// its marker (the box it tests) and its effect sit relative to the hand while it is dragged.
-struct ToolCase {
-    const char* name;
-    bool by_put_back;  // false: a timer or the tool's own drag makes the next one due
-    /// Sounds of the touch end that makes the next tool due (the next tool's block runs in it too).
-    std::vector<const char*> advance_sounds = {};
-    int advance_pause = 0;         // frames of input pause that touch end starts (0: none)
-    std::optional<P> marker = {};  // window units from the hand; none: the hand is its own probe
-    std::optional<P> effect = {};
-};
-
-constexpr P kSprayOffset{-10, 50};
-
-const std::vector<ToolCase> kTreatment = {
-    {"face cream", true, {"ohwow.mp3"}, 0, P{0, 0}},
-    {"first shower", true, {"cool.mp3"}, 0, P{-65, 15}, kSprayOffset},
-    {"first towel", true, {"nice1.mp3"}, 48},
-    {"second cream", true, {}, 0, P{0, 0}},
-    {"second shower", true, {"cool.mp3"}, 0, P{-65, 15}, kSprayOffset},
-    {"second towel", true, {"nice1.mp3"}, 48},
-    {"left slice", false},
-    {"right slice", false},
-    {"third shower", true, {"cool.mp3"}, 0, {}, kSprayOffset},
-    {"third towel", true, {"nice1.mp3"}, 48},
-    {"pimple remover", true, {"nice1.mp3"}, 0, P{-110, 15}},
-    {"dot remover", true, {"nice1.mp3"}, 0, P{-70, 5}},
-    {"tweezers", true, {"nice1.mp3"}, 48, P{-80, 10}},
-    // The lotion's block runs in the same touch end: it says ohwow and pauses input for 1 s.
-    {"dark-part remover", true, {"nice1.mp3", "ohwow.mp3"}, 60, P{-45, 80}},
-    {"face lotion", false},
-    {"steamer", false, {}, 0, {}, P{0, 0}},
-    {"last towel", true, {"nice1.mp3"}},
-};
-
-/// A tool's number: its row's place in kTreatment, from 1.
-int number(const char* name) {
-    for (size_t i = 0; i < kTreatment.size(); ++i)
-        if (std::string(kTreatment[i].name) == name) return static_cast<int>(i) + 1;
-    ADD_FAILURE() << "no tool " << name;
-    return 0;
-}
-
-std::string due_log(int tool) { return "tool_needto_use =" + std::to_string(tool); }
-
-}  // namespace
 
 TEST(SpaTools, EachPutBackThatMakesTheNextToolDueSoundsAndPausesAsItsRowSays) {
     const int tools = static_cast<int>(kTreatment.size());
