@@ -421,15 +421,20 @@ constexpr SpaTool mask_shower(SpaToolId id, SpaTarget mask) {
             .put_back = shower_back(mask, kHandAll)};
 }
 
-/// A towel pages the strip on at the end of its page; the last one ends the treatment instead.
-constexpr SpaTool towel(SpaToolId id, bool pages) {
+/// What a towel's completion does besides drying: move the strip on to the next page, or end the
+/// treatment.
+enum class TowelEnd : unsigned char { pages_on, ends_treatment };
+
+/// A towel dries every drop; its put-back's advance pauses input while the strip pages on.
+constexpr SpaTool towel(SpaToolId id, TowelEnd end) {
+    const bool pages = end == TowelEnd::pages_on;
     return {.id = id,
             .family = F::towel,
             .hand = "Towel Use.png",
             .particle = true,
             .pause = Pause::restart,
             .page_forward = pages,
-            .ends_treatment = !pages,
+            .ends_treatment = end == TowelEnd::ends_treatment,
             .done_returns = kHandHome,
             .put_back = towel_back(pages)};
 }
@@ -449,7 +454,7 @@ constexpr SpaTool kTools[] = {
      .done_returns = kHandMarkerOn,
      .put_back = cream_back(T::cream_mask, kHandMarkerOn, "ohwow.mp3", true)},
     mask_shower(Id::first_shower, T::cream_mask),
-    towel(Id::first_towel, true),
+    towel(Id::first_towel, TowelEnd::pages_on),
     {.id = Id::second_cream,
      .family = F::cream,
      .hand = "Cream 2 Applier.png",
@@ -461,7 +466,7 @@ constexpr SpaTool kTools[] = {
      .done_returns = kHandMarkerOn,
      .put_back = cream_back(T::cream2_mask, kHandHome, nullptr, false)},
     mask_shower(Id::second_shower, T::cream2_mask),
-    towel(Id::second_towel, true),
+    towel(Id::second_towel, TowelEnd::pages_on),
     {.id = Id::left_slice,
      .family = F::cucumber,
      .hand = "LEft Cuce Use.png",
@@ -484,7 +489,7 @@ constexpr SpaTool kTools[] = {
      .pause = Pause::restart,
      .done_returns = kHandSpray,
      .put_back = shower_back(T::none, kHandSpray)},
-    towel(Id::third_towel, true),
+    towel(Id::third_towel, TowelEnd::pages_on),
     {.id = Id::pimple_remover,
      .family = F::remover,
      .hand = "Pimple Remover_Use.png",
@@ -541,8 +546,7 @@ constexpr SpaTool kTools[] = {
      .advances = true,
      .done_returns = kHandSpray,
      .put_back = shower_back(T::none, kHandSpray)},
-    // The last towel neither pages nor pauses at its advance: it ends the treatment.
-    towel(Id::last_towel, false),
+    towel(Id::last_towel, TowelEnd::ends_treatment),
 };
 
 /// The tool's number: its row's place in kTools, from 1.

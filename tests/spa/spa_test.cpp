@@ -106,7 +106,7 @@ TEST(Spa, WholeTreatmentLeavesTheFaceCleanAndOpensTheSettings) {
     EXPECT_TRUE(run.logged(due_log(after_last())));
     // One burst per completed step in a straight run: twelve drag completions, both slices, the lotion.
     EXPECT_EQ(run.count("sound", {{"file", "Particle_sound.mp3"}}), 14);
-    EXPECT_EQ(run.count("sound", {{"file", "click.mp3"}}), 17);
+    EXPECT_EQ(run.count("sound", {{"file", "click.mp3"}}), after_last() - 1) << "one pick per tool";
 
     const Json* tree = run.last("tree");
     ASSERT_TRUE(tree);
