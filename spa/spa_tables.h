@@ -55,7 +55,7 @@ struct SpaTimer {
 enum class Pause : unsigned char { none, pause, restart };
 
 /// How a tool is returned, by its put-back or when its step is done (bits, applied in this order).
-namespace ret {
+namespace spa::ret {
 constexpr unsigned say_ohwow = 1u << 0;
 constexpr unsigned park_hand = 1u << 1;
 constexpr unsigned marker_on_hand = 1u << 2;
@@ -64,7 +64,7 @@ constexpr unsigned park_effect = 1u << 4;
 constexpr unsigned hand_to_hide_point = 1u << 5;
 constexpr unsigned icon_home = 1u << 6;
 constexpr unsigned pause_resume_delay = 1u << 7;
-}  // namespace ret
+}  // namespace spa::ret
 
 /// What one family shares: its drag routine, its sounds and the log line of its completion.
 struct FamilyRow {
