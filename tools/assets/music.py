@@ -165,7 +165,8 @@ SECTIONS = [
          tune=("new", 53, "sparse"), lead="flute", arp="quarters", arp_inst="kalimba", bass="long", drums=None),
     dict(name="stroll answered", chords=("Bb", "C", "Am", "Dm", "Gm", "C", "F", "C"), key=0,
          tune=("answer", "stroll"), lead="bell", arp="rising", arp_inst="marimba", bass="pulse", drums="soft kit"),
-    dict(name="fair up high", chords=("Bb", "F", "C", "Dm", "Bb", "F", "Gm", "D"), key=2,
+    # a tone up, in G; its last chord sounds as C, which leads back home to F
+    dict(name="fair up high", chords=("Bb", "F", "C", "Dm", "Bb", "F", "Gm", "Bb"), key=2,
          tune=("high", "fair"), lead="kalimba", arp="broken", arp_inst="pluck", bass="walk", drums="kit"),
     dict(name="home", chords=("Bb", "C", "Am", "Dm", "Gm", "Bb", "F", "C"), key=0,
          tune=("new", 71, "busy"), lead="musicbox", arp="rising", arp_inst="marimba", bass="halves",
