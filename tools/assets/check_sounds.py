@@ -8,7 +8,8 @@
   as its own phrase;
 - every sound but the music, the loops too, must be within MAX_SPREAD_LU of
   the others in loudness (BS.1770, `loudness.py`), and the music at least
-  MUSIC_UNDER_LU under the quietest of them;
+  MUSIC_UNDER_LU under the quietest of them as the game plays it (at
+  MUSIC_VOLUME);
 - every loop (the tool sounds and the music) must run on over its seam with
   neither a dip nor a click: `seam` below;
 - the music must be at least MUSIC_MIN_SECONDS long and at most
@@ -38,6 +39,8 @@ from loudness import db, loudness  # noqa: E402
 
 MAX_SPREAD_LU = 4.0
 MUSIC_UNDER_LU = 2.0
+# The volume the game plays the music at (app/application.cpp, on launch).
+MUSIC_VOLUME = 0.5
 MUSIC_MIN_SECONDS = 180.0
 MUSIC_MAX_BYTES = 1_300_000
 MAX_SECTION_SPREAD_LU = 3.0
@@ -243,10 +246,12 @@ def check_music(path, x, rate, quietest, say):
     if size > MUSIC_MAX_BYTES:
         faults.append("%s: %d bytes; at most %d" % (name, size, MUSIC_MAX_BYTES))
     level = loudness(x, rate, circular=True)
-    say("music loudness %.2f LUFS, %.2f LU under the quietest sound" % (level, quietest - level))
-    if level > quietest - MUSIC_UNDER_LU:
-        faults.append("%s: %.2f LUFS, not %.1f LU under the quietest sound (%.2f LUFS)" %
-                      (name, level, MUSIC_UNDER_LU, quietest))
+    heard = level + db(MUSIC_VOLUME ** 2)
+    say("music loudness %.2f LUFS, played at %.2f LUFS: %.2f LU under the quietest sound" %
+        (level, heard, quietest - heard))
+    if heard > quietest - MUSIC_UNDER_LU:
+        faults.append("%s: played at %.2f LUFS, not %.1f LU under the quietest sound (%.2f LUFS)" %
+                      (name, heard, MUSIC_UNDER_LU, quietest))
     whole, lag, stretch, (start, stretch_lag) = self_similarity(x, rate)
     say("music self-similarity: %.2f over the whole loop at a %.1f s lag; %.2f over %.0f s from %.1f s at a %.1f s "
         "lag" % (whole, lag, stretch, SIMILAR_SECONDS, start, stretch_lag))

@@ -66,11 +66,13 @@ def read_wav(path):
 
 # Every sound is scaled to a loudness (BS.1770, `loudness.loudness`, LUFS): the
 # one-shots, the voices too, to ONE_SHOT_LOUDNESS, the tool loops a little
-# under them (they run on while the finger moves), the music well under both.
+# under them (they run on while the finger moves), the music as loud as the
+# one-shots in its file: the game plays it at half volume (6 dB down), so the
+# player hears it 6 LU under the one-shots and 4 under the loops.
 # A sound whose peaks would pass PEAK there is a design fault.
 ONE_SHOT_LOUDNESS = -18.0
 LOOP_LOUDNESS = -20.0
-MUSIC_LOUDNESS = -24.0
+MUSIC_LOUDNESS = -18.0
 PEAK = 0.89  # where write_wav would start to limit
 
 
