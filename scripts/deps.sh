@@ -20,8 +20,8 @@ case "${1:-}" in
     # The window tests: a virtual screen, a window manager (full screen needs one) and a mouse driver.
     packages+=(xvfb xauth xdotool openbox) ;;
   --assets)  # what tools/assets/generate.py draws, speaks and copies with
-    packages+=(python3 python3-cairo python3-pil espeak-ng sox lame fonts-leckerli-one fonts-dejavu-core
-               fonts-kristi) ;;
+    packages+=(python3 python3-cairo python3-pil python3-numpy festival festvox-us-slt-hts sox lame
+               fonts-leckerli-one fonts-dejavu-core fonts-kristi) ;;
 esac
 
 missing=()

@@ -1,12 +1,13 @@
 """Sound effects, voices and the background music.
 
-Effects and music are synthesised here (plain Python, fixed random seeds),
-voices are spoken by espeak-ng (a pinned voice and settings) and trimmed by
-sox, and lame encodes the mp3s (mono; 64 kbps, the music 48 kbps).  Every
-one-shot sound, the voices too, is scaled to the same loudness
-(`loudness.loudness`); the loops are cross-faded into themselves with equal
-power, so they run on over the seam.  Nothing is dithered, so the output is
-reproducible.
+Effects are synthesised here (Python and numpy, fixed random seeds), the
+music by music.py, voices are spoken by festival (a pinned voice and
+settings) and trimmed by sox, and lame encodes the mp3s (mono; 64 kbps, the
+music 56 kbps).  Every sound is scaled to its loudness (BS.1770,
+`loudness.loudness`): the one-shots, the voices too, to one, the loops a
+little under them, the music under both; the loops are cross-faded into
+themselves with equal power, so they run on over the seam.  Nothing is
+dithered, so the output is reproducible.
 """
 import array
 import math
@@ -16,14 +17,17 @@ import subprocess
 import tempfile
 import wave
 
+import numpy as np
+
 import loudness
+import music
 
 RATE = 22050
 TWO_PI = 2 * math.pi
 
 # file: the word said, matched to the file name
 VOICES = {
-    "ohwow.mp3": "Oh wow!",
+    "ohwow.mp3": "Oh! Wow!",
     "cool.mp3": "Cool!",
     "nice1.mp3": "Nice!",
     "pretty.mp3": "Pretty!",
@@ -31,7 +35,7 @@ VOICES = {
     "well_done.mp3": "Well done!",
 }
 # file: the phrase a listener (and the speech recogniser) must hear
-VOICE_PHRASES = {name: words.lower().strip("!") for name, words in VOICES.items()}
+VOICE_PHRASES = {name: words.lower().replace("!", "") for name, words in VOICES.items()}
 MUSIC = "Duskfair.mp3"
 
 
@@ -60,19 +64,56 @@ def read_wav(path):
     return [v / 32768.0 for v in data]
 
 
-# Every one-shot is scaled to this loudness (dB below full scale, K-weighted,
-# active part); a sound whose peaks would pass PEAK there is a design fault.
-ONE_SHOT_LOUDNESS = -15.0
+# Every sound is scaled to a loudness (BS.1770, `loudness.loudness`, LUFS): the
+# one-shots, the voices too, to ONE_SHOT_LOUDNESS, the tool loops a little
+# under them (they run on while the finger moves), the music as loud as the
+# one-shots in its file: the game plays it at half volume (6 dB down), so the
+# player hears it 6 LU under the one-shots and 4 under the loops.
+# A sound whose peaks would pass PEAK there is a design fault.
+ONE_SHOT_LOUDNESS = -18.0
+LOOP_LOUDNESS = -20.0
+MUSIC_LOUDNESS = -18.0
 PEAK = 0.89  # where write_wav would start to limit
 
 
-def even_loudness(s, name):
-    gain = 10 ** ((ONE_SHOT_LOUDNESS - loudness.loudness(s, RATE)) / 20)
+def to_loudness(s, target, name, circular=False):
+    gain = 10 ** ((target - loudness.loudness(s, RATE, circular)) / 20)
     peak = gain * max(abs(v) for v in s)
     if peak > PEAK:
-        raise SystemExit("%s: too spiky to reach %.1f dB (its peaks would reach %.2f)" %
-                         (name, ONE_SHOT_LOUDNESS, peak))
+        raise SystemExit("%s: too spiky to reach %.1f LUFS (its peaks would reach %.2f)" % (name, target, peak))
     return [v * gain for v in s]
+
+
+def even_loudness(s, name):
+    return to_loudness(s, ONE_SHOT_LOUDNESS, name)
+
+
+def limit_peaks(s, ceiling=PEAK * 0.95, hold=0.002, release=0.04):
+    """`s` with the peaks above `ceiling` turned down: the gain falls to what
+    the loudest sample within `hold` (before and after) allows, and comes
+    back over `release`; the rest of the sound is left as it was."""
+    x = np.asarray(s, dtype=np.float64)
+    need = np.minimum(1.0, ceiling / np.maximum(np.abs(x), 1e-12))
+    h = max(1, seconds(hold))
+    padded = np.concatenate([np.ones(h), need, np.ones(h)])
+    windows = np.lib.stride_tricks.sliding_window_view(padded, 2 * h + 1)
+    need = windows.min(axis=1)
+    gain, g, back = np.empty_like(need), 1.0, 1 - math.exp(-1 / (release * RATE))
+    for i, v in enumerate(need):
+        g = v if v < g else g + (v - g) * back
+        gain[i] = g
+    return list(x * gain)
+
+
+def voice_loudness(s, name):
+    """A voice at the one-shots' loudness: the same gain, and where her
+    loudest vowels would then pass full scale, those few milliseconds turned
+    down (the recogniser, like a child, hears the words unchanged; an all-pass
+    or a compressor over the whole word made "cool" into "you know")."""
+    for _ in range(3):
+        gain = 10 ** ((ONE_SHOT_LOUDNESS - loudness.loudness(s, RATE)) / 20)
+        s = limit_peaks([v * gain for v in s])
+    return even_loudness(s, name)
 
 
 def seconds(t):
@@ -126,11 +167,6 @@ def seamless_loop(s, overlap):
         g = (i + 0.5) / overlap * math.pi / 2
         out[i] = s[n + i] * math.cos(g) + s[i] * math.sin(g)
     return out
-
-
-def normalise(s, peak=0.8):
-    m = max(1e-9, max(abs(x) for x in s))
-    return [x * peak / m for x in s]
 
 
 # ------------------------------------------------------------- effects
@@ -285,140 +321,53 @@ def loop_steam():
     return out
 
 
-def finish_loop(s):
+def finish_loop(s, name):
     # No fade at the ends: the cross-fade already joins them, a fade would dip.
-    return normalise(seamless_loop(s, seconds(LOOP_OVERLAP)), 0.6)
+    return to_loudness(seamless_loop(s, seconds(LOOP_OVERLAP)), LOOP_LOUDNESS, name, circular=True)
 
 
 # ------------------------------------------------------------- music
 
-BPM = 84
-BEAT = 60.0 / BPM
-BAR = 4 * BEAT
-NOTE = {"C": 0, "D": 2, "E": 4, "F": 5, "G": 7, "A": 9, "B": 11, "Bb": 10}
-
-
-def midi_freq(m):
-    return 440.0 * 2 ** ((m - 69) / 12)
-
-
-def chord_notes(name):
-    """Triad in the middle octave for names like 'F', 'Dm', 'Bb'."""
-    minor = name.endswith("m")
-    root = NOTE[name[:-1] if minor else name] + 60
-    return [root, root + (3 if minor else 4), root + 7]
-
-
-# 32 bars (91 s): a tune, its answer played twice, the tune again, and a
-# bridge that ends on C so the loop falls back onto the first F.
-A = ["F", "C", "Dm", "Bb", "F", "C", "Bb", "C"]
-B = ["Dm", "Am", "Bb", "C"]
-BRIDGE = ["Bb", "C", "Am", "Dm", "Bb", "C", "F", "C"]
-PROGRESSION = A + B + B + A + BRIDGE
-# melody: (bar, beat, midi note, beats long); each phrase is written once and
-# placed at the bars where it is played.
-TUNE = [
-    (0, 0, 77, 1.5), (0, 1.5, 76, 0.5), (0, 2, 74, 2), (1, 0, 72, 3), (1, 3, 74, 1),
-    (2, 0, 77, 2), (2, 2, 81, 2), (3, 0, 79, 3), (3, 3, 77, 1),
-    (4, 0, 81, 1.5), (4, 1.5, 79, 0.5), (4, 2, 77, 2), (5, 0, 76, 2), (5, 2, 72, 2),
-    (6, 0, 74, 2), (6, 2, 77, 2), (7, 0, 79, 4),
-]
-ANSWER = [
-    (0, 0, 81, 2), (0, 2, 77, 2), (1, 0, 76, 3), (1, 3, 72, 1),
-    (2, 0, 74, 2), (2, 2, 70, 2), (3, 0, 72, 2), (3, 2, 76, 2),
-]
-ANSWER_END = [(0, 0, 81, 1), (0, 1, 79, 1), (0, 2, 77, 2), (1, 0, 76, 1), (1, 1, 77, 1), (1, 2, 79, 2),
-              (2, 0, 77, 1), (2, 1, 74, 1), (2, 2, 70, 2), (3, 0, 72, 4)]
-BRIDGE_TUNE = [
-    (0, 0, 74, 1), (0, 1, 77, 1), (0, 2, 82, 2), (1, 0, 81, 1.5), (1, 1.5, 79, 0.5), (1, 2, 76, 2),
-    (2, 0, 76, 1), (2, 1, 72, 1), (2, 2, 76, 1), (2, 3, 81, 1), (3, 0, 77, 3), (3, 3, 74, 1),
-    (4, 0, 77, 1.5), (4, 1.5, 74, 0.5), (4, 2, 70, 2), (5, 0, 72, 1), (5, 1, 76, 1), (5, 2, 79, 2),
-    (6, 0, 77, 2), (6, 2, 81, 2), (7, 0, 79, 3), (7, 3, 76, 1),
-]
-MELODY = [(bar + at, beat, m, beats)
-          for phrase, at in ((TUNE, 0), (ANSWER, 8), (ANSWER_END, 12), (TUNE, 16), (BRIDGE_TUNE, 24))
-          for bar, beat, m, beats in phrase]
-# bars with a soft shaker on the off-beats (the answer and the bridge)
-SHAKER_BARS = list(range(8, 16)) + list(range(24, 32))
+# music.py writes the piece; its sections and bar are what the check measures.
+MUSIC_SECTIONS = music.MUSIC_SECTIONS
+BAR = music.BAR
 # 56 kbps: at 48 the first frame is too small for the tag that tells the
 # decoder the encoder's delay, and the loop would gain a gap of 1152 samples.
 MUSIC_KBPS = 56
 
 
-def add_voice(buf, start, dur, freq, gain, attack, release, partials, loop_n):
-    """Add one note; the part that runs past the end wraps to the start."""
-    n = seconds(dur + release * 3)
-    s0 = seconds(start)
-    w = [TWO_PI * freq * k / RATE for k, _ in partials]
-    hold = seconds(dur)
-    for i in range(n):
-        t = i / RATE
-        if i < hold:
-            e = min(1.0, t / attack)
-        else:
-            e = math.exp(-(i - hold) / RATE / release)
-        if e < 1e-4 and i > hold:
-            break
-        v = 0.0
-        for (k, a), wk in zip(partials, w):
-            v += a * math.sin(wk * i)
-        buf[(s0 + i) % loop_n] += v * e * gain
-
-
-def music():
-    loop_n = seconds(len(PROGRESSION) * BAR)
-    buf = [0.0] * loop_n
-    for bar, name in enumerate(PROGRESSION):
-        notes = chord_notes(name)
-        t0 = bar * BAR
-        # soft pad
-        for m in notes:
-            for detune in (0.997, 1.003):
-                add_voice(buf, t0, BAR, midi_freq(m) * detune, 0.045, 0.6, 0.5,
-                          ((1, 1.0), (2, 0.25)), loop_n)
-        # bass on beats 1 and 3
-        for beat in (0, 2):
-            add_voice(buf, t0 + beat * BEAT, BEAT * 1.8, midi_freq(notes[0] - 24), 0.16,
-                      0.02, 0.25, ((1, 1.0), (2, 0.3)), loop_n)
-        # plucked arpeggio in eighths
-        arp = [notes[0], notes[1], notes[2], notes[1] + 12, notes[2], notes[1], notes[0] + 12, notes[2]]
-        for k, m in enumerate(arp):
-            add_voice(buf, t0 + k * BEAT / 2, 0.05, midi_freq(m + 12), 0.07, 0.004, 0.22,
-                      ((1, 1.0), (2, 0.35), (3, 0.12)), loop_n)
-    # bell melody
-    for bar, beat, m, beats in MELODY:
-        add_voice(buf, bar * BAR + beat * BEAT, beats * BEAT * 0.6, midi_freq(m), 0.12, 0.005, 0.45,
-                  ((1, 1.0), (2.0, 0.2), (3.0, 0.06)), loop_n)
-    # shaker: a short tick of high noise on every off-beat eighth
-    tick = highpass(noise(seconds(0.06), 91), 5000)
-    tick = [x * math.exp(-i / RATE / 0.012) * 0.05 for i, x in enumerate(tick)]
-    for bar in SHAKER_BARS:
-        for k in range(4):
-            start = seconds(bar * BAR + (k + 0.5) * BEAT)
-            for i, x in enumerate(tick):
-                buf[(start + i) % loop_n] += x
-    return normalise(buf, 0.7)
-
-
 # ------------------------------------------------------------- voices
 
-# The praise voice: espeak-ng's US English with its second female variant, a
-# bright pitch, a lively pace and a wide, sing-song intonation, nothing else on
-# it (a recogniser and a child both understand it; the neighbouring settings,
-# pitch 80-90 and pace 140-150, are understood as well).  sox trims the
-# silence around the word and leaves 50 ms before it (the recogniser needs a
-# moment of quiet to start on).
-VOICE_ARGS = ["-v", "en-us+f2", "-s", "145", "-p", "85", "-m"]
-VOICE_SSML = '<speak><prosody range="x-high">%s</prosody></speak>'
+# The praise voice: festival's US English HTS voice (cmu_us_slt_arctic_hts), a
+# young woman's natural, warm voice (espeak-ng's formant voices and flite's
+# are buzzy and flat beside it), spoken 15 % slower than its own pace (the
+# "-r" of its engine): clear for a child and lively still.  A higher pitch
+# (sox's pitch or speed) made her sound younger, but "cool" then came out as
+# "you know" to the recogniser; "cool" is the word that decides the pace, it
+# is understood at a pace of 0.84 - 0.86 only (the other five at 0.75 - 1.0).
+# "Oh wow" is said as two calls: said as one, the engine clips its "oh".  sox
+# takes the voice to the game's rate without dither, trims the silence around
+# the word and shortens the pause inside it to 0.12 s, takes away the rumble
+# under 200 Hz that a phone speaker turns into buzz, and leaves 50 ms before
+# the word (the recogniser needs a moment of quiet to start on).
+VOICE = "cmu_us_slt_arctic_hts"
+VOICE_PACE = 0.85
+VOICE_HIGHPASS = 200
+VOICE_TRIM = "0.5%"
 
 
 def voice(text, tmp):
     raw = os.path.join(tmp, "raw.wav")
     trimmed = os.path.join(tmp, "trimmed.wav")
-    run(["espeak-ng"] + VOICE_ARGS + ["-w", raw, VOICE_SSML % text])
+    words = os.path.join(tmp, "words.txt")
+    with open(words, "w", encoding="utf-8") as f:
+        f.write(text + "\n")
+    pace = "(set! hts_engine_params (append %s::hts_engine_params (list '(\"-r\" %s))))" % (VOICE, VOICE_PACE)
+    run(["text2wave", "-eval", "(voice_%s)" % VOICE, "-eval", pace, words, "-o", raw])
     run(["sox", "-D", raw, "-r", str(RATE), "-c", "1", "-b", "16", trimmed,
-         "silence", "1", "0.01", "0.5%", "reverse", "silence", "1", "0.01", "0.5%", "reverse",
-         "highpass", "100", "pad", "0.05", "0.12", "fade", "0.005", "reverse", "fade", "0.04", "reverse"])
+         "silence", "-l", "1", "0.01", VOICE_TRIM, "-1", "0.12", VOICE_TRIM,
+         "reverse", "silence", "1", "0.01", VOICE_TRIM, "reverse",
+         "highpass", str(VOICE_HIGHPASS), "pad", "0.05", "0.12", "fade", "0.005", "reverse", "fade", "0.04", "reverse"])
     return read_wav(trimmed)
 
 
@@ -456,10 +405,10 @@ def build_all(out):
         for name, fn in EFFECTS.items():
             save(name, even_loudness(fn(), name))
         for name, words in VOICES.items():
-            save(name, even_loudness(voice(words, tmp), name))
+            save(name, voice_loudness(voice(words, tmp), name))
         for name, fn in LOOP_SOUNDS.items():
-            save(name, finish_loop(fn()))
-        save(MUSIC, music(), MUSIC_KBPS)
+            save(name, finish_loop(fn(), name))
+        save(MUSIC, to_loudness(music.music(), MUSIC_LOUDNESS, MUSIC, circular=True), MUSIC_KBPS)
 
 
 if __name__ == "__main__":
