@@ -106,11 +106,17 @@ def run_logged(command, log, cwd=None, env=None):
     with open(log, "a") as out:
         out.write(f"\n$ {' '.join(command)}\n")
         out.flush()
-        done = subprocess.run(command, cwd=cwd, env=env, stdout=out, stderr=subprocess.STDOUT, check=False)
-    if done.returncode != 0:
+        try:
+            status = subprocess.run(
+                command, cwd=cwd, env=env, stdout=out, stderr=subprocess.STDOUT
+            ).returncode
+        except OSError as error:  # the tool itself is missing
+            out.write(f"{error}\n")
+            status = 127
+    if status != 0:
         lines = Path(log).read_text(errors="replace").splitlines()
         sys.stderr.write("\n".join(lines[-LOG_LINES_SHOWN:]) + "\n")
-        raise StepFailed(f"{' '.join(command[:3])} failed with status {done.returncode} (whole log: {log})")
+        raise StepFailed(f"{' '.join(command[:3])} failed with status {status} (whole log: {log})")
 
 
 def fetch_sources(cache):
