@@ -55,29 +55,47 @@ for f in "${executables[@]}"; do
 done
 
 failed=()
-# One tool over one language's files: its name, the files' array, then the command.
+# The formatters of --fix, one after the other, before anything is checked.
+format() {
+  local name=$1 list=$2
+  shift 2
+  local -n these=$list
+  [ ${#these[@]} -eq 0 ] && return 0
+  "$@" "${these[@]}" || failed+=("$name")
+}
+if [ "$fix" = 1 ]; then
+  format "clang-format --fix" cpp clang-format --style="file:$root/.clang-format" -i
+  format "black --fix" python black --quiet --config "$root/pyproject.toml"
+  format "prettier --fix" js "$lint/node_modules/.bin/prettier" --log-level warn --config "$root/.prettierrc" --write
+fi
+# The checks run side by side, each into its own log; they are shown in this order.
+logs=$(mktemp -d)
+trap 'rm -rf "$logs"' EXIT
+checks=()
 check() {
   local name=$1 list=$2
   shift 2
   local -n these=$list
   [ ${#these[@]} -eq 0 ] && return 0
-  if "$@" "${these[@]}"; then
-    echo "== lint: $name, ${#these[@]} files"
-  else
-    failed+=("$name")
-  fi
+  checks+=("$name:${#these[@]}")
+  "$@" "${these[@]}" >"$logs/$name.log" 2>&1 &
+  echo $! >"$logs/$name.pid"
 }
-if [ "$fix" = 1 ]; then
-  check "clang-format --fix" cpp clang-format --style="file:$root/.clang-format" -i
-  check "black --fix" python black --quiet --config "$root/pyproject.toml"
-  check "prettier --fix" js "$lint/node_modules/.bin/prettier" --log-level warn --config "$root/.prettierrc" --write
-fi
 check clang-format cpp clang-format --style="file:$root/.clang-format" --dry-run --Werror
 check black python black --check --config "$root/pyproject.toml"
 check flake8 python flake8 --config "$root/.flake8"
 check prettier js "$lint/node_modules/.bin/prettier" --log-level warn --config "$root/.prettierrc" --check
 check eslint js "$lint/node_modules/.bin/eslint" --config "$lint/eslint.config.mjs" --no-warn-ignored
 check shellcheck shell shellcheck
+for entry in "${checks[@]}"; do
+  IFS=: read -r name count <<<"$entry"
+  if wait "$(cat "$logs/$name.pid")"; then
+    echo "== lint: $name, $count files"
+  else
+    cat "$logs/$name.log"
+    failed+=("$name")
+  fi
+done
 if [ ${#failed[@]} -gt 0 ]; then
   echo "== lint: ${failed[*]} found faults (scripts/lint.sh --fix formats in place)" >&2
   exit 1
