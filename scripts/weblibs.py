@@ -33,7 +33,12 @@ SOURCES = {
 }
 CFLAGS = "-O2"
 
-# In build order. "{prefix}" stands for the install folder, which later libraries find earlier ones in.
+# Every CMake library's configure line: these, then its own options, in build order. "{prefix}" stands for
+# the install folder, where later libraries find earlier ones.
+CMAKE_COMMON = ["-S", "{source}", "-B", "{tree}", "-G", "Unix Makefiles", "-DCMAKE_BUILD_TYPE=Release"]
+CMAKE_COMMON += [f"-DCMAKE_C_FLAGS={CFLAGS}", f"-DCMAKE_CXX_FLAGS={CFLAGS}"]
+CMAKE_COMMON += ["-DCMAKE_INSTALL_PREFIX={prefix}", "-DCMAKE_PREFIX_PATH={prefix}"]
+CMAKE_COMMON += ["-DCMAKE_FIND_ROOT_PATH={prefix}", "-DBUILD_SHARED_LIBS=OFF"]
 ZLIB = ["-DZLIB_LIBRARY={prefix}/lib/libz.a", "-DZLIB_INCLUDE_DIR={prefix}/include"]
 SDL = ["-DSDL2_DIR={prefix}/lib/cmake/SDL2"]
 CMAKE_LIBRARIES = [
@@ -164,25 +169,8 @@ def build(cache, prefix, jobs):
     for name, options in CMAKE_LIBRARIES:
         log = work / f"{name}.log"
         tree = work / name
-        # one configure line per library: the common flags, then its own
-        configure = [
-            "emcmake",
-            "cmake",
-            "-S",
-            str(source_dir(cache, name)),
-            "-B",
-            str(tree),
-            "-G",
-            "Unix Makefiles",
-        ]
-        configure += [
-            "-DCMAKE_BUILD_TYPE=Release",
-            f"-DCMAKE_C_FLAGS={CFLAGS}",
-            f"-DCMAKE_CXX_FLAGS={CFLAGS}",
-        ]
-        configure += [f"-DCMAKE_INSTALL_PREFIX={prefix}", f"-DCMAKE_PREFIX_PATH={prefix}"]
-        configure += [f"-DCMAKE_FIND_ROOT_PATH={prefix}", "-DBUILD_SHARED_LIBS=OFF"]
-        configure += [option.format(prefix=prefix) for option in options]
+        fill = {"source": source_dir(cache, name), "tree": tree, "prefix": prefix}
+        configure = ["emcmake", "cmake"] + [option.format(**fill) for option in CMAKE_COMMON + options]
         run_logged(configure, log)
         run_logged(["cmake", "--build", str(tree), f"-j{jobs}"], log)
         run_logged(["cmake", "--install", str(tree)], log)
