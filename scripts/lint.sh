@@ -29,16 +29,14 @@ if [ ! -x "$lint/node_modules/.bin/eslint" ] || [ "$lint/package-lock.json" -nt 
 fi
 
 # The files, relative to the folder they are checked in (eslint's file patterns are).
-if [ $# -eq 1 ]; then
-  cd "$1"
-  mapfile -t files < <(find . -path ./build -prune -o -path '*/node_modules' -prune -o -type f -print | sed 's|^\./||' | sort)
-  mapfile -t executables < <(find . -path ./build -prune -o -type f -perm -u+x -print | sed 's|^\./||')
-elif git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+found() { find . -path ./build -prune -o -path '*/node_modules' -prune -o -type f "$@" -print | sed 's|^\./||' | sort; }
+if [ $# -eq 1 ] || ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  cd "${1:-.}"
+  mapfile -t files < <(found)
+  mapfile -t executables < <(found -perm -u+x)
+else
   mapfile -t files < <(git ls-files)
   mapfile -t executables < <(git ls-files -s | awk '$1 == "100755" { print $4 }')
-else
-  mapfile -t files < <(find . -path ./build -prune -o -path '*/node_modules' -prune -o -type f -print | sed 's|^\./||' | sort)
-  mapfile -t executables < <(find . -path ./build -prune -o -type f -perm -u+x -print | sed 's|^\./||')
 fi
 cpp=() python=() js=() shell=()
 for f in "${files[@]}"; do
