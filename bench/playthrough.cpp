@@ -221,9 +221,8 @@ struct Plan {
 };
 constexpr Plan kFull{17, true, 10, 500};
 constexpr Plan kQuick{3, false, 3, 10};
-constexpr double kIdleSeconds = 3;
-constexpr int kTurns = 4;  // seconds with the finished bursts, and as many without  // the window in which
-                           // the makeup's steady frames are compared
+constexpr double kIdleSeconds = 3;  // the window in which the makeup's steady frames are compared
+constexpr int kTurns = 4;           // seconds with the finished bursts, and as many without
 
 // ---- The session, as script text --------------------------------------------------------------------
 
@@ -722,9 +721,9 @@ void check(bool ok, const std::string& what) {
     if (!ok) ++g_failures;
 }
 
-std::string fmt(const char* f, double a, double b = 0) {
+std::string fmt(const char* f, double a, double b = 0, double c = 0) {
     char buf[160];
-    std::snprintf(buf, sizeof buf, f, a, b);
+    std::snprintf(buf, sizeof buf, f, a, b, c);
     return buf;
 }
 
@@ -1183,20 +1182,21 @@ int main(int argc, char** argv) {
         "a drawing state first met)\n",
         (unsigned long long)driver_allocating);
     check(worst_switch <= kBudgetMs && worst_build <= kBudgetMs,
-          fmt("scene switches within one frame (16.7 ms): worst build %.3f ms, worst switch %.3f ms",
-              worst_build, worst_switch));
+          fmt("scene switches within one frame (%.1f ms): worst build %.3f ms, worst switch %.3f ms",
+              kBudgetMs, worst_build, worst_switch));
     const double first_start = percentile(starts.first_run, 0.5);
     const double later_start = percentile(starts.later_run, 0.5);
     check(!starts.later_run.empty() && std::max(first_start, later_start) <= kFirstFrameTargetMs,
-          fmt("first frame within 100 ms of the exec (medians): %.1f ms a first run, %.1f ms a later one",
-              first_start, later_start));
+          fmt("first frame within %.0f ms of the exec (medians): %.1f ms a first run, %.1f ms a later one",
+              kFirstFrameTargetMs, first_start, later_start));
     check(floor > 0 && peak_mib - floor_mib <= kAboveFloorTargetMib,
-          fmt("peak memory at most 40 MiB above the floor: %.1f MiB above", peak_mib - floor_mib));
+          fmt("peak memory at most %.0f MiB above the floor: %.1f MiB above", kAboveFloorTargetMib,
+              peak_mib - floor_mib));
     check(praises - before >= args.plan.praises && ratio > 0 && ratio <= kFlatRatio,
-          fmt("frame cost flat with the finished bursts: ratio %.3f (at most 1.1) over %.0f bursts", ratio,
-              praises));
+          fmt("frame cost flat with the finished bursts: ratio %.3f (at most %.1f) over %.0f bursts", ratio,
+              kFlatRatio, praises));
     check(turns_ratio > 0 && turns_ratio <= kFlatRatio,
-          fmt("the same in turns with and without them: ratio %.3f (at most 1.1)", turns_ratio));
+          fmt("the same in turns with and without them: ratio %.3f (at most %.1f)", turns_ratio, kFlatRatio));
     check(praised_allocating == 0,
           fmt("no steady frame allocating with the bursts: %.0f did", double(praised_allocating)));
     std::printf("%s\n", g_failures ? "FAIL" : "PASS");

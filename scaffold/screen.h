@@ -98,7 +98,8 @@ public:
 
     /// Registers the one-by-one touch listener (scene-graph priority, not swallowing).
     void register_touch_listener();
-    /// Schedules getscale_method every frame, starting after `delay` seconds (the loading screen waits 5 s).
+    /// Schedules getscale_method every frame, starting after `delay` seconds (every screen starts it at
+    /// once; the loading screen calls it from its own 5 s timer, delay_5_second).
     void start_view_scale_poll(float delay = 0);
 
     // The screen's handlers; the defaults only claim the touch, do nothing on move, and log the end.

@@ -14,7 +14,7 @@ class Menu;
 class MenuItemImage;
 }  // namespace eng
 
-/// One class's row of the difference table (menus/settings_panels.cpp).
+/// One class's row of the difference table (scaffold/settings_panels.cpp).
 struct PanelStyle;
 
 class SettingsPanel : public eng::Layer {

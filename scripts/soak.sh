@@ -2,7 +2,7 @@
 # The long monkey soak: EVENTS monkey events over every screen and every frame of the frame table,
 # under the address and undefined-behaviour sanitizers (the asan preset), in runs of one process each
 # (VANTARIS_SOAK_CHUNK events, default 25,000), JOBS at a time, each run with its own seed. Runs
-# 0-39 are the CI's 40 chunks; later runs go on with new seeds. Prints the summed figures.
+# 0-39 are the CI's 40 chunks; later runs go on with new seeds. Prints the summed figures as one JSON line.
 #
 #     scripts/soak.sh 10000000 6          # ten million events, six runs at once
 #     VANTARIS_SOAK_PRESET=ci scripts/soak.sh 200000 4     # without the sanitizers
@@ -41,7 +41,7 @@ run_one() {
   local count=$((left < SOAK_CHUNK ? left : SOAK_CHUNK))
   if VANTARIS_SOAK_RUN=$n VANTARIS_SOAK_EVENTS=$count "$SOAK_BIN" --gtest_filter='Monkey/Soak.Chunk/0' \
     >"$SOAK_OUT/run-$n.log" 2>&1; then
-    grep '^soak chunk' "$SOAK_OUT/run-$n.log"
+    grep '^{"soak_chunk"' "$SOAK_OUT/run-$n.log"
     rm -f "$SOAK_OUT/run-$n.log"
   else
     echo "FAILED run $n (seed and commands in $SOAK_OUT/run-$n.log)"
@@ -51,11 +51,25 @@ export -f run_one
 seq 0 $((runs - 1)) | xargs -P "$jobs" -I{} bash -c 'run_one {}' | tee "$out/summary.txt" |
   awk -v total="$runs" '{ if (++n % 20 == 0) printf "  %d of %d runs done\n", n, total > "/dev/stderr" }'
 elapsed=$((SECONDS - start))
-awk -v secs="$elapsed" '
-  /^soak chunk/ { runs++; ev += $4; fr += $6; lines += $8; off = ($15 > off ? $15 : off) }
-  /^FAILED/ { failed++; print }
-  END {
-    printf "soak: %d runs passed, %d failed; %d events, %d frames, %d trace lines; input off at most %d frames (%.2f s); %d s\n",
-      runs, failed, ev, fr, lines, off, off / 60, secs
-    exit failed > 0 || runs == 0
-  }' "$out/summary.txt"
+# The runs' JSON lines added up into one, the failed runs named before it.
+python3 - "$out/summary.txt" "$elapsed" <<'EOF'
+import json
+import sys
+
+runs = failed = events = frames = lines = off = 0
+for line in open(sys.argv[1]):
+    if line.startswith("FAILED"):
+        failed += 1
+        print(line, end="")
+    elif line.startswith("{"):
+        chunk = json.loads(line)
+        runs += 1
+        events += chunk["events"]
+        frames += chunk["frames"]
+        lines += chunk["trace_lines"]
+        off = max(off, chunk["input_off_frames"])
+totals = {"runs_passed": runs, "runs_failed": failed, "events": events, "frames": frames, "trace_lines": lines}
+totals |= {"input_off_max_frames": off, "input_off_max_seconds": round(off / 60, 2), "seconds": int(sys.argv[2])}
+print(json.dumps(totals))
+sys.exit(1 if failed or not runs else 0)
+EOF

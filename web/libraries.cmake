@@ -1,5 +1,5 @@
-# The libraries of the browser build, made by scripts/web.sh with Debian's emscripten into
-# VANTARIS_WEB_PREFIX, as the targets the native build gets from its find_package() calls.
+# The libraries of the browser build, made by scripts/weblibs.py (scripts/web.sh libs) with Debian's
+# emscripten into VANTARIS_WEB_PREFIX, as the targets the native build gets from its find_package() calls.
 # Emscripten's own ports of SDL2 would be fetched from the network: the built archives are linked by path.
 set(VANTARIS_WEB_PREFIX "" CACHE PATH "Where scripts/web.sh installed the browser build's libraries")
 if(NOT EXISTS "${VANTARIS_WEB_PREFIX}/lib/libSDL2.a")

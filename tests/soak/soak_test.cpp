@@ -368,9 +368,10 @@ TEST_P(Soak, Chunk) {
     EXPECT_GT(checker.lines(), 0) << "the trace is empty";
     eng::Trace::set_output(nullptr);
     std::fclose(trace);
+    // One JSON line per chunk: scripts/soak.sh adds them up by name.
     std::printf(
-        "soak chunk %d: %ld events, %llu frames, %ld trace lines, input off at most %.0f frames, "
-        "seed %llu, start %s, frame %.0fx%.0f\n",
+        "{\"soak_chunk\": %d, \"events\": %ld, \"frames\": %llu, \"trace_lines\": %ld, "
+        "\"input_off_frames\": %.0f, \"seed\": %llu, \"start\": \"%s\", \"frame\": [%.0f, %.0f]}\n",
         chunk, events, static_cast<unsigned long long>(eng::Director::instance().frame_number()),
         checker.lines(), checker.longest_off(), static_cast<unsigned long long>(seed), start.start_name,
         static_cast<double>(frame.width), static_cast<double>(frame.height));

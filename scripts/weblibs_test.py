@@ -1,0 +1,132 @@
+#!/usr/bin/env python3
+"""scripts/weblibs.py against stand-ins of its tools (apt-get, emscripten's wrappers, cmake, make), which
+write what they were asked into the cache as a real build would, in a fraction of a second: two builds at
+once on one empty cache, the cache key, a failing step."""
+import os
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+from pathlib import Path
+
+SCRIPT = Path(__file__).resolve().parent / "weblibs.py"
+
+# Each stand-in notes its call in $FAKE_CALLS. cmake --build fails for the library named in $FAKE_FAIL.
+TOOLS = {
+    "apt-get": """
+        shift 2  # source -qq
+        for pin in "$@"; do
+          name=${pin%%=*} version=${pin#*=}; version=${version#*:}
+          mkdir -p "$name-${version%-*}"
+          printf '#!/bin/sh\\necho "$2" >prefix.txt\\n' >"$name-${version%-*}/configure"
+          chmod +x "$name-${version%-*}/configure"
+        done""",
+    "emcc": 'echo "emcc ${FAKE_EMCC:-3.1.6}"',
+    "dpkg-query": 'echo "${FAKE_EMCC:-3.1.6}~dfsg-5"',
+    "emconfigure": 'exec "$@"',
+    "emmake": 'exec "$@"',
+    "emcmake": 'exec "$@"',
+    "make": """
+        if [ "$1" = install ]; then p=$(sed 's/--prefix=//' prefix.txt); mkdir -p "$p/lib"; touch "$p/lib/libz.a"; fi""",
+    "cmake": """
+        case "$1" in
+          --version) echo "cmake version 3.25.1" ;;
+          --build) sleep "${FAKE_SLEEP:-0}"; [ "$(basename "$2")" != "${FAKE_FAIL:-}" ] || { echo "error: $2 broke"; exit 1; } ;;
+          --install) p=$(cat "$2/prefix"); mkdir -p "$p/lib"; touch "$p/lib/$(basename "$2").a" ;;
+          *) for a in "$@"; do case "$a" in -DCMAKE_INSTALL_PREFIX=*) prefix=${a#*=} ;; esac; done
+             while [ "$1" != -B ]; do shift; done; mkdir -p "$2"; echo "$prefix" >"$2/prefix" ;;
+        esac""",
+}
+
+
+class WebLibraries(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.root = Path(self.tmp.name)
+        bin_dir = self.root / "bin"
+        bin_dir.mkdir()
+        for name, body in TOOLS.items():
+            tool = bin_dir / name
+            script = 'echo "$(basename "$0") $*" >>"$FAKE_CALLS"\n' + textwrap.dedent(body).strip()
+            tool.write_text("#!/bin/bash\n" + script + "\n")
+            tool.chmod(0o755)
+        self.calls = self.root / "calls"
+        self.env = dict(os.environ, PATH=f"{bin_dir}:/usr/bin:/bin", XDG_CACHE_HOME=str(self.root / "cache"))
+        self.env["FAKE_CALLS"] = str(self.calls)
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def start(self, script=SCRIPT, **env):
+        return subprocess.Popen(
+            [sys.executable, str(script), "--jobs", "2"],
+            env=dict(self.env, **env),
+            stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE,
+            text=True,
+        )
+
+    def run_build(self, script=SCRIPT, **env):
+        out, err = self.start(script, **env).communicate(timeout=60)
+        return out.strip(), err
+
+    def builds(self, library):
+        return sum(
+            line.startswith(f"cmake --build {self.root}") and line.split()[2].endswith(library)
+            for line in self.calls.read_text().splitlines()
+        )
+
+    def test_two_builds_at_once_on_an_empty_cache_build_once_and_both_succeed(self):
+        first, second = self.start(FAKE_SLEEP="0.2"), self.start(FAKE_SLEEP="0.2")
+        results = [p.communicate(timeout=60) + (p.returncode,) for p in (first, second)]
+        self.assertEqual([r[2] for r in results], [0, 0], [r[1] for r in results])
+        prefix = results[0][0].strip()
+        self.assertEqual(results[1][0].strip(), prefix)
+        self.assertTrue(any("waiting" in r[1] for r in results))
+        self.assertEqual(self.builds("libsdl2-mixer"), 1)
+        libs = sorted(p.name for p in (Path(prefix) / "lib").iterdir())
+        self.assertEqual(
+            libs,
+            sorted(
+                [
+                    "libz.a",
+                    "libpng1.6.a",
+                    "libsdl2.a",
+                    "freetype.a",
+                    "pugixml.a",
+                    "libsdl2-ttf.a",
+                    "libsdl2-mixer.a",
+                ]
+            ),
+        )
+        self.assertEqual(
+            sorted(p.name for p in Path(prefix).parent.iterdir()), sorted([Path(prefix).name, "lock", "src"])
+        )  # no work folder left
+        # Built once: a third build finds it and runs no tool but the version queries.
+        before = self.calls.read_text()
+        self.assertEqual(self.run_build()[0], prefix)
+        self.assertNotIn("cmake --build", self.calls.read_text()[len(before) :])
+
+    def test_the_key_follows_the_emscripten_version_and_the_recipe(self):
+        prefix, _ = self.run_build()
+        self.assertNotEqual(self.run_build(FAKE_EMCC="3.1.7")[0], prefix)
+        changed = self.root / "weblibs.py"
+        changed.write_text(SCRIPT.read_text().replace('CFLAGS = "-O2"', 'CFLAGS = "-O3"'))
+        self.assertNotEqual(self.run_build(changed)[0], prefix)
+        self.assertEqual(self.run_build()[0], prefix)
+
+    def test_a_failing_step_shows_its_log_and_the_next_build_starts_over(self):
+        process = self.start(FAKE_FAIL="libsdl2")
+        out, err = process.communicate(timeout=60)
+        self.assertEqual(process.returncode, 1)
+        self.assertEqual(out, "")
+        self.assertIn("broke", err)
+        self.assertIn("libsdl2.log", err)
+        prefix, err = self.run_build()
+        self.assertTrue((Path(prefix) / "lib" / "libsdl2-mixer.a").exists(), err)
+        self.assertEqual(self.builds("libpng1.6"), 2)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,27 @@
+// eslint for real faults (scripts/lint.sh runs it from the tree's root with --config): its recommended
+// rules, nothing of layout (prettier settles that). The page's scripts run in the browser beside the
+// game's emscripten runtime; the .mjs tools run under node, and the browser test's page.evaluate()
+// callbacks in the page.
+import js from "@eslint/js";
+import globals from "globals";
+
+const emscripten = { Module: "writable", FS: "readonly", IDBFS: "readonly" };
+
+export default [
+  { ignores: ["build/**", "**/node_modules/**"] },
+  js.configs.recommended,
+  // A catch that ignores what it caught is a choice, not a fault.
+  { rules: { "no-unused-vars": ["error", { caughtErrors: "none" }] } },
+  {
+    files: ["**/*.js"],
+    languageOptions: { sourceType: "script", globals: { ...globals.browser, ...emscripten } },
+  },
+  {
+    files: ["**/*.mjs"],
+    languageOptions: { sourceType: "module", globals: { ...globals.node } },
+  },
+  {
+    files: ["tests/web/**/*.mjs"],
+    languageOptions: { globals: { ...globals.browser, ...emscripten, Vantaris: "readonly" } },
+  },
+];
