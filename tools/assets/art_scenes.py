@@ -339,7 +339,7 @@ def kid(kind, frame):
 
 # ------------------------------------------------------------------ the menu girl
 
-MENU_GIRL = {"scale": 1.9, "face_x": 210, "face_y": 150, "dress": 9, "hair": 5, "lens": 4}
+MENU_GIRL = {"scale": 1.22, "face_x": 210, "face_y": 158, "dress": 9, "hair": 5, "lens": 4}
 
 
 def menu_girl(blink):
@@ -359,11 +359,20 @@ def menu_girl(blink):
         G.figure_head(ctx, f)
         ctx.save()
         f.apply(ctx)
-        if blink:
+        if blink:  # closed lids, the lashes lying along them
+            lash = draw.rgb(G.LASHES[0][0])
             for s in (-1, 1):
                 ctx.new_path()
                 ctx.arc(s * 0.5, -0.06, 0.22, 0.25, math.pi - 0.25)
-                draw.stroke(ctx, P["ink"], f.lw * 1.6)
+                draw.stroke(ctx, lash, f.lw * 2.2)
+                for j in range(5):
+                    a = 0.5 + (math.pi - 1.0) * (j + 0.5) / 5 if s < 0 else math.pi - 0.5 - (math.pi - 1.0) * (j + 0.5) / 5
+                    x, y = s * 0.5 + 0.22 * math.cos(a), -0.06 + 0.22 * math.sin(a)
+                    out = 0.07 + 0.03 * (j / 4 if s > 0 else 1 - j / 4)  # longer towards the outer corner
+                    ctx.new_path()
+                    ctx.move_to(x, y)
+                    ctx.line_to(x + s * out * 0.5, y + out)
+                    draw.stroke(ctx, lash, f.lw * 1.2)
         else:
             G.eye_white(ctx, f)
             for s in (-1, 1):

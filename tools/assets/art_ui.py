@@ -1,6 +1,8 @@
 """Buttons, panels, tiles and the popup: one button style with a symbol each."""
 import math
 
+from PIL import Image
+
 import draw
 from draw import P
 import art_items
@@ -211,9 +213,23 @@ def pill_button(w, h, colour, label, sym=None):
     return lambda _n: draw.render(w, h, paint)
 
 
-def card_button(w, h, colour, paint_item):
-    """A square tab with an item drawn on it (the category buttons)."""
+# The makeup screen puts its bottom tabs' centres at design y 190, 230 and 200; each card is
+# drawn this many pixels lower (negative: higher) within its image, so all sit on one line (200).
+TAB_DROP = {"Lence-Tool-Penal.png": -10, "Eye-Lash-Tool-Penal.png": 30, "Lipstick-Penal.png": 30}
+
+
+def card_button(w, h, colour, paint_item, drop=0):
+    """A square tab with an item drawn on it (the category buttons), `drop` pixels below the
+    middle of its image (the image grows by twice that, clear)."""
     def build(_n):
+        img = card_image()
+        if not drop:
+            return img
+        out = Image.new("RGBA", (w, h + 2 * abs(drop)), (0, 0, 0, 0))
+        out.alpha_composite(img, (0, 2 * drop if drop > 0 else 0))
+        return out
+
+    def card_image():
         item = art_items.fitted(int(w * 0.8), int(h * 0.8), paint_item, pad=0.06, card=False)
 
         def paint(ctx, w, h):
@@ -400,7 +416,7 @@ def register_all():
     for n in range(1, 5):
         register("Level-%d.png" % n, level_tile(n))
     for name, paint in MAKEUP_TABS.items():
-        register(name, card_button(120, 120, P["pink"], paint))
+        register(name, card_button(120, 120, P["pink"], paint, TAB_DROP.get(name, 0)))
     for name, paint in DRESS_TABS.items():
         register(name, card_button(110, 110, P["purple"], paint))
 

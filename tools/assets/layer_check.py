@@ -20,6 +20,9 @@ ratio 1, y up), then every item of a family in turn.  It fails where
   * an item is hidden by a panel: more than UNDER_PANEL of its pixels of alpha
     >= SOLID lie under the bottom panels, or under the side panel that is open
     while the player picks from that family;
+  * an accessory is too small to see: fewer than MIN_SHOWN pixels of alpha
+    >= SOLID at the size the screen shows it (a pair of earrings or bracelets
+    counts as one item);
   * two items of a family are near-identical at thumbnail size: both the
     panel thumbnails and the layers on the girl (cut around the family's
     area), scaled to THUMB px, differ by less than DISTINCT (see near_identical:
@@ -47,6 +50,15 @@ UNDER_PANEL = 0.10   # the bottom panels (hair may fall behind them: a portrait'
 UNDER_SIDE = 0.01    # the side panel open while the family is picked
 THUMB = 48
 DISTINCT = 0.3
+# The least a child must see of an accessory on each screen, in pixels of the 768 x 1024 screen.
+# The makeup portrait shows her face 2.3 times as large as the whole figure does.
+MIN_SHOWN = {
+    ("dress", "Earing-%d_Use.png"): 1000,
+    ("dress", "Neckless-%d_Use.png"): 2000,
+    ("dress", "Braclate %d_Use.png"): 1200,
+    ("makeup", "Earing %d_Use.png"): 4000,
+    ("makeup", "Neckless %d_Use.png"): 6000,
+}
 
 SKIN = (0xff, 0xe0, 0xc8)
 SKIN_TOLERANCE = 28  # per channel
@@ -321,6 +333,11 @@ def check_screen(res, screen, preview, report):
             name = pattern.replace("%d", str(n))
             m = solid(lay)
             px = max(count(m), 1)
+            least = MIN_SHOWN.get((screen.name, pattern))
+            if least is not None:
+                report.append("%-8s %-26s shows %6d px" % (screen.name, name, count(m)))
+                if count(m) < least:
+                    faults.append("%s: %s shows only %d px (at least %d)" % (screen.name, name, count(m), least))
             if eye_limit is not None:
                 cover = max(count(both(m, eye)) / max(count(eye), 1) for eye in screen.eye_halves)
                 report.append("%-8s %-26s eyes covered %5.1f %%" % (screen.name, name, 100 * cover))

@@ -77,6 +77,19 @@ class PlantedFaults(unittest.TestCase):
         faults = self.run_check(spoil)
         self.assertTrue(any(f.startswith("makeup: Eye Lash 2_Use.png crosses the brows") for f in faults), faults)
 
+    def test_accessories_too_small_to_see(self):
+        def spoil(folder):
+            for name in ("Earing-3_Use.png", "Braclate 7_Use.png"):  # each drawn at half its size
+                item = Image.open(os.path.join(RESOURCES, name)).convert("RGBA")
+                half = item.resize((item.width // 2, item.height // 2), Image.LANCZOS)
+                small = Image.new("RGBA", item.size, (0, 0, 0, 0))
+                small.alpha_composite(half, (item.width // 4, item.height // 4))
+                self.replace(folder, name, small)
+        faults = self.run_check(spoil)
+        self.assertTrue(any(f.startswith("dress: Earing-3_Use.png shows only") for f in faults), faults)
+        self.assertTrue(any(f.startswith("dress: Braclate 7_Use.png shows only") for f in faults), faults)
+        self.assertFalse(any("Earing-4_Use.png shows only" in f for f in faults), faults)
+
     def test_a_towel_cap_pulled_down_over_the_spots(self):
         def spoil(folder):
             towel = Image.open(os.path.join(RESOURCES, "Towel.png")).convert("RGBA")
