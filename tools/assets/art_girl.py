@@ -191,13 +191,13 @@ LASHES = [
     ("#2e2540", 5, 0.12, 0.25, False, 0, 1.0),   # 1 natural black
     ("#8a4a1a", 3, 0.24, 0.55, False, 0, 1.5),   # 2 brown, long bold outer flicks
     ("#2a5ad0", 4, 0.13, 0.45, True, 0, 1.3),    # 3 blue with a winged liner
-    ("#7a3fc0", 8, 0.1, 0.1, False, 0, 0.9),     # 4 purple, dense
+    ("#5a2aa0", 8, 0.1, 0.1, False, 0, 0.9),     # 4 deep purple, dense
     ("#1e7a7a", 4, 0.13, 0.35, False, 3, 1.0),   # 5 teal with lower lashes
     ("#c0307a", 5, 0.16, 0.4, True, 0, 1.2),     # 6 magenta, curled, winged
     ("#2f8a3a", 7, 0.17, 0.2, False, 0, 0.9),    # 7 green doll lashes
     ("#e8a000", 3, 0.12, 0.55, False, 0, 1.6),   # 8 gold, a thick liner
     ("#e0701e", 6, 0.11, 0.3, False, 4, 1.0),    # 9 copper, lower lashes
-    ("#a050c0", 2, 0.22, 0.75, False, 2, 1.2),   # 10 orchid, two long flicks
+    ("#4a1060", 2, 0.22, 0.75, False, 2, 1.2),   # 10 plum, two long flicks
 ]
 
 
@@ -455,7 +455,7 @@ HAIR_STYLES = [
     {"locks": "short", "fringe": "blunt", "extra": "buns"},         # 5 two buns
     {"locks": "up", "fringe": "curtain", "extra": "braids"},        # 6 two braids
     {"locks": 0.8, "fringe": "blunt", "edge": "waves", "extra": "headband"},  # 7 waves and a headband
-    {"locks": "short", "fringe": "side"},                           # 8 a pixie cut
+    {"locks": "short", "fringe": "side", "crown": "tufts", "extra": "clip"},  # 8 a pixie cut
     {"locks": "one_side", "fringe": "side", "edge": "waves"},       # 9 swept over one shoulder
     {"locks": "short", "fringe": "wispy", "extra": "twin_tails"},   # 10 twin tails with ribbons
 ]
@@ -476,7 +476,7 @@ def hair(ctx, f, n, length):
     # 1. behind the head: the crown's volume, the locks, what shows beside the neck
     ctx.save()
     ctx.push_group()
-    crown_path(ctx)
+    crown_path(ctx, style.get("crown") == "tufts")
     kit.mass(0.0, CROWN, 0.4)
     locks = style["locks"]
     if isinstance(locks, float) or locks == "one_side":
@@ -542,6 +542,13 @@ def hair(ctx, f, n, length):
     elif extra == "twin_tails":
         for side in (-1, 1):
             kit.ribbon(side * 0.98, -0.5, 0.16, P["pink"])
+    elif extra == "clip":  # a star clip holding the swept fringe
+        ctx.new_path()
+        ctx.move_to(0.45, -0.78)
+        ctx.line_to(0.8, -0.58)
+        draw.stroke(ctx, draw.darker(P["yellow"], 0.4), lw * 2.6)
+        draw.star_path(ctx, 0.52, -0.74, 0.16, 0.07)
+        draw.fill_stroke(ctx, P["yellow"], draw.darker(P["yellow"], 0.45), lw * 0.8)
     # 3. the ears show through: the hair lies behind them
     ctx.set_operator(cairo.OPERATOR_CLEAR)
     for side in (-1, 1):
@@ -642,12 +649,27 @@ class HairKit:
         draw.fill_stroke(self.ctx, draw.lighter(colour, 0.3), ink, self.lw * 0.8)
 
 
-def crown_path(ctx):
-    """The hair's volume over the head, from temple to temple."""
+CROWN_CURVE = ((-1.1, 0.05), (-1.22, -0.75), (-0.75, CROWN), (0, CROWN))
+
+
+def crown_path(ctx, tufts=False):
+    """The hair's volume over the head, from temple to temple (tufts: a short cut's ruffled edge)."""
     ctx.new_path()
     ctx.move_to(-1.1, 0.05)
-    ctx.curve_to(-1.22, -0.75, -0.75, CROWN, 0, CROWN)
-    ctx.curve_to(0.75, CROWN, 1.22, -0.75, 1.1, 0.05)
+    if tufts:
+        left = [bezier(*CROWN_CURVE, k / 6) for k in range(7)]
+        pts = left + [(-x, y) for x, y in reversed(left[:-1])]
+        for k in range(1, len(pts)):
+            (x0, y0), (x1, y1) = pts[k - 1], pts[k]
+            mx, my = (x0 + x1) / 2, (y0 + y1) / 2
+            r = math.hypot(mx, my + 0.1)
+            reach = 0.045 + 0.025 * ((k * 5) % 3)  # soft tufts of three lengths, pointing out and along
+            tx, ty = mx + (mx / r) * reach + (x1 - x0) * 0.25, my + ((my + 0.1) / r) * reach + (y1 - y0) * 0.25
+            ctx.curve_to(x0 + (mx - x0) * 0.5, y0 + (my - y0) * 0.5, tx - (x1 - x0) * 0.2, ty - (y1 - y0) * 0.2, tx, ty)
+            ctx.curve_to(tx - (x1 - x0) * 0.1, ty - (y1 - y0) * 0.1, x1 - (x1 - mx) * 0.3, y1 - (y1 - my) * 0.3, x1, y1)
+    else:
+        ctx.curve_to(*CROWN_CURVE[1], *CROWN_CURVE[2], *CROWN_CURVE[3])
+        ctx.curve_to(0.75, CROWN, 1.22, -0.75, 1.1, 0.05)
     ctx.curve_to(0.9, -0.3, -0.9, -0.3, -1.1, 0.05)
     ctx.close_path()
 
@@ -928,26 +950,26 @@ def bare_shoulders(ctx, w, bottom, y1, y2, y3):
 
 
 def spa_shoulders(ctx):
-    bare_shoulders(ctx, 1.9, 3.2, 2.2, 1.95, 1.85)
+    bare_shoulders(ctx, 1.95, 3.2, 1.95, 1.62, 1.52)  # a child's short neck
     # spa robe
     ctx.new_path()
-    ctx.move_to(-1.95, 3.3)
-    ctx.curve_to(-1.9, 2.5, -1.1, 2.2, -0.7, 2.2)
-    ctx.line_to(0, 2.9)
-    ctx.line_to(0.7, 2.2)
-    ctx.curve_to(1.1, 2.2, 1.9, 2.5, 1.95, 3.3)
+    ctx.move_to(-2.0, 3.3)
+    ctx.curve_to(-1.95, 2.35, -1.1, 2.0, -0.7, 2.0)
+    ctx.line_to(0, 2.7)
+    ctx.line_to(0.7, 2.0)
+    ctx.curve_to(1.1, 2.0, 1.95, 2.35, 2.0, 3.3)
     ctx.close_path()
     draw.fill_stroke(ctx, P["white"], P["ink"], 4)
 
 
 def makeup_shoulders(ctx):
-    bare_shoulders(ctx, 2.0, 3.6, 2.4, 2.0, 1.92)
+    bare_shoulders(ctx, 2.05, 3.6, 2.05, 1.64, 1.54)  # a child's short neck
     # top with a wide neckline
     ctx.new_path()
-    ctx.move_to(-2.05, 3.7)
-    ctx.curve_to(-2.0, 2.8, -1.6, 2.55, -1.3, 2.5)
-    ctx.curve_to(-0.6, 3.0, 0.6, 3.0, 1.3, 2.5)
-    ctx.curve_to(1.6, 2.55, 2.0, 2.8, 2.05, 3.7)
+    ctx.move_to(-2.1, 3.7)
+    ctx.curve_to(-2.05, 2.6, -1.6, 2.3, -1.3, 2.25)
+    ctx.curve_to(-0.6, 2.75, 0.6, 2.75, 1.3, 2.25)
+    ctx.curve_to(1.6, 2.3, 2.05, 2.6, 2.1, 3.7)
     ctx.close_path()
     draw.fill_stroke(ctx, P["purple_light"], P["ink"], 4)
 
@@ -962,6 +984,16 @@ def face_base(ctx, f, shoulders, neck_to, holes=True):
         cut_eyes(ctx)
         eye_outline(ctx, f)
     ctx.restore()
+
+
+def whole_face(ctx, f, lens):
+    """Head, brows and open eyes of a face drawn whole in one picture (face units in force)."""
+    skin(ctx, f, 1.0, None)
+    brows(ctx, f)
+    eye_white(ctx, f)
+    for side in (-1, 1):
+        iris(ctx, f, side, *lens_colour(lens))
+    eye_outline(ctx, f)
 
 
 def in_face(f, fn):
@@ -1203,7 +1235,7 @@ def register_all():
     register_layer("Right Eye Ball.png", 466.863, 705.682,
                    in_face(spa, lambda c: iris(c, spa, 1, *lens_colour(0))))
     register_layer("spa_character.png", 373.018, 552.933,
-                   lambda c: face_base(c, spa, spa_shoulders, 2.0))
+                   lambda c: face_base(c, spa, spa_shoulders, 1.7))
     register_layer("Lips.png", 374.016, 553.931, in_face(spa, lambda c: lips(c, spa, 2)))
 
     # makeup portrait
@@ -1218,7 +1250,7 @@ def register_all():
     register_layer("Eye-Ball.png", 362.036, 674.733, both_irises(mk, 0))
     for n in range(1, 11):
         register_layer("Lence %d_Use.png" % n, 362.036, 674.733, both_irises(mk, n))
-    register_layer("makeup_Character.png", 365, 523, lambda c: face_base(c, mk, makeup_shoulders, 2.0))
+    register_layer("makeup_Character.png", 365, 523, lambda c: face_base(c, mk, makeup_shoulders, 1.7))
 
     # dress-up figure and its fixed makeup
     register_layer("dress_Character.png", 384, 520, figure_character)

@@ -23,6 +23,9 @@ ratio 1, y up), then every item of a family in turn.  It fails where
   * an accessory is too small to see: fewer than MIN_SHOWN pixels of alpha
     >= SOLID at the size the screen shows it (a pair of earrings or bracelets
     counts as one item);
+  * lashes vanish on an eye shadow: more than LASH_HIDDEN of the lash pixels
+    lying on the shadow differ from the shadow alone by less than SEEN
+    (distance in RGB), for any lash set on any shadow;
   * two items of a family are near-identical at thumbnail size: both the
     panel thumbnails and the layers on the girl (cut around the family's
     area), scaled to THUMB px, differ by less than DISTINCT (see near_identical:
@@ -59,6 +62,9 @@ MIN_SHOWN = {
     ("makeup", "Earing %d_Use.png"): 4000,
     ("makeup", "Neckless %d_Use.png"): 6000,
 }
+
+LASH_HIDDEN = 0.25
+SEEN = 40.0
 
 SKIN = (0xff, 0xe0, 0xc8)
 SKIN_TOLERANCE = 28  # per channel
@@ -387,6 +393,33 @@ def check_screen(res, screen, preview, report):
     return faults
 
 
+def check_lashes_on_shadows(res, pts, report):
+    """Every lash set must show on every eye shadow of the makeup screen."""
+    screen = makeup_screen(res, pts)
+    shadow_at, lash_at = pts.of(pts.makeup, "Eye Shadow %d_Use.png"), pts.of(pts.makeup, "Eye Lash %d_Use.png")
+    lashes = [placed(res("Eye Lash %d_Use.png" % n), *lash_at) for n in range(1, 11)]
+    faults = []
+    for m in range(1, 11):
+        shadow = placed(res("Eye Shadow %d_Use.png" % m), *shadow_at)
+        under = screen.base.copy()
+        under.alpha_composite(shadow)
+        plain = np.asarray(under.convert("RGB"), dtype=np.float32)
+        on_shadow = np.asarray(solid(shadow)) > 0
+        for n, lash in enumerate(lashes, 1):
+            over = under.copy()
+            over.alpha_composite(lash)
+            where = (np.asarray(solid(lash)) > 0) & on_shadow
+            if not where.any():
+                continue
+            moved = np.sqrt(((np.asarray(over.convert("RGB"), dtype=np.float32) - plain) ** 2).sum(-1))[where]
+            hidden = float((moved < SEEN).mean())
+            report.append("makeup   Eye Lash %d on Eye Shadow %d: %5.1f %% hardly shows" % (n, m, 100 * hidden))
+            if hidden > LASH_HIDDEN:
+                faults.append("makeup: Eye Lash %d_Use.png hardly shows on Eye Shadow %d_Use.png (%.0f %% of it, limit %.0f %%)"
+                              % (n, m, 100 * hidden, 100 * LASH_HIDDEN))
+    return faults
+
+
 def check_spa(res, pts, preview, report):
     t = pts.spa
     lay = lambda n: placed(res(n), *t[n])
@@ -454,6 +487,7 @@ def main():
     faults = check_spa(res, pts, args.preview, report)
     for screen in (makeup_screen(res, pts), dress_screen(res, pts)):
         faults += check_screen(res, screen, args.preview, report)
+    faults += check_lashes_on_shadows(res, pts, report)
     if args.verbose:
         print("\n".join(report))
     for f in faults:

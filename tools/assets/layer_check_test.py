@@ -31,7 +31,7 @@ class PlantedFaults(unittest.TestCase):
             faults = L.check_spa(res, pts, None, [])
             for screen in (L.makeup_screen(res, pts), L.dress_screen(res, pts)):
                 faults += L.check_screen(res, screen, None, [])
-            return faults
+            return faults + L.check_lashes_on_shadows(res, pts, [])
 
     @staticmethod
     def replace(folder, name, img):
@@ -89,6 +89,17 @@ class PlantedFaults(unittest.TestCase):
         self.assertTrue(any(f.startswith("dress: Earing-3_Use.png shows only") for f in faults), faults)
         self.assertTrue(any(f.startswith("dress: Braclate 7_Use.png shows only") for f in faults), faults)
         self.assertFalse(any("Earing-4_Use.png shows only" in f for f in faults), faults)
+
+    def test_lashes_the_colour_of_a_shadow(self):
+        def spoil(folder):
+            lash = Image.open(os.path.join(RESOURCES, "Eye Lash 10_Use.png")).convert("RGBA")
+            alpha = lash.getchannel("A")
+            lash = Image.new("RGBA", lash.size, (0x8a, 0x3f, 0xe0, 255))  # eye shadow 1's purple
+            lash.putalpha(alpha)
+            self.replace(folder, "Eye Lash 10_Use.png", lash)
+        faults = self.run_check(spoil)
+        self.assertTrue(any(f.startswith("makeup: Eye Lash 10_Use.png hardly shows on Eye Shadow 1_Use.png")
+                            for f in faults), faults)
 
     def test_a_towel_cap_pulled_down_over_the_spots(self):
         def spoil(folder):
