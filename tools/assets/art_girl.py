@@ -485,6 +485,8 @@ def hair(ctx, f, n, length):
         for side in sides:
             kit.mirror(side, lambda: lock_path(ctx, bottom, style.get("edge"), locks == "one_side"),
                        -0.2, bottom, strands=5)
+        if locks == "one_side":  # the other side tucked short behind her ear
+            kit.mirror(-1, lambda: short_path(ctx), -0.4, 0.75, strands=2)
     elif locks == "bob":
         for side in (-1, 1):
             kit.mirror(side, lambda: bob_path(ctx), -0.2, 1.4, strands=4)
