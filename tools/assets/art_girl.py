@@ -8,7 +8,11 @@ lines up with the others:
 
     spa     close-up of the face               eyes 193 px apart
     makeup  portrait, head and shoulders       eyes 186 px apart
-    dress   the whole figure                   eyes  46 px apart
+    dress   the whole figure                   eyes  80 px apart
+
+On every screen she is the same child: a round head with big eyes, and on the
+whole figure a body of about 3.8 more heads (4.8 heads in all), bent from the
+body drawing by `body_bend`.
 """
 import math
 
@@ -19,10 +23,10 @@ from registry import image
 POSES = {
     "spa": (370.5, 318.5, 193.0),
     "makeup": (362.0, 350.0, 186.0),
-    "dress": (396.0, 105.0, 46.0),
+    "dress": (396.0, 118.0, 80.0),
 }
 
-INK_W = {"spa": 4.0, "makeup": 4.0, "dress": 2.0}
+INK_W = {"spa": 4.0, "makeup": 4.0, "dress": 2.5}
 
 
 class Face:
@@ -51,8 +55,8 @@ def head_path(ctx):
     ctx.new_sub_path()
     ctx.move_to(0, -0.88)
     ctx.curve_to(0.62, -0.88, 1.02, -0.48, 1.02, 0.18)
-    ctx.curve_to(1.02, 0.78, 0.55, 1.28, 0, 1.3)
-    ctx.curve_to(-0.55, 1.28, -1.02, 0.78, -1.02, 0.18)
+    ctx.curve_to(1.02, 0.88, 0.66, 1.28, 0, 1.3)
+    ctx.curve_to(-0.66, 1.28, -1.02, 0.88, -1.02, 0.18)
     ctx.curve_to(-1.02, -0.48, -0.62, -0.88, 0, -0.88)
     ctx.close_path()
 
@@ -187,26 +191,34 @@ LASHES = [
     ("#2e2540", 5, 0.12, 0.25, False, 0, 1.0),   # 1 natural black
     ("#8a4a1a", 3, 0.24, 0.55, False, 0, 1.5),   # 2 brown, long bold outer flicks
     ("#2a5ad0", 4, 0.13, 0.45, True, 0, 1.3),    # 3 blue with a winged liner
-    ("#7a3fc0", 8, 0.1, 0.1, False, 0, 0.9),     # 4 purple, dense
+    ("#5a2aa0", 8, 0.1, 0.1, False, 0, 0.9),     # 4 deep purple, dense
     ("#1e7a7a", 4, 0.13, 0.35, False, 3, 1.0),   # 5 teal with lower lashes
     ("#c0307a", 5, 0.16, 0.4, True, 0, 1.2),     # 6 magenta, curled, winged
     ("#2f8a3a", 7, 0.17, 0.2, False, 0, 0.9),    # 7 green doll lashes
     ("#e8a000", 3, 0.12, 0.55, False, 0, 1.6),   # 8 gold, a thick liner
     ("#e0701e", 6, 0.11, 0.3, False, 4, 1.0),    # 9 copper, lower lashes
-    ("#a050c0", 2, 0.22, 0.75, False, 2, 1.2),   # 10 orchid, two long flicks
+    ("#4a1060", 2, 0.22, 0.75, False, 2, 1.2),   # 10 plum, two long flicks
 ]
 
 
 def lashes(ctx, f, n=1):
-    """Upper lid line and lashes of set n; the tips stay under the brows."""
+    """Upper lid line and lashes of set n; the tips stay under the brows.  Every stroke has a dark
+    edge, so the lashes show on every shadow; lower lashes grow from a fine line on the lower rim."""
     hexc, count, length, start, wing, lower, weight = LASHES[(n - 1) % 10]
     col = draw.rgb(hexc)
+    edge = draw.darker(col, 0.5)
     lw = f.lw * 1.7 * weight
+    rim = f.lw * 0.3  # the dark edge's width on each side
+
+    def line(width):
+        """Strokes the current path: the dark edge under the colour."""
+        path = ctx.copy_path()
+        draw.stroke(ctx, edge, width + 2 * rim)
+        ctx.append_path(path)
+        draw.stroke(ctx, col, width)
+
     for side in (-1, 1):
         cx = side * 0.5
-        ctx.new_path()
-        lid_path(ctx, cx, side)
-        draw.stroke(ctx, col, lw * 1.3)
         for i in range(count):
             t = start + (1 - start) * (i + 0.5) / count
             bx, by = bezier(*lid(cx, side), min(t, 0.97))
@@ -217,20 +229,37 @@ def lashes(ctx, f, n=1):
             ctx.new_path()
             ctx.move_to(bx, by)
             ctx.curve_to(bx + side * reach * 0.1, by - reach * 0.6, ex - side * reach * 0.2, ey + reach * 0.1, ex, ey)
-            draw.stroke(ctx, col, lw * 0.7)
+            line(lw * 0.7)
+        ctx.new_path()
+        lid_path(ctx, cx, side)
+        line(lw * 1.3 - 2 * rim)
         if wing:
             ctx.new_path()
             ctx.move_to(cx + side * 0.24, -0.08)
             ctx.curve_to(cx + side * 0.32, -0.1, cx + side * 0.4, -0.15, cx + side * 0.46, -0.2)
-            draw.stroke(ctx, col, lw)
-        for i in range(lower):
-            t = 0.35 + 0.6 * i / max(lower - 1, 1)
-            bx = cx + side * (-0.2 + 0.45 * t)
-            by = 0.19 * math.sqrt(max(0.0, 1 - ((bx - cx) / 0.26) ** 2)) + 0.01
-            ctx.new_path()
-            ctx.move_to(bx, by)
-            ctx.line_to(bx + side * 0.03, by + 0.07)
-            draw.stroke(ctx, col, lw * 0.45)
+            line(lw)
+        if lower:
+            roots = []
+            for i in range(lower):
+                t = 0.35 + 0.6 * i / max(lower - 1, 1)
+                bx = cx + side * (-0.2 + 0.45 * t)
+                roots.append((bx, lower_rim(cx, bx)))
+            ctx.new_path()  # the fine line they grow from, along the rim
+            xs = [cx + side * (-0.2 + 0.45 * (0.3 + 0.7 * k / 8)) for k in range(9)]
+            ctx.move_to(xs[0], lower_rim(cx, xs[0]))
+            for x in xs[1:]:
+                ctx.line_to(x, lower_rim(cx, x))
+            line(lw * 0.35)
+            for bx, by in roots:
+                ctx.new_path()
+                ctx.move_to(bx, by - 0.01)
+                ctx.line_to(bx + side * 0.035, by + 0.075)
+                line(lw * 0.45)
+
+
+def lower_rim(cx, x):
+    """The eye's lower rim under x (the eye is an ellipse 0.25 by 0.19 round (cx, 0))."""
+    return 0.19 * math.sqrt(max(0.0, 1 - ((x - cx) / 0.25) ** 2))
 
 
 # colour, look: ten shadows that differ in colour and in how they sit on the lid.
@@ -415,81 +444,368 @@ def blush(ctx, f, n=1):
 HAIR = ["#7a4a2e", "#f2c94c", "#2e2540", "#ff7a2a", "#ff8fc8",
         "#9b6ad6", "#4aa3f0", "#a0522d", "#ece6d8", "#2fa8a0"]
 
+# Ten styles, each its own outline: what falls beside the face ("locks": to `length`, or a
+# fraction of it; "bob" to the chin; "short"; "up": all pulled up), the fringe, and the
+# style's own extras.  The ears stay free, so earrings hang from an ear a child can see.
+HAIR_STYLES = [
+    {"locks": 1.0, "fringe": "curtain"},                            # 1 long and straight
+    {"locks": "bob", "fringe": "blunt"},                            # 2 a bob
+    {"locks": "up", "fringe": "side", "extra": "ponytail"},         # 3 a high ponytail
+    {"locks": 0.78, "fringe": "wispy", "edge": "curls"},            # 4 big curls
+    {"locks": "short", "fringe": "blunt", "extra": "buns"},         # 5 two buns
+    {"locks": "up", "fringe": "curtain", "extra": "braids"},        # 6 two braids
+    {"locks": 0.8, "fringe": "blunt", "edge": "waves", "extra": "headband"},  # 7 waves and a headband
+    {"locks": "short", "fringe": "side", "crown": "tufts", "extra": "clip"},  # 8 a pixie cut
+    {"locks": "one_side", "fringe": "side", "edge": "waves"},       # 9 swept over one shoulder
+    {"locks": "short", "fringe": "wispy", "extra": "twin_tails"},   # 10 twin tails with ribbons
+]
+
+CROWN = -1.24  # the top of the hair (the head's top is at -0.88): volume over the head
+NECK_CLEAR = 0.3
+
 
 def hair(ctx, f, n, length):
-    """Hair style n in face units over the head, framing the face.
-
-    `length` is how far (face units) long hair falls below the eyes.
-    """
+    """Hair style n in face units: the hair behind the head, the hair on it and the fringe,
+    with strands and light.  `length` is how far (face units) long hair falls below the eyes."""
+    import cairo
+    style = HAIR_STYLES[(n - 1) % 10]
     col = draw.rgb(HAIR[(n - 1) % 10])
     ink = draw.darker(col, 0.45)
     lw = f.lw
-    style = (n - 1) % 10
-    long_to = {0: length, 1: 1.35, 2: 1.0, 3: length, 4: 1.0,
-               5: length * 0.9, 6: length * 0.7, 7: 0.55, 8: length, 9: length * 0.85}[style]
-    width = 1.2 if style in (3, 6) else 1.12
-    # the mass behind and beside the face
+    kit = HairKit(ctx, col, ink, lw)
+    # 1. behind the head: the crown's volume, the locks, what shows beside the neck
+    ctx.save()
+    ctx.push_group()
+    crown_path(ctx, style.get("crown") == "tufts")
+    kit.mass(0.0, CROWN, 0.4)
+    locks = style["locks"]
+    if isinstance(locks, float) or locks == "one_side":
+        bottom = length * (locks if isinstance(locks, float) else 0.95)
+        sides = (1,) if locks == "one_side" else (-1, 1)
+        for side in sides:
+            kit.mirror(side, lambda: lock_path(ctx, bottom, style.get("edge"), locks == "one_side"),
+                       -0.2, bottom, strands=5)
+        if locks == "one_side":  # the other side tucked short behind her ear
+            kit.mirror(-1, lambda: short_path(ctx), -0.4, 0.75, strands=2)
+    elif locks == "bob":
+        for side in (-1, 1):
+            kit.mirror(side, lambda: bob_path(ctx), -0.2, 1.4, strands=4)
+    elif locks == "short":
+        for side in (-1, 1):
+            kit.mirror(side, lambda: short_path(ctx), -0.4, 0.75, strands=2)
+    extra = style.get("extra")
+    if extra == "ponytail":
+        kit.mirror(1, lambda: ponytail_path(ctx, length), -1.4, length * 0.75, strands=4)
+        kit.tie(0.72, -1.02, 0.13, P["pink"])
+    elif extra == "braids":
+        for side in (-1, 1):
+            kit.mirror(side, lambda: braid(kit, length * 0.9), None, None)
+    elif extra == "twin_tails":
+        for side in (-1, 1):
+            kit.mirror(side, lambda: twin_tail_path(ctx, length * 0.8), -0.6, length * 0.8, strands=4)
+    # the head and neck in front of all that
+    ctx.set_operator(cairo.OPERATOR_CLEAR)
+    head_path(ctx)
+    ctx.fill()
+    ctx.rectangle(-NECK_CLEAR, 0.9, 2 * NECK_CLEAR, 1.0)
+    ctx.fill()
+    ctx.set_operator(cairo.OPERATOR_OVER)
+    # 2. on the head: the hair over the crown down to the fringe
+    ctx.save()
+    head_path(ctx)
+    ctx.clip()
+    cap_path(ctx, style["fringe"])
+    kit.mass(0.0, CROWN, 0.2, strands=0)
+    cap_strands(kit, style["fringe"])
+    ctx.restore()
+    cap_path(ctx, style["fringe"], edge_only=True)
+    draw.stroke(ctx, ink, lw)
+    # light on the crown: a soft band of sheen and a bright spot
+    ctx.save()
+    crown_path(ctx)
+    ctx.clip()
     ctx.new_path()
-    ctx.move_to(0, -1.22)
-    ctx.curve_to(0.9, -1.22, width + 0.05, -0.6, width, 0.2)
-    ctx.line_to(width * (0.95 if style != 3 else 1.05), long_to)
-    ctx.curve_to(width * 0.9, long_to + 0.15, 0.8, long_to + 0.15, 0.78, long_to - 0.05)
-    ctx.line_to(0.95, 0.2)
-    ctx.curve_to(0.95, -0.5, 0.55, -0.62, 0, -0.55)
-    ctx.curve_to(-0.55, -0.62, -0.95, -0.5, -0.95, 0.2)
-    ctx.line_to(-0.78, long_to - 0.05)
-    ctx.curve_to(-0.8, long_to + 0.15, -width * 0.9, long_to + 0.15, -width * (0.95 if style != 3 else 1.05), long_to)
-    ctx.line_to(-width, 0.2)
-    ctx.curve_to(-width - 0.05, -0.6, -0.9, -1.22, 0, -1.22)
-    ctx.close_path()
-    draw.fill_stroke(ctx, col, ink, lw)
-    # fringe
-    ctx.new_path()
-    if style in (7, 8):  # swept to one side
-        ctx.move_to(-0.98, -0.2)
-        ctx.curve_to(-0.7, -1.0, 0.5, -1.1, 0.98, -0.3)
-        ctx.curve_to(0.5, -0.7, -0.2, -0.55, -0.98, -0.2)
-    else:
-        ctx.move_to(-0.98, -0.1)
-        ctx.curve_to(-0.9, -0.95, 0.9, -0.95, 0.98, -0.1)
-        steps = 5
-        for i in range(steps, 0, -1):
-            x0 = -0.98 + 1.96 * i / steps
-            x1 = -0.98 + 1.96 * (i - 0.5) / steps
-            x2 = -0.98 + 1.96 * (i - 1) / steps
-            ctx.curve_to(x0, -0.55, x1, -0.45, x1, -0.5 if i % 2 else -0.56)
-            ctx.curve_to(x1, -0.6, x2, -0.6, x2, -0.1 if i == 1 else -0.55)
-    ctx.close_path()
-    draw.fill_stroke(ctx, col, ink, lw)
-    draw.shine(ctx, -0.45, -0.88, 0.28, 0.07, 0.45)
-    # the style's own extras
-    if style == 2:  # ponytail
-        draw.ellipse(ctx, 0.98, -1.2, 0.26, 0.5, 0.95)  # high on the crown, clear of the eye
-        draw.fill_stroke(ctx, col, ink, lw)
-    elif style == 4:  # two buns
+    ctx.arc(0, 0.15, 0.98, math.pi * 1.18, math.pi * 1.55)
+    draw.stroke(ctx, draw.with_alpha(draw.lighter(col, 0.6), 0.55), lw * 4.5)
+    ctx.restore()
+    draw.shine(ctx, -0.42, -0.93, 0.2, 0.05, 0.6)
+    if extra == "buns":
         for side in (-1, 1):
-            draw.circle(ctx, side * 0.72, -1.05, 0.32)
-            draw.fill_stroke(ctx, col, ink, lw)
-    elif style == 5:  # braids
-        for side in (-1, 1):
-            for k in range(5):
-                draw.ellipse(ctx, side * 1.05, 0.5 + k * (length * 0.9 - 0.5) / 5, 0.13, 0.12)
-                draw.fill_stroke(ctx, col, ink, lw)
-    elif style == 9:  # twin tails with ribbons
-        for side in (-1, 1):
-            draw.ellipse(ctx, side * 1.17, 0.55, 0.17, 0.72, side * 0.08)  # clear of the side panel
-            draw.fill_stroke(ctx, col, ink, lw)
-            draw.heart_path(ctx, side * 1.05, -0.45, 0.14)
-            draw.fill_stroke(ctx, P["pink"], P["ink"], lw)
-    elif style == 3:  # curls
-        for k in range(6):
-            for side in (-1, 1):
-                draw.circle(ctx, side * 1.12, 0.3 + k * (length - 0.3) / 6, 0.12)
-                draw.fill_stroke(ctx, col, ink, lw)
-    elif style == 6:  # headband
+            kit.bun(side * 0.7, -1.08, 0.33)
+    elif extra == "headband":
         ctx.new_path()
-        ctx.arc(0, 0.1, 1.02, math.pi * 1.12, math.pi * 1.88)
-        draw.stroke(ctx, draw.rgb("#ff6fae"), lw * 3)
+        ctx.arc(0, 0.12, 1.04, math.pi * 1.14, math.pi * 1.86)
+        draw.stroke(ctx, draw.darker(P["pink"], 0.35), lw * 4.2)
+        ctx.new_path()
+        ctx.arc(0, 0.12, 1.04, math.pi * 1.14, math.pi * 1.86)
+        draw.stroke(ctx, P["pink"], lw * 3)
+        draw.flower_path(ctx, 0.62, -0.78, 0.2)
+        draw.fill_stroke(ctx, P["white"], draw.darker(P["pink"], 0.35), lw * 0.6)
+    elif extra == "twin_tails":
+        for side in (-1, 1):
+            kit.ribbon(side * 0.98, -0.5, 0.16, P["pink"])
+    elif extra == "clip":  # a star clip holding the swept fringe
+        ctx.new_path()
+        ctx.move_to(0.45, -0.78)
+        ctx.line_to(0.8, -0.58)
+        draw.stroke(ctx, draw.darker(P["yellow"], 0.4), lw * 2.6)
+        draw.star_path(ctx, 0.52, -0.74, 0.16, 0.07)
+        draw.fill_stroke(ctx, P["yellow"], draw.darker(P["yellow"], 0.45), lw * 0.8)
+    # 3. the ears show through: the hair lies behind them
+    ctx.set_operator(cairo.OPERATOR_CLEAR)
+    for side in (-1, 1):
+        draw.ellipse(ctx, side * 1.0, 0.32, 0.15, 0.24)
+        ctx.fill()
+    ctx.set_operator(cairo.OPERATOR_OVER)
+    ctx.pop_group_to_source()
+    ctx.paint()
+    ctx.restore()
+
+
+class HairKit:
+    """Painting one style's pieces in its colour: a mass with its light, shade and strands."""
+
+    def __init__(self, ctx, col, ink, lw):
+        self.ctx, self.col, self.ink, self.lw = ctx, col, ink, lw
+
+    def mass(self, top_x, top, bottom, shade=0.0, strands=3):
+        """Fills the current path in the hair's colour, light at the top, darker below."""
+        ctx, col = self.ctx, self.col
+        path = ctx.copy_path()
+        base = draw.darker(col, shade) if shade else col
+        ctx.set_source(draw.linear(ctx, 0, top, 0, max(bottom, top + 0.3),
+                                   [(0, draw.lighter(base, 0.18)), (0.6, base), (1, draw.darker(base, 0.18))]))
+        ctx.fill_preserve()
+        draw.stroke(ctx, self.ink, self.lw)
+        if strands:
+            ctx.save()
+            ctx.append_path(path)
+            ctx.clip()
+            self.strand_lines(top_x, top, bottom, strands)
+            ctx.restore()
+
+    def strand_lines(self, x0, top, bottom, count, spread=0.9):
+        ctx = self.ctx
+        for k in range(count):
+            x = x0 + spread * ((k + 0.5) / count - 0.5) * 2
+            ctx.new_path()
+            ctx.move_to(x * 0.6, top)
+            ctx.curve_to(x * 1.1, top + (bottom - top) * 0.35, x * 0.95, top + (bottom - top) * 0.7,
+                         x * 1.05 + 0.04, bottom)
+            draw.stroke(ctx, draw.with_alpha(draw.darker(self.col, 0.3), 0.55), self.lw * 0.7)
+            ctx.new_path()
+            ctx.move_to(x * 0.6 + 0.05, top + 0.1)
+            ctx.curve_to(x * 1.1 + 0.05, top + (bottom - top) * 0.3, x * 0.95 + 0.05,
+                         top + (bottom - top) * 0.55, x * 1.02 + 0.06, top + (bottom - top) * 0.75)
+            draw.stroke(ctx, draw.with_alpha(draw.lighter(self.col, 0.5), 0.5), self.lw * 0.6)
+
+    def mirror(self, side, build, top, bottom, strands=3):
+        """A piece built for the right side (x outwards), drawn on `side`."""
+        ctx = self.ctx
+        ctx.save()
+        ctx.scale(side, 1)
+        build()
+        if top is not None:
+            self.mass(0.95, top, bottom, strands=0)
+            ctx.save()
+            build()
+            ctx.clip()
+            for k in range(strands):
+                x = 0.72 + 0.5 * (k + 0.5) / strands
+                ctx.new_path()
+                ctx.move_to(x - 0.05, top + 0.3)
+                ctx.curve_to(x + 0.08, top + (bottom - top) * 0.4, x - 0.08, top + (bottom - top) * 0.7,
+                             x + 0.02, bottom)
+                draw.stroke(ctx, draw.with_alpha(draw.darker(self.col, 0.3), 0.55), self.lw * 0.7)
+            ctx.new_path()
+            ctx.move_to(1.0, top + 0.4)
+            ctx.curve_to(1.06, top + (bottom - top) * 0.4, 0.98, top + (bottom - top) * 0.6,
+                         1.02, top + (bottom - top) * 0.8)
+            draw.stroke(ctx, draw.with_alpha(draw.lighter(self.col, 0.55), 0.6), self.lw * 1.6)
+            ctx.restore()
+        ctx.restore()
+
+    def tie(self, x, y, r, colour):
+        draw.ellipse(self.ctx, x, y, r, r * 0.7, 0.8)
+        draw.fill_stroke(self.ctx, colour, draw.darker(colour, 0.4), self.lw * 0.8)
+
+    def bun(self, x, y, r):
+        ctx = self.ctx
+        draw.circle(ctx, x, y, r)
+        ctx.set_source(draw.radial(ctx, x - r * 0.3, y - r * 0.3, r * 1.3,
+                                   [(0, draw.lighter(self.col, 0.3)), (1, draw.darker(self.col, 0.2))]))
+        ctx.fill_preserve()
+        draw.stroke(ctx, self.ink, self.lw)
+        for k in range(3):  # the twist of the bun
+            ctx.new_path()
+            ctx.arc(x, y, r * (0.35 + 0.2 * k), math.pi * (0.9 + 0.3 * k), math.pi * (1.7 + 0.3 * k))
+            draw.stroke(ctx, draw.with_alpha(draw.darker(self.col, 0.3), 0.6), self.lw * 0.7)
+        draw.shine(ctx, x - r * 0.35, y - r * 0.4, r * 0.3, r * 0.12, 0.6)
+
+    def ribbon(self, x, y, r, colour):
+        ink = draw.darker(colour, 0.4)
+        for d in (-1, 1):
+            draw.polygon(self.ctx, [(x, y), (x + d * r * 1.6, y - r), (x + d * r * 1.6, y + r)])
+            draw.fill_stroke(self.ctx, colour, ink, self.lw * 0.8)
+        draw.circle(self.ctx, x, y, r * 0.45)
+        draw.fill_stroke(self.ctx, draw.lighter(colour, 0.3), ink, self.lw * 0.8)
+
+
+CROWN_CURVE = ((-1.1, 0.05), (-1.22, -0.75), (-0.75, CROWN), (0, CROWN))
+
+
+def crown_path(ctx, tufts=False):
+    """The hair's volume over the head, from temple to temple (tufts: a short cut's ruffled edge)."""
+    ctx.new_path()
+    ctx.move_to(-1.1, 0.05)
+    if tufts:
+        left = [bezier(*CROWN_CURVE, k / 6) for k in range(7)]
+        pts = left + [(-x, y) for x, y in reversed(left[:-1])]
+        for k in range(1, len(pts)):
+            (x0, y0), (x1, y1) = pts[k - 1], pts[k]
+            mx, my = (x0 + x1) / 2, (y0 + y1) / 2
+            r = math.hypot(mx, my + 0.1)
+            reach = 0.045 + 0.025 * ((k * 5) % 3)  # soft tufts of three lengths, pointing out and along
+            tx, ty = mx + (mx / r) * reach + (x1 - x0) * 0.25, my + ((my + 0.1) / r) * reach + (y1 - y0) * 0.25
+            ctx.curve_to(x0 + (mx - x0) * 0.5, y0 + (my - y0) * 0.5, tx - (x1 - x0) * 0.2, ty - (y1 - y0) * 0.2, tx, ty)
+            ctx.curve_to(tx - (x1 - x0) * 0.1, ty - (y1 - y0) * 0.1, x1 - (x1 - mx) * 0.3, y1 - (y1 - my) * 0.3, x1, y1)
+    else:
+        ctx.curve_to(*CROWN_CURVE[1], *CROWN_CURVE[2], *CROWN_CURVE[3])
+        ctx.curve_to(0.75, CROWN, 1.22, -0.75, 1.1, 0.05)
+    ctx.curve_to(0.9, -0.3, -0.9, -0.3, -1.1, 0.05)
+    ctx.close_path()
+
+
+def lock_path(ctx, bottom, edge, heavy=False):
+    """A long lock from the temple behind the ear down over the shoulder, its tips split."""
+    w = 1.28 if heavy else 1.2
+    inner = 0.62 if heavy else 0.72
+    ctx.new_path()
+    ctx.move_to(0.9, -0.25)
+    ctx.curve_to(1.12, -0.2, w, 0.2, w - 0.02, 0.6)
+    n = 6
+    for k in range(1, n + 1):  # the outer edge, straight, in waves or in curls
+        y = 0.6 + (bottom - 0.6) * k / n
+        x = w - 0.02 + (0.05 * math.sin(k * 1.3) if edge == "waves" else 0) - 0.04 * k / n
+        if edge == "curls":
+            ctx.curve_to(x + 0.3, y - (bottom - 0.6) / n * 0.9, x + 0.3, y + 0.02, x, y)
+        else:
+            ctx.curve_to(x + 0.03, y - (bottom - 0.6) / n * 0.6, x, y - 0.1, x, y)
+    # split tips
+    ctx.curve_to(w - 0.1, bottom + 0.12, w - 0.2, bottom + 0.1, w - 0.24, bottom - 0.04)
+    ctx.curve_to(w - 0.3, bottom + 0.1, inner + 0.05, bottom + 0.12, inner, bottom - 0.08)
+    ctx.curve_to(inner - 0.05, bottom - 0.6, inner + 0.06, 1.0, 0.82, 0.6)
+    ctx.curve_to(0.9, 0.3, 0.9, 0.1, 0.9, -0.25)
+    ctx.close_path()
+
+
+def bob_path(ctx):
+    """A bob to the chin, its ends curling in."""
+    ctx.new_path()
+    ctx.move_to(0.9, -0.3)
+    ctx.curve_to(1.22, -0.2, 1.3, 0.5, 1.24, 1.05)
+    ctx.curve_to(1.2, 1.45, 0.7, 1.5, 0.55, 1.22)
+    ctx.curve_to(0.75, 1.25, 0.9, 1.05, 0.84, 0.62)
+    ctx.curve_to(0.9, 0.3, 0.92, 0.0, 0.9, -0.3)
+    ctx.close_path()
+
+
+def short_path(ctx):
+    """Short hair behind the ear, ending at the nape in little points."""
+    ctx.new_path()
+    ctx.move_to(0.88, -0.45)
+    ctx.curve_to(1.14, -0.35, 1.18, 0.2, 1.12, 0.62)
+    ctx.line_to(1.02, 0.56)
+    ctx.line_to(0.98, 0.74)
+    ctx.line_to(0.9, 0.6)
+    ctx.curve_to(0.92, 0.2, 0.92, -0.1, 0.88, -0.45)
+    ctx.close_path()
+
+
+def ponytail_path(ctx, length):
+    """A high ponytail from the crown's side, falling in a curve behind her shoulder."""
+    b = length * 0.75
+    ctx.new_path()
+    ctx.move_to(0.62, -1.12)
+    ctx.curve_to(1.35, -1.3, 1.5, -0.3, 1.3, 0.3)
+    ctx.curve_to(1.22, 0.7, 1.3, b - 0.3, 1.16, b)
+    ctx.curve_to(1.1, b - 0.25, 1.02, b - 0.1, 0.96, b - 0.3)
+    ctx.curve_to(1.12, 0.5, 1.25, -0.4, 0.8, -0.9)
+    ctx.close_path()
+
+
+def twin_tail_path(ctx, length):
+    ctx.new_path()
+    ctx.move_to(0.92, -0.62)
+    ctx.curve_to(1.4, -0.55, 1.4, 0.2, 1.3, 0.6)
+    ctx.curve_to(1.22, 1.0, 1.3, length - 0.3, 1.12, length)
+    ctx.curve_to(1.06, length - 0.2, 0.98, length - 0.2, 0.96, length - 0.35)
+    ctx.curve_to(1.1, 0.8, 1.14, -0.1, 0.92, -0.4)
+    ctx.close_path()
+
+
+def braid(kit, bottom):
+    """A braid from behind the ear down over the shoulder: plaits, a band and a tuft."""
+    ctx = kit.ctx
+    top, k_count = 0.55, 6
+    step = (bottom - top) / k_count
+    for k in range(k_count):
+        y = top + step * (k + 0.5)
+        x = 1.02 - 0.04 * k / k_count
+        for d in (-1, 1):
+            draw.ellipse(ctx, x + d * 0.055, y, 0.11, step * 0.62, d * 0.5)
+            ctx.set_source(draw.linear(ctx, x, y - step * 0.5, x, y + step * 0.5,
+                                       [(0, draw.lighter(kit.col, 0.25)), (1, draw.darker(kit.col, 0.15))]))
+            ctx.fill_preserve()
+            draw.stroke(ctx, kit.ink, kit.lw)
+    kit.tie(0.98, bottom, 0.09, P["yellow"])
+    draw.polygon(ctx, [(0.98, bottom + 0.05), (1.1, bottom + 0.3), (0.98, bottom + 0.24), (0.86, bottom + 0.3)])
+    draw.fill_stroke(ctx, kit.col, kit.ink, kit.lw)
+
+
+def cap_path(ctx, fringe, edge_only=False):
+    """The hair on the head above the fringe's edge (edge_only: that edge alone, to outline)."""
+    ctx.new_path()
+    if fringe == "curtain":  # parted in the middle, swept to the temples
+        pts = [(-1.05, 0.05), (-0.95, -0.35, -0.55, -0.5, -0.3, -0.62), (-0.12, -0.7, -0.04, -0.74, 0, -0.8),
+               (0.04, -0.74, 0.12, -0.7, 0.3, -0.62), (0.55, -0.5, 0.95, -0.35, 1.05, 0.05)]
+    elif fringe == "side":  # swept to her left, over the right temple
+        pts = [(-1.05, -0.1), (-0.7, -0.7, 0.1, -0.85, 0.4, -0.62), (0.7, -0.45, 0.9, -0.3, 1.05, 0.1)]
+    elif fringe == "wispy":  # pointed wisps
+        pts = [(-1.05, -0.05), (-1.0, -0.4, -0.9, -0.5, -0.82, -0.5)]
+        for k in range(7):
+            x0 = -0.82 + k * 0.235
+            pts.append((x0 + 0.05, -0.62, x0 + 0.1, -0.68, x0 + 0.118, -0.72))
+            pts.append((x0 + 0.14, -0.62, x0 + 0.2, -0.55, x0 + 0.235, -0.5))
+        pts.append((0.9, -0.5, 1.0, -0.4, 1.05, -0.05))
+    else:  # blunt: straight bangs, softly scalloped
+        pts = [(-1.05, -0.05), (-1.02, -0.4, -0.95, -0.52, -0.86, -0.54)]
+        for k in range(5):
+            x0 = -0.86 + k * 0.344
+            pts.append((x0 + 0.1, -0.58, x0 + 0.24, -0.58, x0 + 0.344, -0.54))
+        pts.append((0.95, -0.52, 1.02, -0.4, 1.05, -0.05))
+    ctx.move_to(*pts[0])
+    for p in pts[1:]:
+        ctx.curve_to(*p)
+    if not edge_only:
+        ctx.line_to(1.3, -1.5)
+        ctx.line_to(-1.3, -1.5)
+        ctx.close_path()
+
+
+def cap_strands(kit, fringe):
+    """Strands from the crown (or the parting) down into the fringe."""
+    ctx = kit.ctx
+    dark = draw.with_alpha(draw.darker(kit.col, 0.3), 0.6)
+    part = 0.0 if fringe != "side" else 0.35
+    for k in range(-4, 5):
+        if k == 0:
+            continue
+        x = k * 0.2
+        ctx.new_path()
+        ctx.move_to(part, -0.95)
+        ctx.curve_to(part + x * 0.4, -0.9, x * 0.9, -0.8, x * 1.05, -0.52)
+        draw.stroke(ctx, dark, kit.lw * 0.7)
 
 
 # ------------------------------------------------------------------ jewellery
@@ -523,41 +839,54 @@ EARRINGS = [
 ]
 
 
+EARRING_SIZE = 1.9  # times the drawing below, about the lobe: big enough to see on the whole figure
+
+
 def earrings(ctx, f, n):
+    for side in (-1, 1):
+        x, y = side * 1.03, 0.52
+        ctx.save()
+        ctx.translate(x, y)
+        ctx.scale(EARRING_SIZE, EARRING_SIZE)
+        earring(ctx, f, n, f.lw * 1.4)
+        ctx.restore()
+
+
+def earring(ctx, f, n, lw_px):
+    """One earring of pair n, hanging from the lobe at (0, 0)."""
     style, kind, hexc = EARRINGS[(n - 1) % 10]
     col = draw.rgb(hexc)
     metal = P["gold"] if n % 2 else P["silver"]
-    lw = f.lw * 0.8
-    for side in (-1, 1):
-        x, y = side * 1.03, 0.52
-        draw.circle(ctx, x, y, 0.035)
-        draw.fill_stroke(ctx, metal, draw.darker(metal, 0.4), lw)
-        if style == "hoop":
-            draw.circle(ctx, x, y + 0.17, 0.15 if n == 1 else 0.2)
-            draw.stroke(ctx, col if n != 1 else metal, f.lw * 2.2)
-            if n != 1:
-                jewel(ctx, kind, x, y + 0.37, 0.06, col, lw)
-        elif style == "stud":
-            jewel(ctx, kind, x, y + 0.02, 0.09, col, lw)
-        elif style == "cherries":
-            for dx in (-0.06, 0.06):
-                ctx.new_path()
-                ctx.move_to(x, y)
-                ctx.line_to(x + dx, y + 0.16)
-                draw.stroke(ctx, P["green_dark"], f.lw)
-                draw.circle(ctx, x + dx, y + 0.2, 0.06)
-                draw.fill_stroke(ctx, col, draw.darker(col, 0.4), lw)
-        elif style == "chain":
-            for k in range(3):
-                draw.circle(ctx, x, y + 0.1 + k * 0.11, 0.045)
-                draw.fill_stroke(ctx, col, draw.darker(col, 0.5), lw)
-        else:
-            drop = 0.3 if style == "long" else 0.14
+    lw = lw_px * 0.8
+    x, y = 0, 0
+    draw.circle(ctx, x, y, 0.035)
+    draw.fill_stroke(ctx, metal, draw.darker(metal, 0.4), lw)
+    if style == "hoop":
+        draw.circle(ctx, x, y + 0.17, 0.15 if n == 1 else 0.2)
+        draw.stroke(ctx, col if n != 1 else metal, lw_px * 2.2)
+        if n != 1:
+            jewel(ctx, kind, x, y + 0.37, 0.06, col, lw)
+    elif style == "stud":
+        jewel(ctx, kind, x, y + 0.03, 0.11, col, lw)
+    elif style == "cherries":
+        for dx in (-0.06, 0.06):
             ctx.new_path()
             ctx.move_to(x, y)
-            ctx.line_to(x, y + drop)
-            draw.stroke(ctx, metal, f.lw * 1.2)
-            jewel(ctx, kind, x, y + drop + 0.08, 0.08, col, lw)
+            ctx.line_to(x + dx, y + 0.16)
+            draw.stroke(ctx, P["green_dark"], lw_px)
+            draw.circle(ctx, x + dx, y + 0.2, 0.06)
+            draw.fill_stroke(ctx, col, draw.darker(col, 0.4), lw)
+    elif style == "chain":
+        for k in range(3):
+            draw.circle(ctx, x, y + 0.1 + k * 0.11, 0.045)
+            draw.fill_stroke(ctx, col, draw.darker(col, 0.5), lw)
+    else:
+        drop = 0.3 if style == "long" else 0.14
+        ctx.new_path()
+        ctx.move_to(x, y)
+        ctx.line_to(x, y + drop)
+        draw.stroke(ctx, metal, lw_px * 1.2)
+        jewel(ctx, kind, x, y + drop + 0.08, 0.08, col, lw)
 
 
 def bezier(p0, p1, p2, p3, t):
@@ -569,18 +898,21 @@ def bezier(p0, p1, p2, p3, t):
 NECKLACES = [
     ("metal", 0, "#4aa3f0"), ("beads", None, "#ff4f9a"), ("ribbon", 2, "#f04848"), ("double", 1, "#ffd54f"),
     ("pearls", 3, "#9b6ad6"), ("ribbon", 4, "#ffffff"), ("metal", 2, "#4cc46a"), ("double", 0, "#ff7a3c"),
-    ("beads", None, "#3cc2c2"), ("ribbon", 4, "#8a5cf0"),
+    ("beads", 1, "#3cc2c2"), ("ribbon", 4, "#8a5cf0"),
 ]
 # Where the chain lies, in face units: round the neck, below the chin and above the portrait's
 # bottom panel (the makeup screen cuts her off at 2.36 below the eyes).
 CHAIN = ((-0.33, 1.62), (-0.3, 2.05), (0.3, 2.05), (0.33, 1.62))
 
 
+NECKLACE_BOLD = 2.2  # chains and ribbons this many times the face's line width
+
+
 def necklace(ctx, f, n):
     chain, pendant, hexc = NECKLACES[n - 1]
     col = draw.rgb(hexc)
     metal = P["gold"] if n in (1, 4, 10) else P["silver"]
-    lw = f.lw
+    lw = f.lw * NECKLACE_BOLD
     if chain in ("metal", "double", "ribbon"):
         for k, dy in enumerate((0, 0.09) if chain == "double" else (0,)):
             ctx.new_path()
@@ -594,16 +926,16 @@ def necklace(ctx, f, n):
             ctx.curve_to(*p1, *p2, *p3)
             draw.stroke(ctx, col if chain == "ribbon" else metal, lw * width)
     else:
-        count = 13
+        count = 14
         for i in range(count):
             x, y = bezier(*CHAIN, i / (count - 1))
-            r = 0.045 if chain == "pearls" else 0.05
+            r = 0.085 if chain == "pearls" else 0.11
             draw.circle(ctx, x, y, r)
             fill = P["white"] if chain == "pearls" else (col if i % 2 else draw.lighter(col, 0.55))
             draw.fill_stroke(ctx, fill, draw.darker(col, 0.5), lw * 0.6)
     if pendant is not None:
         _x, y = bezier(*CHAIN, 0.5)
-        jewel(ctx, pendant, 0, y + 0.1, 0.11, col, lw)
+        jewel(ctx, pendant, 0, y + 0.15, 0.18, col, lw)
 
 
 # ------------------------------------------------------------------ poses: bodies
@@ -620,26 +952,26 @@ def bare_shoulders(ctx, w, bottom, y1, y2, y3):
 
 
 def spa_shoulders(ctx):
-    bare_shoulders(ctx, 1.9, 3.2, 2.2, 1.95, 1.85)
+    bare_shoulders(ctx, 1.95, 3.2, 1.95, 1.62, 1.52)  # a child's short neck
     # spa robe
     ctx.new_path()
-    ctx.move_to(-1.95, 3.3)
-    ctx.curve_to(-1.9, 2.5, -1.1, 2.2, -0.7, 2.2)
-    ctx.line_to(0, 2.9)
-    ctx.line_to(0.7, 2.2)
-    ctx.curve_to(1.1, 2.2, 1.9, 2.5, 1.95, 3.3)
+    ctx.move_to(-2.0, 3.3)
+    ctx.curve_to(-1.95, 2.35, -1.1, 2.0, -0.7, 2.0)
+    ctx.line_to(0, 2.7)
+    ctx.line_to(0.7, 2.0)
+    ctx.curve_to(1.1, 2.0, 1.95, 2.35, 2.0, 3.3)
     ctx.close_path()
     draw.fill_stroke(ctx, P["white"], P["ink"], 4)
 
 
 def makeup_shoulders(ctx):
-    bare_shoulders(ctx, 2.0, 3.6, 2.4, 2.0, 1.92)
+    bare_shoulders(ctx, 2.05, 3.6, 2.05, 1.64, 1.54)  # a child's short neck
     # top with a wide neckline
     ctx.new_path()
-    ctx.move_to(-2.05, 3.7)
-    ctx.curve_to(-2.0, 2.8, -1.6, 2.55, -1.3, 2.5)
-    ctx.curve_to(-0.6, 3.0, 0.6, 3.0, 1.3, 2.5)
-    ctx.curve_to(1.6, 2.55, 2.0, 2.8, 2.05, 3.7)
+    ctx.move_to(-2.1, 3.7)
+    ctx.curve_to(-2.05, 2.6, -1.6, 2.3, -1.3, 2.25)
+    ctx.curve_to(-0.6, 2.75, 0.6, 2.75, 1.3, 2.25)
+    ctx.curve_to(1.6, 2.3, 2.05, 2.6, 2.1, 3.7)
     ctx.close_path()
     draw.fill_stroke(ctx, P["purple_light"], P["ink"], 4)
 
@@ -656,6 +988,16 @@ def face_base(ctx, f, shoulders, neck_to, holes=True):
     ctx.restore()
 
 
+def whole_face(ctx, f, lens):
+    """Head, brows and open eyes of a face drawn whole in one picture (face units in force)."""
+    skin(ctx, f, 1.0, None)
+    brows(ctx, f)
+    eye_white(ctx, f)
+    for side in (-1, 1):
+        iris(ctx, f, side, *lens_colour(lens))
+    eye_outline(ctx, f)
+
+
 def in_face(f, fn):
     def paint(ctx):
         ctx.save()
@@ -668,11 +1010,32 @@ def in_face(f, fn):
 # The whole figure, drawn in design-image pixels around the face of the dress
 # pose (the dress-up and photo screens); the menu girl is the same figure drawn
 # larger.  The left half is drawn and mirrored about the figure's middle line.
-FIG = {
+FIG = {  # (the drawing's pixels, before the bend: see body_bend)
     "mid_x": 396, "shoulder_y": 200, "waist_y": 330, "hip_y": 395, "knee_y": 640, "ankle_y": 860,
-    "wrist_l": (314, 468), "wrist_r": (478, 468), "foot_l": (376, 882), "foot_r": (416, 882),
+    "wrist_l": (314, 440), "wrist_r": (478, 440), "foot_l": (376, 882), "foot_r": (416, 882),
     "ground": 7,  # the soles stand this far below the foot points
 }
+
+
+# The body is drawn in the pixels above and bent into a child's: wider (limbs, shoulders and
+# hips BODY_WIDE times as wide about the middle line) and, piece by piece from the neck down,
+# a shorter body under the big head (drawing y -> design y).
+BODY_WIDE = 1.42
+BODY_Y = ((150, 196), (200, 238), (330, 366), (395, 462), (640, 690), (860, 864), (900, 900))
+
+
+def body_bend(x, y):
+    pts = BODY_Y
+    k = 1
+    while k < len(pts) - 1 and y > pts[k][0]:
+        k += 1
+    (y0, v0), (y1, v1) = pts[k - 1], pts[k]
+    return FIG["mid_x"] + (x - FIG["mid_x"]) * BODY_WIDE, v0 + (y - y0) * (v1 - v0) / (y1 - y0)
+
+
+def on_body(ctx):
+    """The warp that bends whatever is painted on the body with it (dress, shoes, bracelets)."""
+    return draw.warped(ctx, body_bend)
 
 
 def mirrored(ctx, fn):
@@ -689,27 +1052,30 @@ def arm_path(ctx):
     """The left arm from under the shoulder to the wrist, a tapered limb with an elbow."""
     wx, wy = FIG["wrist_l"]
     ctx.new_path()
-    ctx.move_to(358, 206)
-    ctx.curve_to(346, 208, 340, 222, 339, 240)
-    ctx.curve_to(333, 280, 322, 300, 320, 336)           # upper arm, outer side
-    ctx.curve_to(316, 380, wx - 8, 420, wx - 7, wy)      # forearm to the wrist
-    ctx.line_to(wx + 6, wy)
-    ctx.curve_to(wx + 9, 420, 337, 380, 337, 336)        # inner side, the elbow
-    ctx.curve_to(342, 300, 352, 270, 356, 246)
+    ctx.move_to(360, 206)
+    ctx.curve_to(346, 206, 338, 222, 337, 240)
+    ctx.curve_to(332, 270, 322, 290, 320, 322)           # upper arm, outer side
+    ctx.curve_to(317, 360, wx - 9, 395, wx - 8, wy)      # forearm to the wrist
+    ctx.line_to(wx + 8, wy)
+    ctx.curve_to(wx + 11, 395, 340, 360, 340, 322)       # inner side, the elbow
+    ctx.curve_to(344, 290, 354, 270, 358, 246)
     ctx.close_path()
 
 
 def hand_path(ctx):
-    """The left hand hanging from the wrist, fingers together, the thumb towards the body."""
+    """The left hand hanging from the wrist: a palm, four fingers side by side and the thumb
+    towards the body (one path of round shapes; their outlines part the fingers)."""
     wx, wy = FIG["wrist_l"]
     ctx.new_path()
-    ctx.move_to(wx - 7, wy - 2)
-    ctx.curve_to(wx - 11, wy + 10, wx - 10, wy + 24, wx - 4, wy + 31)    # back of the hand
-    ctx.curve_to(wx - 1, wy + 35, wx + 4, wy + 33, wx + 5, wy + 27)      # finger tips
-    ctx.curve_to(wx + 6, wy + 22, wx + 5, wy + 18, wx + 6, wy + 15)
-    ctx.curve_to(wx + 10, wy + 16, wx + 13, wy + 12, wx + 10, wy + 8)    # the thumb
-    ctx.curve_to(wx + 8, wy + 4, wx + 7, wy + 1, wx + 6, wy - 2)
-    ctx.close_path()
+    ctx.save()
+    ctx.translate(wx, wy)
+    ctx.scale(1.25, 1.25)  # a child's hand is big for her arm
+    draw.ellipse(ctx, -0.5, 12, 7.5, 12)
+    for k, tip in enumerate((28, 32, 32.5, 30)):  # little finger (outside) to the index finger
+        x = -6.4 + k * 3.9
+        draw.rounded_rect(ctx, x - 1.9, 14, 3.8, tip - 14, 1.9)
+    draw.ellipse(ctx, 6.5, 13, 2.4, 7, -0.45)  # the thumb
+    ctx.restore()
 
 
 def leg_path(ctx):
@@ -751,12 +1117,12 @@ def torso_path(ctx):
     ctx.move_to(mid - 14, sy - 4)
     ctx.curve_to(mid - 22, sy + 4, mid - 34, sy + 4, mid - 44, sy + 8)        # left shoulder line
     ctx.curve_to(mid - 52, sy + 12, mid - 54, sy + 30, mid - 42, sy + 44)     # round shoulder
-    ctx.curve_to(mid - 40, sy + 80, mid - 28, wy - 30, mid - 28, wy)          # to the waist
-    ctx.curve_to(mid - 30, wy + 30, mid - 38, hy - 20, mid - 36, hy)          # the hip
+    ctx.curve_to(mid - 42, sy + 80, mid - 32, wy - 30, mid - 32, wy)          # to the waist
+    ctx.curve_to(mid - 33, wy + 30, mid - 38, hy - 20, mid - 36, hy)          # the hip
     ctx.curve_to(mid - 34, hy + 16, mid - 20, hy + 30, mid, hy + 30)
     ctx.curve_to(mid + 20, hy + 30, mid + 34, hy + 16, mid + 36, hy)
-    ctx.curve_to(mid + 38, hy - 20, mid + 30, wy + 30, mid + 28, wy)
-    ctx.curve_to(mid + 28, wy - 30, mid + 40, sy + 80, mid + 42, sy + 44)
+    ctx.curve_to(mid + 38, hy - 20, mid + 33, wy + 30, mid + 32, wy)
+    ctx.curve_to(mid + 32, wy - 30, mid + 42, sy + 80, mid + 42, sy + 44)
     ctx.curve_to(mid + 54, sy + 30, mid + 52, sy + 12, mid + 44, sy + 8)
     ctx.curve_to(mid + 34, sy + 4, mid + 22, sy + 4, mid + 14, sy - 4)
     ctx.close_path()
@@ -804,6 +1170,11 @@ def outlined_as_one(ctx, paths, fill, ink, lw):
 
 def figure_body(ctx, lw=2.5):
     """Legs, feet, arms, hands, torso and neck with their outlines, back to front."""
+    with on_body(ctx):
+        body_parts(ctx, lw)
+
+
+def body_parts(ctx, lw):
     ink = P["ink"]
 
     fx, fy = FIG["foot_l"]
@@ -866,7 +1237,7 @@ def register_all():
     register_layer("Right Eye Ball.png", 466.863, 705.682,
                    in_face(spa, lambda c: iris(c, spa, 1, *lens_colour(0))))
     register_layer("spa_character.png", 373.018, 552.933,
-                   lambda c: face_base(c, spa, spa_shoulders, 2.0))
+                   lambda c: face_base(c, spa, spa_shoulders, 1.7))
     register_layer("Lips.png", 374.016, 553.931, in_face(spa, lambda c: lips(c, spa, 2)))
 
     # makeup portrait
@@ -881,7 +1252,7 @@ def register_all():
     register_layer("Eye-Ball.png", 362.036, 674.733, both_irises(mk, 0))
     for n in range(1, 11):
         register_layer("Lence %d_Use.png" % n, 362.036, 674.733, both_irises(mk, n))
-    register_layer("makeup_Character.png", 365, 523, lambda c: face_base(c, mk, makeup_shoulders, 2.0))
+    register_layer("makeup_Character.png", 365, 523, lambda c: face_base(c, mk, makeup_shoulders, 1.7))
 
     # dress-up figure and its fixed makeup
     register_layer("dress_Character.png", 384, 520, figure_character)

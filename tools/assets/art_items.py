@@ -33,7 +33,7 @@ DRESS_POINTS = {
 }
 
 MAKEUP_HAIR_LENGTH = 2.9   # face units below the eyes: over the shoulders
-DRESS_HAIR_LENGTH = 4.6    # on the figure: to the middle of the back
+DRESS_HAIR_LENGTH = 3.4    # on the figure: to the middle of the back
 
 
 # ------------------------------------------------------------ dress-up body items
@@ -70,6 +70,11 @@ def dress(ctx, n, lw=2.5, hands=True):
     in front of the skirt, for the dress on the girl; a thumbnail shows the dress alone)."""
     col = DRESS_COLOURS[n - 1]
     ink = draw.darker(col, 0.5)
+    with G.on_body(ctx):
+        dress_shape(ctx, n, col, ink, lw, hands)
+
+
+def dress_shape(ctx, n, col, ink, lw, hands):
     hem, flare = DRESS_HEM[n], DRESS_FLARE[n]
     sy, wy, top = FIG["shoulder_y"], FIG["waist_y"], dress_top(n)
     dress_path(ctx, n)
@@ -129,8 +134,10 @@ def hands_over_skirt(ctx, n, lw):
     above the body's), so she holds them in front of her skirt."""
     ctx.save()
     dress_path(ctx, n)
+    draw.apply_warp(ctx)
     ctx.clip()
     ctx.rectangle(0, FIG["waist_y"] + 60, 2 * FIG["mid_x"], 1024)
+    draw.apply_warp(ctx)
     ctx.clip()
     G.mirrored(ctx, lambda c, _side: G.outlined_as_one(c, (G.arm_path, G.hand_path), P["skin"], P["ink"], lw))
     ctx.restore()
@@ -149,7 +156,7 @@ SHOE_STYLES = [
     {"trim": "bow"},                                             # 5 ballet flats
     {"heel": "wedge", "straps": (-16,), "trim": "flower"},      # 6 wedges
     {"shaft": 150, "heel": "block", "trim": "buttons"},        # 7 knee boots
-    {"straps": (-12,), "trim": "buckle"},                       # 8 mary janes
+    {"straps": (-12,), "heel": "block", "trim": "buckle"},      # 8 mary janes
     {"shaft": 30, "sole": "thick", "trim": "star"},            # 9 high-top sneakers
     {"heel": "platform", "straps": (-20,), "trim": "heart"},   # 10 platform heels
 ]
@@ -254,27 +261,43 @@ def shoe(ctx, n, fx, fy, side, lw=2.5):
 
 def shoes(ctx, n, lw=2.5):
     """Shoes n on both feet; each foot's toes point outwards."""
-    shoe(ctx, n, *FIG["foot_l"], -1, lw)
-    shoe(ctx, n, *FIG["foot_r"], 1, lw)
+    with G.on_body(ctx):
+        shoe(ctx, n, *FIG["foot_l"], -1, lw)
+        shoe(ctx, n, *FIG["foot_r"], 1, lw)
 
 
 BRACELET_COLOURS = [draw.rgb(c) for c in ("#f5c542", "#ff4f9a", "#2fb8d8", "#8a5cf0", "#4cc46a",
                                            "#f04848", "#d8dde6", "#ff9a3c", "#1fa89a", "#c94fd8")]
 
 
+BRACELET_SIZE = 1.7  # times the drawing below: chunky enough to see on her wrist across the room
+
+
 def bracelet(ctx, n, wx, y, lw=1.0):
     """Bracelet n round one wrist at (wx, y): ten kinds, each with its own colour."""
+    ctx.save()
+    ctx.translate(wx, y)
+    ctx.scale(BRACELET_SIZE, BRACELET_SIZE)
+    ctx.translate(-wx, -y)
+    bracelet_shape(ctx, n, wx, y, lw * BRACELET_SIZE)
+    ctx.restore()
+
+
+def bracelet_shape(ctx, n, wx, y, lw):
     col = BRACELET_COLOURS[n - 1]
     ink = draw.darker(col, 0.5)
     kind = n - 1
     if kind == 0:  # a thin golden bangle
         draw.ellipse(ctx, wx, y, 9, 3.5)
-        draw.stroke(ctx, ink, 4.5 * lw)
+        draw.stroke(ctx, ink, 6 * lw)
         draw.ellipse(ctx, wx, y, 9, 3.5)
-        draw.stroke(ctx, col, 2.5 * lw)
+        draw.stroke(ctx, col, 4 * lw)
+        for k in (-1, 0, 1):  # three red stones along its front
+            draw.circle(ctx, wx + k * 5, y + 3.2 - abs(k) * 0.8, 1.7)
+            draw.fill_stroke(ctx, P["red"], ink, 0.6 * lw)
     elif kind == 1:  # a row of beads
         for k in range(6):
-            draw.circle(ctx, wx - 8 + k * 3.2, y + (1 if k % 2 else 0), 2.4)
+            draw.circle(ctx, wx - 8.5 + k * 3.4, y + (1 if k % 2 else 0), 3.3)
             draw.fill_stroke(ctx, col if k % 2 else P["white"], ink, lw)
     elif kind == 5:  # three strands of pearls
         for row in (-3.5, 0, 3.5):
@@ -283,8 +306,8 @@ def bracelet(ctx, n, wx, y, lw=1.0):
                 draw.fill_stroke(ctx, P["white"], col, 0.8 * lw)
     elif kind == 2:  # a chain with a heart charm
         draw.ellipse(ctx, wx, y, 9, 3)
-        draw.stroke(ctx, P["silver"], 2 * lw)
-        draw.heart_path(ctx, wx, y + 6, 3.5)
+        draw.stroke(ctx, P["silver"], 3.5 * lw)
+        draw.heart_path(ctx, wx, y + 6, 5)
         draw.fill_stroke(ctx, col, ink, lw)
     elif kind == 3:  # a wide cuff with a gem
         draw.rounded_rect(ctx, wx - 9.5, y - 5, 19, 10, 3)
@@ -296,9 +319,9 @@ def bracelet(ctx, n, wx, y, lw=1.0):
             draw.ellipse(ctx, wx, y + dy, 9, 2.8)
             draw.stroke(ctx, col, 2.6 * lw)
     elif kind == 6:  # a watch: strap and a round face
-        draw.rounded_rect(ctx, wx - 9, y - 2.5, 18, 5, 2)
+        draw.rounded_rect(ctx, wx - 9, y - 3.5, 18, 7, 2.5)
         draw.fill_stroke(ctx, draw.rgb("#6a4a8a"), draw.rgb("#3a2a4a"), lw)
-        draw.circle(ctx, wx, y, 4.5)
+        draw.circle(ctx, wx, y, 5.5)
         draw.fill_stroke(ctx, col, draw.rgb("#3a2a4a"), lw)
         ctx.new_path()
         ctx.move_to(wx, y)
@@ -308,25 +331,26 @@ def bracelet(ctx, n, wx, y, lw=1.0):
         draw.stroke(ctx, draw.rgb("#3a2a4a"), 0.8 * lw)
     elif kind == 7:  # a braided band
         for k in range(5):
-            draw.ellipse(ctx, wx - 8 + k * 4, y, 2.6, 3.6, 0.6 if k % 2 else -0.6)
+            draw.ellipse(ctx, wx - 8 + k * 4, y, 2.8, 4.4, 0.6 if k % 2 else -0.6)
             draw.fill_stroke(ctx, col if k % 2 else draw.lighter(col, 0.5), ink, 0.8 * lw)
     elif kind == 8:  # a band of flowers
         for k in range(3):
-            draw.flower_path(ctx, wx - 6 + k * 6, y, 3.6)
+            draw.flower_path(ctx, wx - 6 + k * 6, y, 4.8)
             draw.fill_stroke(ctx, col, ink, 0.6 * lw)
             draw.circle(ctx, wx - 6 + k * 6, y, 1.2)
             draw.fill_stroke(ctx, P["yellow"], None)
     else:  # a ribbon with a star
-        draw.rounded_rect(ctx, wx - 9, y - 2, 18, 4, 2)
+        draw.rounded_rect(ctx, wx - 9.5, y - 3.8, 19, 7.6, 3.5)
         draw.fill_stroke(ctx, col, ink, lw)
-        draw.star_path(ctx, wx, y, 5.5, 2.3)
+        draw.star_path(ctx, wx, y, 6.5, 2.8)
         draw.fill_stroke(ctx, P["yellow"], draw.darker(P["yellow"], 0.5), 0.8 * lw)
 
 
 def bracelets(ctx, n, lw=1.0):
     """Bracelet n on both wrists."""
-    for wx, wy in (FIG["wrist_l"], FIG["wrist_r"]):
-        bracelet(ctx, n, wx - 0.5, wy - 5, lw)
+    with G.on_body(ctx):
+        for wx, wy in (FIG["wrist_l"], FIG["wrist_r"]):
+            bracelet(ctx, n, wx - 0.5, wy - 5, lw)
 
 
 # ------------------------------------------------------------------ thumbnails

@@ -235,6 +235,8 @@ def register_face_layers():
 
 @image("Penal.png")
 def bottom_panel(_n):
+    """The spa's shelf (shown twice, the tools on the upper one): a wooden board with a lace edge
+    and painted bubbles, a rubber duck and a little plant at its two ends, clear of the tools."""
     def paint(ctx, w, h):
         draw.rounded_rect(ctx, 6, 6, w - 12, h - 12, 30)
         ctx.set_source(draw.linear(ctx, 0, 0, 0, h, [(0, P["wood"]), (1, draw.darker(P["wood"], 0.2))]))
@@ -245,6 +247,36 @@ def bottom_panel(_n):
             ctx.move_to(30, 28 + k * 26)
             ctx.line_to(w - 30, 28 + k * 26 + (k % 2) * 4)
             draw.stroke(ctx, draw.with_alpha(draw.darker(P["wood"], 0.35), 0.4), 2)
+        ctx.new_path()  # the lace along the top edge
+        ctx.move_to(24, 14)
+        for k in range(30):
+            x = 24 + (k + 1) * (w - 48) / 30
+            ctx.curve_to(x - 20, 30, x - 6, 30, x, 14)
+        draw.stroke(ctx, draw.with_alpha(P["white"], 0.85), 4)
+        for k in range(24):  # bubbles painted on the board
+            x, y = 110 + (k * 113) % (w - 220), 50 + (k * 37) % 70
+            draw.circle(ctx, x, y, 5 + k % 4 * 2)
+            draw.stroke(ctx, draw.with_alpha(P["white"], 0.35), 2)
+        # a rubber duck at the left end and a shell at the right, clear of the tools
+        draw.ellipse(ctx, 42, 104, 26, 18)
+        draw.fill_stroke(ctx, P["yellow"], P["ink"], 3)
+        draw.circle(ctx, 54, 80, 13)
+        draw.fill_stroke(ctx, P["yellow"], P["ink"], 3)
+        draw.polygon(ctx, [(64, 78), (76, 82), (64, 87)])
+        draw.fill_stroke(ctx, P["orange"], P["ink"], 2)
+        draw.circle(ctx, 56, 76, 2.5)
+        draw.fill_stroke(ctx, P["dark"], None)
+        ctx.new_path()
+        ctx.move_to(752, 90)
+        ctx.line_to(738, 116)
+        ctx.curve_to(744, 122, 760, 122, 766, 116)
+        ctx.close_path()
+        draw.fill_stroke(ctx, P["pink_light"], P["ink"], 2.5)
+        for d in (-8, 0, 8):
+            ctx.new_path()
+            ctx.move_to(752, 92)
+            ctx.line_to(752 + d, 118)
+            draw.stroke(ctx, P["pink"], 1.5)
     return draw.render(768, 150, paint)
 
 

@@ -1,6 +1,8 @@
 """Buttons, panels, tiles and the popup: one button style with a symbol each."""
 import math
 
+from PIL import Image
+
 import draw
 from draw import P
 import art_items
@@ -211,9 +213,23 @@ def pill_button(w, h, colour, label, sym=None):
     return lambda _n: draw.render(w, h, paint)
 
 
-def card_button(w, h, colour, paint_item):
-    """A square tab with an item drawn on it (the category buttons)."""
+# The makeup screen puts its bottom tabs' centres at design y 190, 230 and 200; each card is
+# drawn this many pixels lower (negative: higher) within its image, so all sit on one line (200).
+TAB_DROP = {"Lence-Tool-Penal.png": -10, "Eye-Lash-Tool-Penal.png": 30, "Lipstick-Penal.png": 30}
+
+
+def card_button(w, h, colour, paint_item, drop=0):
+    """A square tab with an item drawn on it (the category buttons), `drop` pixels below the
+    middle of its image (the image grows by twice that, clear)."""
     def build(_n):
+        img = card_image()
+        if not drop:
+            return img
+        out = Image.new("RGBA", (w, h + 2 * abs(drop)), (0, 0, 0, 0))
+        out.alpha_composite(img, (0, 2 * drop if drop > 0 else 0))
+        return out
+
+    def card_image():
         item = art_items.fitted(int(w * 0.8), int(h * 0.8), paint_item, pad=0.06, card=False)
 
         def paint(ctx, w, h):
@@ -240,6 +256,57 @@ def wood_panel(w, h, colour=P["pink_light"], edge=P["pink_dark"]):
         draw.rounded_rect(ctx, 16, 16, w - 32, h - 32, min(w, h) * 0.09)
         draw.stroke(ctx, draw.with_alpha(P["white"], 0.8), 3)
     return lambda _n: draw.render(w, h, paint)
+
+
+def patterned_panel(w, h, colour, edge):
+    """A panel with a band of hearts and dots across it, a ribbon along its top."""
+    plain = wood_panel(w, h, colour, edge)
+
+    def build(name):
+        img = plain(name)
+
+        def paint(ctx, w, h):
+            ctx.rectangle(20, 24, w - 40, 10)
+            draw.fill_stroke(ctx, draw.with_alpha(P["pink"], 0.45), None)
+            for k in range(int((w - 60) // 48) + 1):
+                x = 30 + k * 48
+                draw.heart_path(ctx, x, h * 0.6, 10)
+                draw.fill_stroke(ctx, draw.with_alpha(P["white"], 0.55), None)
+                draw.circle(ctx, x + 24, h * 0.6 + (10 if k % 2 else -10), 4)
+                draw.fill_stroke(ctx, draw.with_alpha(P["pink"], 0.4), None)
+        img.alpha_composite(draw.render(w, h, paint))
+        return img
+    return build
+
+
+def rate_popup(name):
+    """The rate-us board: between its title and its buttons the girl smiles among hearts."""
+    img = wood_panel(540, 440)(name)
+
+    def paint(ctx, w, h):
+        f = G.Face(mx=w / 2, my=248, s=38, lw=2.5)
+        ctx.save()
+        f.apply(ctx)
+        G.whole_face(ctx, f, 1)
+        G.lashes(ctx, f, 1)
+        G.blush(ctx, f, 1)
+        ctx.new_path()  # a big happy smile
+        ctx.move_to(-0.3, 0.62)
+        ctx.curve_to(-0.2, 0.95, 0.2, 0.95, 0.3, 0.62)
+        ctx.close_path()
+        draw.fill_stroke(ctx, P["red"], P["ink"], 2.5)
+        G.hair(ctx, f, 2, 1.35)
+        ctx.restore()
+        for x, y, r, col in ((140, 250, 30, P["pink"]), (400, 250, 30, P["pink"]), (90, 215, 16, P["red"]),
+                             (450, 215, 16, P["red"]), (190, 205, 12, P["purple"]), (350, 205, 12, P["purple"])):
+            draw.heart_path(ctx, x, y, r)
+            draw.fill_stroke(ctx, col, draw.darker(col, 0.4), 2.5)
+            draw.shine(ctx, x - r * 0.4, y - r * 0.35, r * 0.25, r * 0.12, 0.7)
+        for x, y in ((70, 285), (470, 285), (215, 290), (325, 290)):
+            draw.star_path(ctx, x, y, 11, 4.5, 4)
+            draw.fill_stroke(ctx, P["yellow"], draw.darker(P["yellow"], 0.4), 1.5)
+    img.alpha_composite(draw.render(540, 440, paint))
+    return img
 
 
 def rate_title(_n):
@@ -385,9 +452,9 @@ BUTTONS = [
     ("Level_lock.png", lambda _n: draw.render(80, 80, lambda c, w, h: sym_lock(c, w / 2, h / 2 + 4, w / 2 - 4, P["gold"]))),
     ("rateus_button.png", pill_button(180, 80, P["green"], "Rate", sym_star)),
     ("cancel.png", pill_button(180, 80, P["red"], "Later")),
-    ("rate_popup.png", wood_panel(540, 440)),
+    ("rate_popup.png", rate_popup),
     ("rate_title.png", rate_title),
-    ("Bottom-Penall.png", wood_panel(768, 150, P["purple_light"], P["purple"])),
+    ("Bottom-Penall.png", patterned_panel(768, 150, P["purple_light"], P["purple"])),
     ("Side-Penal.png", wood_panel(150, 760, P["purple_light"], P["purple"])),
     ("IPhone_6S_Rose_Gold.png", phone_frame),
     ("black_bg.png", black),
@@ -400,7 +467,7 @@ def register_all():
     for n in range(1, 5):
         register("Level-%d.png" % n, level_tile(n))
     for name, paint in MAKEUP_TABS.items():
-        register(name, card_button(120, 120, P["pink"], paint))
+        register(name, card_button(120, 120, P["pink"], paint, TAB_DROP.get(name, 0)))
     for name, paint in DRESS_TABS.items():
         register(name, card_button(110, 110, P["purple"], paint))
 

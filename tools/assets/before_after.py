@@ -30,8 +30,9 @@ def old_resources(rev, folder):
     return os.path.join(folder, "resources")
 
 
-def compose(res, pts, screen, items, extra=()):
-    """A screen's base girl with the items (family file names) on it; extra: (image, x, y, sy)."""
+def compose(res, pts, screen, items, extra=(), under=False):
+    """A screen's base girl with the items (family file names) on it; extra: (image, x, y, sy),
+    over her, or under=True: in place of the screen's background."""
     if screen == "dress":
         t = pts.dress
         base = ["Dress_I Pad Size.png", "dress_Character.png", "Eye-Shadow-8_Use.png", "dress_Eye-White-Part.png",
@@ -45,6 +46,9 @@ def compose(res, pts, screen, items, extra=()):
         families = ["Eye Shadow %d_Use.png", "Eye Lash %d_Use.png", "Neckless %d_Use.png", "Earing %d_Use.png",
                     "makeupHair %d_Use.png", "Lips %d_Use.png", "Blusher %d_Use.png"]
     layers = [L.placed(res(n), *t[n]) for n in base]
+    if under:
+        layers = [L.placed(res(image), x, y, 1.0, sy) for image, x, y, sy in extra] + layers[1:]
+        extra = ()
     for pattern in families:
         name = next((i for i in items if L.re.match("^" + L.re.escape(pattern).replace("%d", r"\d+") + "$", i)),
                     None)
@@ -151,6 +155,34 @@ def crops(res, pts):
                                            "Lips 1_Use.png", "Blusher 1_Use.png"]).crop((60, 60, 700, 900)),
               compose(res, pts, "dress", start).crop((290, 20, 510, 1000))]
     out["11_one_girl"] = ("11. Loading kids and Cloud-1, menu, spa, makeup and dress-up girls", row(girls, 300))
+    # The second pass: accessories a child can see, one child with real hair, the makeup's details,
+    # the furnished screens and the photo backgrounds.
+    acc = [compose(res, pts, "dress", ["Dress 4_Use.png", "Hair-%d_Use.png" % h, "Earing-%d_Use.png" % e,
+                                       "Neckless-%d_Use.png" % k, "Braclate %d_Use.png" % b]).crop((200, 0, 600, 560))
+           for h, e, k, b in ((8, 2, 2, 10), (1, 3, 9, 3), (6, 10, 5, 7))]
+    out["p2_1_accessories"] = ("Earrings, necklaces and bracelets on the dress-up girl (the smallest of each before)",
+                               row(acc, 420))
+    hairs = [compose(res, pts, "dress", ["Hair-%d_Use.png" % n, "Earing-4_Use.png"]).crop((226, 0, 566, 420))
+             for n in range(1, 11)]
+    out["p2_2_hair"] = ("Hair 1-10 on the dress-up girl, with earrings 4", row(hairs, 200))
+    girl = [compose(res, pts, "dress", start).crop((180, 0, 612, 1000)),
+            compose(res, pts, "makeup", ["makeupHair 4_Use.png", "Earing 3_Use.png"]).crop((60, 40, 700, 1000))]
+    out["p2_3_one_girl"] = ("The dress-up girl and the makeup portrait: one child", row(girl, 500))
+    lashes = [compose(res, pts, "makeup", ["Eye Shadow %d_Use.png" % sh, "Eye Lash %d_Use.png" % la])
+              .crop((170, 250, 560, 440)) for sh, la in ((1, 10), (8, 5), (3, 9), (4, 10))]
+    tabs = compose(res, pts, "makeup", [], [("Bottom-Penall.png", 384, 20.579, 1.0),
+                                            ("Bottom-Penall.png", 384, 159.579, 1.0),
+                                            ("Lence-Tool-Penal.png", 150, 190, 1.0),
+                                            ("Eye-Lash-Tool-Penal.png", 370, 230, 1.0),
+                                            ("Eye-Shadow-Tool.png", 650, 200, 1.0)]).crop((0, 700, 768, 1024))
+    out["p2_4_makeup_details"] = ("Lashes 10, 5, 9, 10 on shadows 1, 8, 3, 4; the bottom tabs and panels",
+                                  row(lashes + [tabs], 190))
+    screens = card([res(n) for n in ("Dress_I Pad Size.png", "rate_popup.png", "Penal.png", "Bottom-Penall.png")])
+    out["p2_5_furnished"] = ("The wardrobe, the rate-us board, the spa shelf and the makeup panel",
+                             row(screens[:2], 360))
+    photos = [compose(res, pts, "dress", start, [("Background-%d.png" % n, 384, 512, 1.0)], under=True)
+              .resize((307, 410)) for n in range(1, 6)]
+    out["p2_6_photo"] = ("The five photo backgrounds with the girl on them", row(photos, 410))
     return out
 
 

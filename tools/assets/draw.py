@@ -6,6 +6,7 @@ and then cut out around the point where the game places the sprite, so that
 the crop box is centred on that point (sprites are anchored at their centre).
 """
 import math
+from contextlib import contextmanager
 
 import cairo
 from PIL import Image
@@ -139,10 +140,55 @@ def full_screen(draw_fn):
     return render(DESIGN_W, DESIGN_H, lambda ctx, w, h: draw_fn(ctx))
 
 
+# ---------------------------------------------------------------- warping
+
+_WARPS = []  # (fn, the matrix from design pixels to the surface when the warp began)
+
+
+@contextmanager
+def warped(ctx, fn):
+    """Everything painted inside is bent by fn(x, y) -> (x, y), in the design pixels of the moment
+    the warp began (the dress-up figure's body and all it wears share one bend, so they fit).
+    Line widths stay in pixels, as everywhere."""
+    _WARPS.append((fn, ctx.get_matrix()))
+    try:
+        yield
+    finally:
+        _WARPS.pop()
+
+
+def apply_warp(ctx):
+    """Bends the current path by the warp in force (nothing without one)."""
+    if not _WARPS:
+        return
+    fn, base = _WARPS[-1]
+    inv_base = base.multiply(cairo.Matrix())
+    inv_base.invert()
+    to_design = ctx.get_matrix().multiply(inv_base)
+    back = to_design.multiply(cairo.Matrix())
+    back.invert()
+
+    def bend(x, y):
+        return back.transform_point(*fn(*to_design.transform_point(x, y)))
+
+    path = list(ctx.copy_path())
+    ctx.new_path()
+    for kind, pts in path:
+        if kind == cairo.PATH_MOVE_TO:
+            ctx.move_to(*bend(*pts))
+        elif kind == cairo.PATH_LINE_TO:
+            ctx.line_to(*bend(*pts))
+        elif kind == cairo.PATH_CURVE_TO:
+            ctx.curve_to(*bend(pts[0], pts[1]), *bend(pts[2], pts[3]), *bend(pts[4], pts[5]))
+        else:
+            ctx.close_path()
+
+
 # ---------------------------------------------------------------- painting
 
 def fill_stroke(ctx, fill, ink=None, lw=3.0):
     """Fill the current path, then outline it with a line of lw pixels."""
+    apply_warp(ctx)
     if fill is not None:
         ctx.set_source_rgba(*fill)
         if ink is not None and lw > 0:
@@ -162,6 +208,7 @@ def fill_stroke(ctx, fill, ink=None, lw=3.0):
 
 
 def stroke(ctx, colour, lw):
+    apply_warp(ctx)
     ctx.save()
     ctx.identity_matrix()
     ctx.set_line_width(lw)
@@ -248,6 +295,7 @@ def radial(ctx, x, y, r, stops):
 def shine(ctx, x, y, rx, ry, alpha=0.55):
     """The small white highlight of the flat cartoon style."""
     ellipse(ctx, x, y, rx, ry, -0.5)
+    apply_warp(ctx)
     ctx.set_source_rgba(1, 1, 1, alpha)
     ctx.fill()
 

@@ -20,6 +20,12 @@ ratio 1, y up), then every item of a family in turn.  It fails where
   * an item is hidden by a panel: more than UNDER_PANEL of its pixels of alpha
     >= SOLID lie under the bottom panels, or under the side panel that is open
     while the player picks from that family;
+  * an accessory is too small to see: fewer than MIN_SHOWN pixels of alpha
+    >= SOLID at the size the screen shows it (a pair of earrings or bracelets
+    counts as one item);
+  * lashes vanish on an eye shadow: more than LASH_HIDDEN of the lash pixels
+    lying on the shadow differ from the shadow alone by less than SEEN
+    (distance in RGB), for any lash set on any shadow;
   * two items of a family are near-identical at thumbnail size: both the
     panel thumbnails and the layers on the girl (cut around the family's
     area), scaled to THUMB px, differ by less than DISTINCT (see near_identical:
@@ -47,6 +53,18 @@ UNDER_PANEL = 0.10   # the bottom panels (hair may fall behind them: a portrait'
 UNDER_SIDE = 0.01    # the side panel open while the family is picked
 THUMB = 48
 DISTINCT = 0.3
+# The least a child must see of an accessory on each screen, in pixels of the 768 x 1024 screen.
+# The makeup portrait shows her face 2.3 times as large as the whole figure does.
+MIN_SHOWN = {
+    ("dress", "Earing-%d_Use.png"): 1000,
+    ("dress", "Neckless-%d_Use.png"): 2000,
+    ("dress", "Braclate %d_Use.png"): 1200,
+    ("makeup", "Earing %d_Use.png"): 4000,
+    ("makeup", "Neckless %d_Use.png"): 6000,
+}
+
+LASH_HIDDEN = 0.25
+SEEN = 40.0
 
 SKIN = (0xff, 0xe0, 0xc8)
 SKIN_TOLERANCE = 28  # per channel
@@ -321,6 +339,11 @@ def check_screen(res, screen, preview, report):
             name = pattern.replace("%d", str(n))
             m = solid(lay)
             px = max(count(m), 1)
+            least = MIN_SHOWN.get((screen.name, pattern))
+            if least is not None:
+                report.append("%-8s %-26s shows %6d px" % (screen.name, name, count(m)))
+                if count(m) < least:
+                    faults.append("%s: %s shows only %d px (at least %d)" % (screen.name, name, count(m), least))
             if eye_limit is not None:
                 cover = max(count(both(m, eye)) / max(count(eye), 1) for eye in screen.eye_halves)
                 report.append("%-8s %-26s eyes covered %5.1f %%" % (screen.name, name, 100 * cover))
@@ -367,6 +390,33 @@ def check_screen(res, screen, preview, report):
                           % ((screen.name, thumb) + closest(cards)[1:] + closest(cards)[:1]))
             for i, j, d in near_identical(cards):
                 faults.append("%s %d and %d look alike (difference %.3f < %.3f)" % (thumb, i, j, d, DISTINCT))
+    return faults
+
+
+def check_lashes_on_shadows(res, pts, report):
+    """Every lash set must show on every eye shadow of the makeup screen."""
+    screen = makeup_screen(res, pts)
+    shadow_at, lash_at = pts.of(pts.makeup, "Eye Shadow %d_Use.png"), pts.of(pts.makeup, "Eye Lash %d_Use.png")
+    lashes = [placed(res("Eye Lash %d_Use.png" % n), *lash_at) for n in range(1, 11)]
+    faults = []
+    for m in range(1, 11):
+        shadow = placed(res("Eye Shadow %d_Use.png" % m), *shadow_at)
+        under = screen.base.copy()
+        under.alpha_composite(shadow)
+        plain = np.asarray(under.convert("RGB"), dtype=np.float32)
+        on_shadow = np.asarray(solid(shadow)) > 0
+        for n, lash in enumerate(lashes, 1):
+            over = under.copy()
+            over.alpha_composite(lash)
+            where = (np.asarray(solid(lash)) > 0) & on_shadow
+            if not where.any():
+                continue
+            moved = np.sqrt(((np.asarray(over.convert("RGB"), dtype=np.float32) - plain) ** 2).sum(-1))[where]
+            hidden = float((moved < SEEN).mean())
+            report.append("makeup   Eye Lash %d on Eye Shadow %d: %5.1f %% hardly shows" % (n, m, 100 * hidden))
+            if hidden > LASH_HIDDEN:
+                faults.append("makeup: Eye Lash %d_Use.png hardly shows on Eye Shadow %d_Use.png (%.0f %% of it, limit %.0f %%)"
+                              % (n, m, 100 * hidden, 100 * LASH_HIDDEN))
     return faults
 
 
@@ -437,6 +487,7 @@ def main():
     faults = check_spa(res, pts, args.preview, report)
     for screen in (makeup_screen(res, pts), dress_screen(res, pts)):
         faults += check_screen(res, screen, args.preview, report)
+    faults += check_lashes_on_shadows(res, pts, report)
     if args.verbose:
         print("\n".join(report))
     for f in faults:

@@ -31,7 +31,7 @@ class PlantedFaults(unittest.TestCase):
             faults = L.check_spa(res, pts, None, [])
             for screen in (L.makeup_screen(res, pts), L.dress_screen(res, pts)):
                 faults += L.check_screen(res, screen, None, [])
-            return faults
+            return faults + L.check_lashes_on_shadows(res, pts, [])
 
     @staticmethod
     def replace(folder, name, img):
@@ -76,6 +76,30 @@ class PlantedFaults(unittest.TestCase):
             self.replace(folder, "Eye Lash 2_Use.png", tall)
         faults = self.run_check(spoil)
         self.assertTrue(any(f.startswith("makeup: Eye Lash 2_Use.png crosses the brows") for f in faults), faults)
+
+    def test_accessories_too_small_to_see(self):
+        def spoil(folder):
+            for name in ("Earing-3_Use.png", "Braclate 7_Use.png"):  # each drawn at half its size
+                item = Image.open(os.path.join(RESOURCES, name)).convert("RGBA")
+                half = item.resize((item.width // 2, item.height // 2), Image.LANCZOS)
+                small = Image.new("RGBA", item.size, (0, 0, 0, 0))
+                small.alpha_composite(half, (item.width // 4, item.height // 4))
+                self.replace(folder, name, small)
+        faults = self.run_check(spoil)
+        self.assertTrue(any(f.startswith("dress: Earing-3_Use.png shows only") for f in faults), faults)
+        self.assertTrue(any(f.startswith("dress: Braclate 7_Use.png shows only") for f in faults), faults)
+        self.assertFalse(any("Earing-4_Use.png shows only" in f for f in faults), faults)
+
+    def test_lashes_the_colour_of_a_shadow(self):
+        def spoil(folder):
+            lash = Image.open(os.path.join(RESOURCES, "Eye Lash 10_Use.png")).convert("RGBA")
+            alpha = lash.getchannel("A")
+            lash = Image.new("RGBA", lash.size, (0x8a, 0x3f, 0xe0, 255))  # eye shadow 1's purple
+            lash.putalpha(alpha)
+            self.replace(folder, "Eye Lash 10_Use.png", lash)
+        faults = self.run_check(spoil)
+        self.assertTrue(any(f.startswith("makeup: Eye Lash 10_Use.png hardly shows on Eye Shadow 1_Use.png")
+                            for f in faults), faults)
 
     def test_a_towel_cap_pulled_down_over_the_spots(self):
         def spoil(folder):
