@@ -175,8 +175,8 @@ bool level_screen::touch_began(eng::Touch& touch) {
         chosen_level = level;
         if (level == kLevels) {
             // The photo view opened from here starts from the no-choice girl.
-            pass_dress_count = pass_hair_count = pass_earing_count = 10;
-            pass_neckles_count = pass_braclate_count = pass_shoes_count = 10;
+            pass_dress_count = pass_hair_count = pass_earing_count = kNothingChosen;
+            pass_neckles_count = pass_braclate_count = pass_shoes_count = kNothingChosen;
         }
         schedule_once(&level_screen::particle, kParticleDelay);
         schedule_once(tile.open, kOpenDelay);
