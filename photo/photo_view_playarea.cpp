@@ -265,7 +265,7 @@ void photo_view_playarea::complete_bg(eng::Node*) {}
 
 void photo_view_playarea::level(eng::Node*) {
     play("click.mp3");
-    if (ScreenRoutes::Factory f = screen_routes().level_screen) replace_scene(f());
+    go_to(ScreenRoute::level_screen);
 }
 
 void photo_view_playarea::facebook(eng::Node*) {
