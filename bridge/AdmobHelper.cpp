@@ -51,6 +51,7 @@ enum class Call {
     showAchievements,
     showLeaderboards,
     showLeaderboard,
+    end_,  // not a call: the number of calls
 };
 
 struct HostCall {
@@ -103,7 +104,7 @@ constexpr HostCall kCalls[] = {
 constexpr bool rows_in_order() {
     for (size_t i = 0; i < std::size(kCalls); ++i)
         if (static_cast<size_t>(kCalls[i].call) != i) return false;
-    return std::size(kCalls) == static_cast<size_t>(Call::showLeaderboard) + 1;
+    return std::size(kCalls) == static_cast<size_t>(Call::end_);
 }
 static_assert(rows_in_order(), "kCalls has one row per Call, in the order of the enum");
 
