@@ -9,6 +9,7 @@
 #include "engine/core/director.h"
 #include "engine/core/log.h"
 #include "engine/core/store.h"
+#include "scaffold/settings_panels.h"
 #include "state/globals.h"
 #include "state/keys.h"
 
@@ -94,6 +95,7 @@ void VantarisApplication::init_context_attributes() {
 
 void reset_globals() {
     reset_state_globals();
+    reset_settings_panel_refs();
     AdmobHelper::isAdShowing = true;
 }
 

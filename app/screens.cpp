@@ -1,12 +1,11 @@
 // The table of screens that can be entered as scenes, and the screen routes it fills.
 #include "app/screens.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
+#include "app/image_planner.h"
 #include "dressup/Dressup_playarea.h"
-#include "engine/core/texture.h"
 #include "makeup/Makeup_screen_playarea.h"
 #include "menus/Description_screen.h"
 #include "menus/HelloWorld.h"
@@ -16,8 +15,6 @@
 #include "spa/spa_screen_playarea.h"
 
 namespace {
-
-using R = ScreenRoutes;
 
 // clang-format off
 constexpr ImageFiles kLoadingImages[] = {
@@ -100,40 +97,45 @@ constexpr ImageFiles kSettingsImages[] = {
 };
 // clang-format on
 
-constexpr Route kToMenu[] = {&R::main_menu};
-constexpr Route kFromMenu[] = {&R::level_screen, &R::description};
-constexpr Route kToLevels[] = {&R::level_screen};
-constexpr Route kFromDressup[] = {&R::photo, &R::level_screen};
+using S = ScreenRoute;
+constexpr ScreenRoute kToMenu[] = {S::main_menu};
+constexpr ScreenRoute kFromMenu[] = {S::level_screen, S::description};
+constexpr ScreenRoute kToLevels[] = {S::level_screen};
+constexpr ScreenRoute kFromDressup[] = {S::photo, S::level_screen};
 
-// clang-format off
 constexpr ScreenEntry kScreens[] = {
-    {.start_name = "loading", .class_name = "Loading_Screen", .factory = &Loading_Screen::scene,
-     .route = &R::loading, .images = kLoadingImages, .next = kToMenu, .settings_panel = false},
-    {.start_name = "menu", .class_name = "HelloWorld", .factory = &HelloWorld::scene,
-     .route = &R::main_menu, .images = kMenuImages, .next = kFromMenu, .settings_panel = true},
-    {.start_name = "description", .class_name = "Description_screen", .factory = &Description_screen::scene,
-     .route = &R::description, .images = kDescriptionImages, .next = kToMenu, .settings_panel = false},
-    {.start_name = "levels", .class_name = "level_screen", .factory = &level_screen::scene,
-     .route = &R::level_screen, .images = kLevelImages, .later = kLevelLater, .next = kToMenu,
-     .settings_panel = true},
-    {.start_name = "spa", .class_name = "spa_screen_playarea", .factory = &spa_screen_playarea::scene,
-     .route = &R::spa, .images = kSpaImages, .next = kToLevels, .settings_panel = true},
-    {.start_name = "makeup", .class_name = "Makeup_screen_playarea", .factory = &Makeup_screen_playarea::scene,
-     .route = &R::makeup, .images = kMakeupImages, .next = kToLevels, .settings_panel = true},
-    {.start_name = "dressup", .class_name = "Dressup_playarea", .factory = &Dressup_playarea::scene,
-     .route = &R::dressup, .images = kDressupImages, .next = kFromDressup, .settings_panel = true},
-    {.start_name = "photo", .class_name = "photo_view_playarea", .factory = &photo_view_playarea::scene,
-     .route = &R::photo, .images = kPhotoImages, .later = kPhotoLater, .next = kToLevels,
-     .settings_panel = true},
+    screen_entry<Loading_Screen>(
+        {.start_name = "loading", .images = kLoadingImages, .next = kToMenu, .settings_panel = false}),
+    screen_entry<HelloWorld>(
+        {.start_name = "menu", .images = kMenuImages, .next = kFromMenu, .settings_panel = true}),
+    screen_entry<Description_screen>(
+        {.start_name = "description", .images = kDescriptionImages, .next = kToMenu, .settings_panel = false}),
+    screen_entry<level_screen>({.start_name = "levels",
+                                .images = kLevelImages,
+                                .later = kLevelLater,
+                                .next = kToMenu,
+                                .settings_panel = true}),
+    screen_entry<spa_screen_playarea>(
+        {.start_name = "spa", .images = kSpaImages, .next = kToLevels, .settings_panel = true}),
+    screen_entry<Makeup_screen_playarea>(
+        {.start_name = "makeup", .images = kMakeupImages, .next = kToLevels, .settings_panel = true}),
+    screen_entry<Dressup_playarea>(
+        {.start_name = "dressup", .images = kDressupImages, .next = kFromDressup, .settings_panel = true}),
+    screen_entry<photo_view_playarea>({.start_name = "photo",
+                                       .images = kPhotoImages,
+                                       .later = kPhotoLater,
+                                       .next = kToLevels,
+                                       .settings_panel = true}),
 };
-// clang-format on
 
-// Every route of ScreenRoutes is filled by exactly one row.
+// Every route is filled by exactly one row.
 constexpr bool every_route_once() {
-    for (size_t i = 0; i < std::size(kScreens); ++i)
+    for (size_t i = 0; i < std::size(kScreens); ++i) {
+        if (kScreens[i].route == ScreenRoute::none) return false;
         for (size_t j = i + 1; j < std::size(kScreens); ++j)
             if (kScreens[i].route == kScreens[j].route) return false;
-    return std::size(kScreens) == sizeof(ScreenRoutes) / sizeof(ScreenRoutes::Factory);
+    }
+    return std::size(kScreens) == kScreenRoutes;
 }
 static_assert(every_route_once(), "kScreens has one row per screen route");
 
@@ -143,10 +145,20 @@ const ScreenEntry* g_first = &kScreens[0];
 
 std::span<const ScreenEntry> screen_table() { return kScreens; }
 
-const ScreenEntry* find_screen(std::string_view start_name) {
+namespace {
+
+/// The first row for which `is` holds, or nullptr.
+template <class Is>
+const ScreenEntry* first_row(Is is) {
     for (const ScreenEntry& e : kScreens)
-        if (start_name == e.start_name) return &e;
+        if (is(e)) return &e;
     return nullptr;
+}
+
+}  // namespace
+
+const ScreenEntry* find_screen(std::string_view start_name) {
+    return first_row([start_name](const ScreenEntry& e) { return start_name == e.start_name; });
 }
 
 void set_first_screen(const ScreenEntry* entry) { g_first = entry ? entry : &kScreens[0]; }
@@ -166,44 +178,6 @@ void add_files(std::span<const ImageFiles> files, std::vector<std::string>& out)
     }
 }
 
-const ScreenEntry* entry_of_class(std::string_view class_name) {
-    for (const ScreenEntry& e : kScreens)
-        if (class_name == e.class_name) return &e;
-    return nullptr;
-}
-
-const ScreenEntry* entry_of_route(Route route) {
-    for (const ScreenEntry& e : kScreens)
-        if (e.route == route) return &e;
-    return nullptr;
-}
-
-/// What is wanted now: the running screen (the last one entered that has an entry) with the images it
-/// has said it shows next and those it is done with, and the screens it can lead to.
-struct Plan {
-    const ScreenEntry* running = nullptr;
-    std::vector<Route> next;
-    std::vector<std::string> also, done;
-};
-Plan g_plan;
-
-/// The running screen's images (less those it is done with), then `also`, then what the next screens
-/// show when built, in the order they are wanted.
-void expect_planned() {
-    if (!g_plan.running) return;
-    std::vector<std::string> names;
-    for (std::string& name : screen_images(*g_plan.running))
-        if (std::find(g_plan.done.begin(), g_plan.done.end(), name) == g_plan.done.end())
-            names.push_back(std::move(name));
-    names.insert(names.end(), g_plan.also.begin(), g_plan.also.end());
-    for (Route route : g_plan.next)
-        if (const ScreenEntry* e = entry_of_route(route)) {
-            std::vector<std::string> more = screen_first_images(*e);
-            names.insert(names.end(), more.begin(), more.end());
-        }
-    eng::TextureCache::instance().expect(names);
-}
-
 }  // namespace
 
 std::vector<std::string> screen_first_images(const ScreenEntry& entry) {
@@ -221,43 +195,15 @@ std::vector<std::string> screen_images(const ScreenEntry& entry) {
 
 std::vector<std::string> first_screen_images() { return screen_first_images(*g_first); }
 
-namespace {
-
-void entered(const char* class_name) {
-    const ScreenEntry* entry = entry_of_class(class_name);
-    if (!entry) return;  // a popup or panel inside a screen
-    g_plan = {.running = entry, .next = {entry->next.begin(), entry->next.end()}, .also = {}, .done = {}};
-    expect_planned();
+const ScreenEntry* screen_of_class(std::string_view class_name) {
+    return first_row([class_name](const ScreenEntry& e) { return class_name == e.class_name; });
 }
 
-void expect_next(Route route) {
-    // The way on is decided: the images of the other ways can go.
-    g_plan.next = {route};
-    expect_planned();
+const ScreenEntry* screen_of_route(ScreenRoute route) {
+    return first_row([route](const ScreenEntry& e) { return e.route == route; });
 }
-
-void expect_also(const std::vector<std::string>& names) {
-    g_plan.also = names;
-    expect_planned();
-}
-
-void done_with(const std::vector<std::string>& names) {
-    bool more = false;
-    for (const std::string& name : names)
-        if (std::find(g_plan.done.begin(), g_plan.done.end(), name) == g_plan.done.end()) {
-            g_plan.done.push_back(name);
-            more = true;
-        }
-    if (more) expect_planned();
-}
-
-}  // namespace
 
 void install_screen_routes() {
-    ScreenRoutes& routes = screen_routes();
-    for (const ScreenEntry& e : kScreens) routes.*e.route = e.factory;
-    screen_image_planner() = {.entered = &entered,
-                              .expect_screen = &expect_next,
-                              .expect_images = &expect_also,
-                              .done_with_images = &done_with};
+    for (const ScreenEntry& e : kScreens) set_screen_route(e.route, e.factory);
+    install_image_planner();
 }

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "bridge/host_api.h"
+#include "bridge/host_methods.h"
 #include "engine/core/log.h"
 #include "engine/core/trace.h"
 #include "state/globals.h"
@@ -50,6 +51,7 @@ enum class Call {
     showAchievements,
     showLeaderboards,
     showLeaderboard,
+    end_,  // not a call: the number of calls
 };
 
 struct HostCall {
@@ -59,8 +61,8 @@ struct HostCall {
     const char* log;        // engine-log line after the call, or nullptr
 };
 
-// The host's names are its own, odd spellings included ("extiDialog", "Prealod_fullad"), and
-// "showLeaderBoard" / "showLeaderboard" are two different methods.
+// The host's names are its own (bridge/host_methods.h), odd spellings included ("extiDialog",
+// "Prealod_fullad"), and "showLeaderBoard" / "showLeaderboard" are two different methods.
 constexpr HostCall kCalls[] = {
     {Call::hideAd, "hideAd", "()V", nullptr},
     {Call::showAd, "showAd", "()V", nullptr},
@@ -102,9 +104,27 @@ constexpr HostCall kCalls[] = {
 constexpr bool rows_in_order() {
     for (size_t i = 0; i < std::size(kCalls); ++i)
         if (static_cast<size_t>(kCalls[i].call) != i) return false;
-    return std::size(kCalls) == static_cast<size_t>(Call::showLeaderboard) + 1;
+    return std::size(kCalls) == static_cast<size_t>(Call::end_);
 }
 static_assert(rows_in_order(), "kCalls has one row per Call, in the order of the enum");
+
+// The bridge reaches every method of the host activity's table and no other.
+constexpr bool reaches_only_host_methods() {
+    for (const HostCall& c : kCalls)
+        if (!bridge::find_host_method(c.method, c.signature)) return false;
+    return true;
+}
+static_assert(reaches_only_host_methods(), "every kCalls row names a method of bridge::kHostMethods");
+constexpr bool reaches_every_host_method() {
+    for (const bridge::HostMethod& m : bridge::kHostMethods) {
+        bool reached = false;
+        for (const HostCall& c : kCalls)
+            reached = reached || bridge::find_host_method(c.method, c.signature) == &m;
+        if (!reached) return false;
+    }
+    return true;
+}
+static_assert(reaches_every_host_method(), "every method of bridge::kHostMethods has a kCalls row");
 
 const HostCall& row(Call c) { return kCalls[static_cast<size_t>(c)]; }
 

@@ -3,6 +3,12 @@
 
 #include "engine/core/log.h"
 
+#ifndef VANTARIS_ACTIVITY_CLASS
+#define VANTARIS_ACTIVITY_CLASS "com/zudori/vantaris/AppActivity"
+#endif
+
+const char* AppActivityClassName = VANTARIS_ACTIVITY_CLASS;
+
 namespace bridge {
 
 namespace {

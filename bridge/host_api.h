@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+/// Host activity class path, slash-separated (a build setting, see AppActivityClassName in CMake).
+extern const char* AppActivityClassName;
+
 namespace bridge {
 
 class HostApi {

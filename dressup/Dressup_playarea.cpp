@@ -394,7 +394,7 @@ void Dressup_playarea::hand_off() {
         eng::log(c.hand_off_log, *c.hand_off);
     }
     play("well_done.mp3");
-    kit::go_to(&ScreenRoutes::photo);
+    kit::go_to(ScreenRoute::photo);
 }
 
 void Dressup_playarea::VideoADS_clicked(eng::Node*) { kit::show_rewarded_video(*this); }

@@ -16,8 +16,10 @@ struct DressupCategory;
 /// The girl's fields (character, eye_white, ..., dress_layer, shoes_layer) come from GirlLayers.
 class Dressup_playarea : public Screen<Dressup_playarea>, public wardrobe::GirlLayers {
 public:
-    static constexpr ScreenTraits traits{
-        .class_name = "Dressup_playarea", .back = BackAction::level_screen, .tall_phone_correction = true};
+    static constexpr ScreenTraits traits{.class_name = "Dressup_playarea",
+                                         .route = ScreenRoute::dressup,
+                                         .back = BackAction::level_screen,
+                                         .tall_phone_correction = true};
 
     /// A category's thumbnails, by item number from 1, as many as its row's count.
     using Thumbs = kit::NumberedList<eng::Sprite>;

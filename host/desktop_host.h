@@ -9,22 +9,14 @@
 #include <vector>
 
 #include "bridge/host_api.h"
+#include "bridge/host_methods.h"
 
 namespace host {
 
-/// How a host answers one of the activity's static methods.
-enum class HostAnswer { request, share, view_scale, exit_dialog, score };
+using bridge::HostAnswer;
+using bridge::HostMethod;
 
-/// One static method of the phone's activity (the table is in desktop_host.cpp; the browser's host
-/// offers the same methods).
-struct HostMethod {
-    const char* name;
-    const char* signature;
-    HostAnswer answer;
-    const char* what;  // the request, as the desktop's standard-error line names it
-};
-
-/// The activity's method `name` with `signature` when `class_path` is `activity` and `lacking` does
+/// The activity's method (bridge/host_methods.h) `name` with `signature` when `class_path` is `activity` and `lacking` does
 /// not name it; otherwise nullptr, reported as missing.
 const HostMethod* find_host_method(const std::string& activity,
                                    const std::set<std::string, std::less<>>& lacking, const char* class_path,

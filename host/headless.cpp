@@ -4,13 +4,12 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/core/application.h"
 #include "engine/core/director.h"
 #include "engine/core/layer.h"
 #include "engine/core/random.h"
-#include "engine/core/render_target.h"
 #include "engine/core/trace.h"
 #include "engine/sdl/platform.h"
+#include "host/frame_driver.h"
 #include "host/program.h"
 #include "host/recorder.h"
 
@@ -36,9 +35,16 @@ void dump_tree() {
 
 class Runner {
 public:
-    Runner(Session& s, const std::string& file) : session_(s), file_(file) {
+    Runner(Session& s, const std::string& file, FrameHook* hook)
+        : session_(s),
+          file_(file),
+          driver_({.waits_for_saves = true}, [&s] { return s.desktop.exit_requested(); }) {
         s.desktop.set_exit_question([this] { return exit_answer_; });
+        driver_.set_hook(hook);
     }
+    ~Runner() { session_.desktop.set_exit_question(nullptr); }
+    Runner(const Runner&) = delete;
+    Runner& operator=(const Runner&) = delete;
 
     /// 0 at the end of the script or when the host ends the process; 2 for a failed command.
     int run(const Script& script) {
@@ -50,12 +56,10 @@ public:
     }
 
 private:
-    /// One frame; false once the host has ended the process in it.
-    bool frame() {
-        eng::Director::instance().frame(kFrameSeconds);
-        // A picture saved in this frame is complete (and traced) before the next command runs.
-        eng::wait_for_pending_saves();
-        if (session_.desktop.exit_requested()) {
+    /// One frame (`input`: a touch or the back key was queued for it); false once the host has ended
+    /// the process in it. A picture saved in the frame is complete (and traced) before the next command.
+    bool frame(bool input = false) {
+        if (!driver_.frame(kFrameSeconds, {.drawn = true, .input = input}) && !ended_) {
             trace_exit();
             ended_ = true;
         }
@@ -79,7 +83,7 @@ private:
 
     bool touch_frame(eng::InputKind kind, float x, float y) {
         touch(kind, x, y);
-        return frame();
+        return frame(true);
     }
 
     bool tap(float x, float y) {
@@ -141,7 +145,7 @@ private:
                 e.kind = eng::InputKind::key_released;
                 e.key = eng::kKeyBack;
                 d.queue_input(e);
-                frame();
+                frame(true);
                 break;
             }
             case Op::host_scale:
@@ -154,10 +158,10 @@ private:
                 exit_answer_ = c.yes;
                 break;
             case Op::background:
-                eng::Application::instance()->on_background();
+                driver_.background(true);
                 break;
             case Op::foreground:
-                eng::Application::instance()->on_foreground();
+                driver_.background(false);
                 break;
             case Op::random:
                 eng::Random::instance().push_scripted(static_cast<uint32_t>(c.count));
@@ -176,6 +180,7 @@ private:
 
     Session& session_;
     const std::string& file_;
+    FrameDriver driver_;
     bool exit_answer_ = false;  // the exit dialog's answer until the script says otherwise
     bool ended_ = false;
 };
@@ -190,8 +195,8 @@ const eng::Node* find_named(const eng::Node* node, const std::string& name) {
     return nullptr;
 }
 
-int run_headless(Session& session, const Script& script, const std::string& file) {
-    Runner runner(session, file);
+int run_headless(Session& session, const Script& script, const std::string& file, FrameHook* hook) {
+    Runner runner(session, file, hook);
     return runner.run(script);
 }
 

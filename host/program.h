@@ -57,8 +57,11 @@ uint64_t prepare_services(const Options& options, const std::string& data_dir);
 /// False (logged) when no display at all can be opened.
 bool launch_game(Session& session);
 
-/// Headless: runs `script` (from `file`) to its end or until the host ends the process.
-int run_headless(Session& session, const Script& script, const std::string& file);
+class FrameHook;
+
+/// Headless: runs `script` (from `file`) to its end or until the host ends the process; `hook` (when
+/// given) watches every frame.
+int run_headless(Session& session, const Script& script, const std::string& file, FrameHook* hook = nullptr);
 
 /// Window mode: frames until the window is closed or the exit dialog is answered yes.
 int run_window(Session& session);

@@ -1,8 +1,9 @@
-// Window mode: the frame loop paced at the game's animation interval, the exit dialog, a minimised
+// Window mode: the frame loop paced at the game's animation interval (host/frame_driver.h), the exit dialog, a minimised
 // window as the host going to the background, and the session recorder (--record).
 #include <SDL.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "engine/core/application.h"
@@ -10,6 +11,7 @@
 #include "engine/core/log.h"
 #include "engine/core/render_target.h"
 #include "engine/sdl/platform.h"
+#include "host/frame_driver.h"
 #include "host/program.h"
 
 namespace host {
@@ -38,6 +40,7 @@ namespace {
 
 struct WindowState {
     Recorder* recorder = nullptr;
+    FrameDriver* driver = nullptr;
     bool in_background = false;
 };
 
@@ -45,9 +48,8 @@ struct WindowState {
 // until the window is restored. A window restored from maximised was never in the background, so
 // only a real change is passed on. Watched events arrive on this thread, inside platform_pump().
 int SDLCALL watch_background(void* user, SDL_Event* e) {
-    eng::Application* app = eng::Application::instance();
     auto* state = static_cast<WindowState*>(user);
-    if (!app) return 0;
+    if (!eng::Application::instance()) return 0;
     const bool window = e->type == SDL_WINDOWEVENT;
     const bool minimised =
         (window && e->window.event == SDL_WINDOWEVENT_MINIMIZED) || e->type == SDL_APP_DIDENTERBACKGROUND;
@@ -56,59 +58,62 @@ int SDLCALL watch_background(void* user, SDL_Event* e) {
     if ((!minimised && !restored) || minimised == state->in_background) return 0;
     state->in_background = minimised;
     state->recorder->background(minimised);
-    if (minimised)
-        app->on_background();
-    else
-        app->on_foreground();
+    state->driver->background(minimised);
     return 0;
+}
+
+/// While recording, the game gets one input event a frame, as a script line gives it.
+class RecordedInput final : public FrameHook {
+public:
+    explicit RecordedInput(Recorder& recorder) : recorder_(recorder) {
+        eng::platform_set_input_sink([this](const eng::InputEvent& e) {
+            if (!pacer_.push(e)) eng::log_error("recording: input dropped, the game is too far behind");
+        });
+    }
+    ~RecordedInput() override { eng::platform_set_input_sink(nullptr); }
+
+    void before_frame(const FrameInfo&) override {
+        eng::InputEvent e{};
+        if (pacer_.next(e)) {
+            recorder_.input(e);
+            eng::Director::instance().queue_input(e);
+        } else {
+            recorder_.idle_frame();
+        }
+    }
+
+private:
+    Recorder& recorder_;
+    InputPacer pacer_;
+};
+
+double now_ms() {
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
 
 int run_window(Session& session) {
-    using clock = std::chrono::steady_clock;
     Recorder& recorder = session.recorder;
     session.desktop.set_exit_question([&recorder] {
         const bool yes = ask_exit_dialog();
         if (yes) recorder.exit_answered_yes();
         return yes;
     });
-    WindowState state{.recorder = &recorder};
+    FrameDriver driver({.shows = true}, [&session] { return session.desktop.exit_requested(); });
+    WindowState state{.recorder = &recorder, .driver = &driver};
     SDL_AddEventWatch(watch_background, &state);
-    // While recording, the game gets one input event a frame, as a script line gives it.
-    InputPacer pacer;
-    if (recorder.active())
-        eng::platform_set_input_sink([&pacer](const eng::InputEvent& e) {
-            if (!pacer.push(e)) eng::log_error("recording: input dropped, the game is too far behind");
-        });
-    eng::Director& director = eng::Director::instance();
-    clock::time_point next = clock::now();
-    while (eng::platform_pump()) {
-        if (recorder.active()) {
-            eng::InputEvent e{};
-            if (pacer.next(e)) {
-                recorder.input(e);
-                director.queue_input(e);
-            } else {
-                recorder.idle_frame();
-            }
-        }
-        // The game runs on its own time step; the loop only waits for the wall clock to catch up.
-        const double interval = director.animation_interval();
-        director.frame(static_cast<float>(interval));
-        eng::platform_present();
-        eng::platform_open_audio();  // once, after the first frame is shown
-        if (session.desktop.exit_requested()) break;
-        next += std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(interval));
-        const clock::time_point now = clock::now();
-        if (next > now)
-            std::this_thread::sleep_until(next);
-        else if (now - next > std::chrono::milliseconds(250))
-            next = now;  // after a stall (a dialog, a drag of the window) do not race to catch up
+    std::optional<RecordedInput> recorded;
+    if (recorder.active()) driver.set_hook(&recorded.emplace(recorder));
+    // The game runs on its own time step; the loop only waits for the wall clock to catch up.
+    while (eng::platform_pump() && driver.run_due(driver.due(now_ms()))) {
+        const double wait_ms = driver.next_due_ms() - now_ms();
+        if (wait_ms > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(wait_ms));
     }
     // The exit dialog answered yes, or the window was closed: either way the host ends the process.
     trace_exit();
-    eng::platform_set_input_sink(nullptr);
+    recorded.reset();
     SDL_DelEventWatch(watch_background, &state);
     recorder.close();
     eng::wait_for_pending_saves();  // a picture being written is finished before the process ends

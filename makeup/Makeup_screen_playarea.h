@@ -24,6 +24,7 @@ using MakeupThumbs = kit::NumberedList<eng::Sprite>;
 class Makeup_screen_playarea : public Screen<Makeup_screen_playarea> {
 public:
     static constexpr ScreenTraits traits{.class_name = "Makeup_screen_playarea",
+                                         .route = ScreenRoute::makeup,
                                          .back = BackAction::level_screen,
                                          .tall_phone_correction = true};
 

@@ -76,5 +76,5 @@ bool Description_screen::init() {
 
 void Description_screen::Home_clicked(eng::Node*) {
     kit::play("play_btn.mp3");
-    kit::go_to(&ScreenRoutes::main_menu);
+    kit::go_to(ScreenRoute::main_menu);
 }

@@ -15,7 +15,8 @@ class Sprite;
 
 class Description_screen : public Screen<Description_screen> {
 public:
-    static constexpr ScreenTraits traits{.class_name = "Description_screen", .back = BackAction::main_menu};
+    static constexpr ScreenTraits traits{
+        .class_name = "Description_screen", .route = ScreenRoute::description, .back = BackAction::main_menu};
     static constexpr int kLines = 9;
 
     bool init() override;

@@ -72,7 +72,7 @@ bool HelloWorld::touch_began(eng::Touch& touch) {
     const eng::Vec2 p = touch_point(touch);
     if (kit::hit(play_button, p)) {
         kit::play("play_btn.mp3");
-        kit::go_to(&ScreenRoutes::level_screen);
+        kit::go_to(ScreenRoute::level_screen);
     }
     if (kit::hit(video_button, p)) kit::show_rewarded_video(*this);
     return true;
@@ -80,7 +80,7 @@ bool HelloWorld::touch_began(eng::Touch& touch) {
 
 void HelloWorld::Desc_clicked(eng::Node*) {
     kit::play("play_btn.mp3");
-    kit::go_to(&ScreenRoutes::description);
+    kit::go_to(ScreenRoute::description);
 }
 
 void HelloWorld::Facebook_clicked(eng::Node*) {

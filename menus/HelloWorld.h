@@ -13,7 +13,8 @@ class Sprite;
 
 class HelloWorld : public Screen<HelloWorld> {
 public:
-    static constexpr ScreenTraits traits{.class_name = "HelloWorld", .back = BackAction::exit_dialog};
+    static constexpr ScreenTraits traits{
+        .class_name = "HelloWorld", .route = ScreenRoute::main_menu, .back = BackAction::exit_dialog};
 
     /// The window size is read at each use here: the win_size fields stay zero.
     bool init() override;

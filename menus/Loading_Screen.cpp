@@ -186,4 +186,4 @@ bool Loading_Screen::init() {
 
 void Loading_Screen::delay_5_second(float) { start_view_scale_poll(); }
 
-void Loading_Screen::Replace_scene(float) { kit::go_to(&ScreenRoutes::main_menu); }
+void Loading_Screen::Replace_scene(float) { kit::go_to(ScreenRoute::main_menu); }

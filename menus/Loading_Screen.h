@@ -11,6 +11,7 @@ class Loading_Screen : public Screen<Loading_Screen> {
 public:
     // The host's view scale is only asked for after 5 s, and applied with a 1 s animation.
     static constexpr ScreenTraits traits{.class_name = "Loading_Screen",
+                                         .route = ScreenRoute::loading,
                                          .back = BackAction::exit_dialog,
                                          .view_scale_duration = 1.0f,
                                          .orientation_ratios = true};

@@ -57,19 +57,19 @@ struct Tile {
     float strip_x;  // window units inside the strip
     const char* particle;
     void (L::*open)(float);
-    ScreenRoutes::Factory ScreenRoutes::*route;  // where `open` goes: its images are decoded meanwhile
+    ScreenRoute route;  // where `open` goes: its images are decoded meanwhile
 };
 
 // Indexed by level - 1.
 constexpr Tile kTiles[level_screen::kLevels] = {
     {&L::level_tile_1, "level_tile_1", "Level-1.png", 384, "ExplodingRing.plist", &L::spa_replace,
-     &ScreenRoutes::spa},
+     ScreenRoute::spa},
     {&L::level_tile_2, "level_tile_2", "Level-2.png", 1152, "dress.plist", &L::makeup_replace,
-     &ScreenRoutes::makeup},
+     ScreenRoute::makeup},
     {&L::level_tile_3, "level_tile_3", "Level-3.png", 1920, "Complete_Star_Blue_Particle.plist",
-     &L::dress_replace, &ScreenRoutes::dressup},
+     &L::dress_replace, ScreenRoute::dressup},
     {&L::level_tile_4, "level_tile_4", "Level-4.png", 2688, "Complete_Star_Blue_Particle.plist",
-     &L::photoview_replace, &ScreenRoutes::photo},
+     &L::photoview_replace, ScreenRoute::photo},
 };
 static_assert(std::all_of(std::begin(kTiles), std::end(kTiles),
                           [](const Tile& t) { return t.name && t.particle; }),
@@ -175,8 +175,8 @@ bool level_screen::touch_began(eng::Touch& touch) {
         chosen_level = level;
         if (level == kLevels) {
             // The photo view opened from here starts from the no-choice girl.
-            pass_dress_count = pass_hair_count = pass_earing_count = 10;
-            pass_neckles_count = pass_braclate_count = pass_shoes_count = 10;
+            pass_dress_count = pass_hair_count = pass_earing_count = kNothingChosen;
+            pass_neckles_count = pass_braclate_count = pass_shoes_count = kNothingChosen;
         }
         schedule_once(&level_screen::particle, kParticleDelay);
         schedule_once(tile.open, kOpenDelay);
@@ -203,10 +203,10 @@ void level_screen::particle(float) {
     add_child(level_particle, kParticleZ);
 }
 
-void level_screen::spa_replace(float) { kit::go_to(&ScreenRoutes::spa); }
-void level_screen::makeup_replace(float) { kit::go_to(&ScreenRoutes::makeup); }
-void level_screen::dress_replace(float) { kit::go_to(&ScreenRoutes::dressup); }
-void level_screen::photoview_replace(float) { kit::go_to(&ScreenRoutes::photo); }
+void level_screen::spa_replace(float) { kit::go_to(ScreenRoute::spa); }
+void level_screen::makeup_replace(float) { kit::go_to(ScreenRoute::makeup); }
+void level_screen::dress_replace(float) { kit::go_to(ScreenRoute::dressup); }
+void level_screen::photoview_replace(float) { kit::go_to(ScreenRoute::photo); }
 
 void level_screen::lockopen(float) {
     eng::log("4.1");
@@ -219,7 +219,7 @@ void level_screen::lockopen(float) {
 
 void level_screen::Home_clicked(eng::Node*) {
     kit::play("click.mp3");
-    kit::go_to(&ScreenRoutes::main_menu);
+    kit::go_to(ScreenRoute::main_menu);
 }
 
 void level_screen::next_clicked(eng::Node*) { page(kNext.step); }

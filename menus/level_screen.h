@@ -19,7 +19,8 @@ class Sprite;
 
 class level_screen : public Screen<level_screen> {
 public:
-    static constexpr ScreenTraits traits{.class_name = "level_screen", .back = BackAction::main_menu};
+    static constexpr ScreenTraits traits{
+        .class_name = "level_screen", .route = ScreenRoute::level_screen, .back = BackAction::main_menu};
     static constexpr int kLevels = 4;
 
     bool init() override;

@@ -114,7 +114,7 @@ bool photo_view_playarea::init() {
 
     wardrobe::add_parts<P>(*this, wardrobe::kFixedGirl<P>);
     for (const ItemLayerRow& row : kItemLayers) {
-        const int item = (*row.global == 10 && row.shown_for_ten) ? row.shown_for_ten : *row.global;
+        const int item = (*row.global == kNothingChosen && row.shown_for_ten) ? row.shown_for_ten : *row.global;
         this->*row.field =
             wardrobe::add_sprite(this, row.name, kit::item_file(row.pattern, item), {row.x, row.y}, row.z);
     }
@@ -265,7 +265,7 @@ void photo_view_playarea::complete_bg(eng::Node*) {}
 
 void photo_view_playarea::level(eng::Node*) {
     play("click.mp3");
-    if (ScreenRoutes::Factory f = screen_routes().level_screen) replace_scene(f());
+    go_to(ScreenRoute::level_screen);
 }
 
 void photo_view_playarea::facebook(eng::Node*) {

@@ -12,8 +12,8 @@
 /// The girl's fields (character, eye_white, ..., dress_layer, shoes_layer) come from GirlLayers.
 class photo_view_playarea : public Screen<photo_view_playarea>, public wardrobe::GirlLayers {
 public:
-    static constexpr ScreenTraits traits{.class_name = "photo_view_playarea",
-                                         .back = BackAction::level_screen};
+    static constexpr ScreenTraits traits{
+        .class_name = "photo_view_playarea", .route = ScreenRoute::photo, .back = BackAction::level_screen};
 
     ~photo_view_playarea() override;
     bool init() override;

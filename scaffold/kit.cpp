@@ -70,10 +70,6 @@ eng::Action* frames_forever(const char* stem, int count, float per_frame) {
     return eng::repeat_forever(eng::animate(std::move(frames), per_frame));
 }
 
-void go_to(ScreenRoutes::Factory ScreenRoutes::*route) {
-    if (ScreenRoutes::Factory factory = screen_routes().*route) replace_scene(factory());
-}
-
 void play(const char* sound) { eng::Audio::instance().play_effect(sound); }
 
 void add_video_button(eng::Node* parent, eng::Vec2 design, eng::MenuItemImage*& button, eng::Menu*& menu,

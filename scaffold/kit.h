@@ -95,7 +95,7 @@ void play(const char* sound);
 
 /// Replaces the running scene with a new scene of the screen behind `route` (nothing while the
 /// route is empty).
-void go_to(ScreenRoutes::Factory ScreenRoutes::*route);
+using ::go_to;
 
 // ---- The thumbnail side panel (makeup and dress-up) ------------------------------------------------
 //

@@ -9,12 +9,12 @@ namespace {
 
 struct BackRoute {
     BackAction action;
-    ScreenRoutes::Factory ScreenRoutes::*route;  // nullptr: no scene change
+    ScreenRoute route;
 };
 
 constexpr BackRoute kBackRoutes[] = {
-    {BackAction::main_menu, &ScreenRoutes::main_menu},
-    {BackAction::level_screen, &ScreenRoutes::level_screen},
+    {BackAction::main_menu, ScreenRoute::main_menu},
+    {BackAction::level_screen, ScreenRoute::level_screen},
 };
 
 // Tall phones run a 320 x 568 window; touches in the upper half are shifted by the 44-point band
@@ -26,9 +26,22 @@ eng::EventDispatcher& dispatcher() { return eng::Director::instance().dispatcher
 
 }  // namespace
 
-ScreenRoutes& screen_routes() {
-    static ScreenRoutes routes;
-    return routes;
+namespace {
+ScreenFactory g_routes[kScreenRoutes] = {};
+}  // namespace
+
+ScreenFactory screen_route(ScreenRoute route) {
+    const auto i = static_cast<std::size_t>(route);
+    return i < kScreenRoutes ? g_routes[i] : nullptr;
+}
+
+void set_screen_route(ScreenRoute route, ScreenFactory factory) {
+    const auto i = static_cast<std::size_t>(route);
+    if (i < kScreenRoutes) g_routes[i] = factory;
+}
+
+void go_to(ScreenRoute route) {
+    if (ScreenFactory factory = screen_route(route)) replace_scene(factory());
 }
 
 ScreenImagePlanner& screen_image_planner() {
@@ -40,7 +53,7 @@ void screen_entered(const char* class_name) {
     if (auto f = screen_image_planner().entered) f(class_name);
 }
 
-void expect_screen(ScreenRoutes::Factory ScreenRoutes::*route) {
+void expect_screen(ScreenRoute route) {
     if (auto f = screen_image_planner().expect_screen) f(route);
 }
 
@@ -173,6 +186,6 @@ void ScreenBase::on_key_released(int key_code) {
     }
     for (const BackRoute& r : kBackRoutes) {
         if (r.action != traits_->back) continue;
-        if (ScreenRoutes::Factory f = screen_routes().*r.route) replace_scene(f());
+        go_to(r.route);
     }
 }

@@ -4,12 +4,15 @@
 // A screen derives from Screen<Itself> and names what differs in its `traits` table entry:
 //     class level_screen : public Screen<level_screen> {
 //     public:
-//         static constexpr ScreenTraits traits{.class_name = "level_screen", .back = BackAction::main_menu};
+//         static constexpr ScreenTraits traits{
+//             .class_name = "level_screen", .route = ScreenRoute::level_screen, .back =
+//             BackAction::main_menu};
 //         bool init() override;  // the prologue, then the screen's own content
 //         ...
 //     };
 #pragma once
 
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <string>
@@ -24,9 +27,17 @@
 
 enum class BackAction { none, exit_dialog, main_menu, level_screen };
 
+/// The screens the game moves between (the back key, the "go to" helpers, a level tile): each screen
+/// class names its own in its traits, and the app's table of screens fills the route with its factory.
+enum class ScreenRoute { loading, main_menu, description, level_screen, spa, makeup, dressup, photo, none };
+inline constexpr std::size_t kScreenRoutes = static_cast<std::size_t>(ScreenRoute::none);
+
 /// How one screen class uses the scaffold.
 struct ScreenTraits {
+    /// The class's name (the trace's "scene" event, the screen table's row).
     const char* class_name;
+    /// The route that leads to this screen (none: a popup or panel inside a screen).
+    ScreenRoute route = ScreenRoute::none;
     BackAction back = BackAction::none;
     /// Duration of the scale-to that applies the host's view scale (1 s on the loading screen).
     float view_scale_duration = 0;
@@ -36,22 +47,22 @@ struct ScreenTraits {
     bool orientation_ratios = false;
 };
 
-/// Where the back key and the shared "go to" helpers lead. The scaffold keeps them; the app fills
-/// them from its table of screens at launch (install_screen_routes), so the scaffold and the screens
-/// reach each other's scenes without depending on them.
-struct ScreenRoutes {
-    using Factory = eng::Scene* (*)();
-    Factory loading = nullptr, main_menu = nullptr, description = nullptr, level_screen = nullptr;
-    Factory spa = nullptr, makeup = nullptr, dressup = nullptr, photo = nullptr;
-};
-/// The one set of routes (every factory nullptr until the app fills them).
-ScreenRoutes& screen_routes();
+/// Makes a new scene of one screen.
+using ScreenFactory = eng::Scene* (*)();
+/// Where a route leads: the scaffold keeps the factories, the app fills them from its table of screens
+/// at launch (install_screen_routes), so the scaffold and the screens reach each other's scenes without
+/// depending on them. nullptr until then (and for ScreenRoute::none).
+ScreenFactory screen_route(ScreenRoute route);
+void set_screen_route(ScreenRoute route, ScreenFactory factory);
+/// Replaces the running scene with a new scene of the screen behind `route` (nothing while the route is
+/// empty).
+void go_to(ScreenRoute route);
 
-/// The images of what can come next: the app's table of screens plans them (app/screens.cpp) and
-/// installs its planner with the routes at launch; until then these calls do nothing.
+/// The images of what can come next: the app's image planner (app/image_planner.cpp) plans them and
+/// is installed with the routes at launch; until then these calls do nothing.
 struct ScreenImagePlanner {
     void (*entered)(const char* class_name) = nullptr;
-    void (*expect_screen)(ScreenRoutes::Factory ScreenRoutes::*route) = nullptr;
+    void (*expect_screen)(ScreenRoute route) = nullptr;
     void (*expect_images)(const std::vector<std::string>& names) = nullptr;
     void (*done_with_images)(const std::vector<std::string>& names) = nullptr;
 };
@@ -61,7 +72,7 @@ ScreenImagePlanner& screen_image_planner();
 void screen_entered(const char* class_name);
 /// The screen `route` leads to comes next, after a delay (a level tile): its images are decoded now,
 /// and those of the other ways on can go.
-void expect_screen(ScreenRoutes::Factory ScreenRoutes::*route);
+void expect_screen(ScreenRoute route);
 /// The running screen shows these next (beyond what it shows when built): decoded now; what it showed
 /// before and shows no more can go.
 void expect_images(const std::vector<std::string>& names);

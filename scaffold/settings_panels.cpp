@@ -227,4 +227,12 @@ Setting_Playarea::Setting_Playarea() : SettingsPanel(kPlayareaStyle) {}
 
 auto Setting_Playarea::create() -> Setting_Playarea* { return eng::make<Setting_Playarea>(); }
 
-void Setting_Playarea::goto_levelScreen(float) { kit::go_to(&ScreenRoutes::level_screen); }
+void Setting_Playarea::goto_levelScreen(float) { kit::go_to(ScreenRoute::level_screen); }
+
+class Setting_Playarea* Setting_Playarea1 = nullptr;
+class Setting_Playarea* Setting_Playarea = nullptr;
+
+void reset_settings_panel_refs() {
+    Setting_Playarea1 = nullptr;
+    Setting_Playarea = nullptr;
+}

@@ -80,3 +80,9 @@ public:
 protected:
     eng::MenuItemImage*& tag2_item() override { return menu_item; }
 };
+
+// The settings panel of the current photo view, and of the current spa scene (not owning).
+extern class Setting_Playarea* Setting_Playarea1;
+extern class Setting_Playarea* Setting_Playarea;
+/// Both references back to nullptr (a new game).
+void reset_settings_panel_refs();

@@ -50,8 +50,8 @@ enum class SpaTest : unsigned char;
 
 class spa_screen_playarea : public Screen<spa_screen_playarea> {
 public:
-    static constexpr ScreenTraits traits{.class_name = "spa_screen_playarea",
-                                         .back = BackAction::level_screen};
+    static constexpr ScreenTraits traits{
+        .class_name = "spa_screen_playarea", .route = ScreenRoute::spa, .back = BackAction::level_screen};
     static constexpr int kTools = static_cast<int>(SpaToolId::count);
     /// `tool_using` while no tool is held.
     static constexpr int kNoTool = 500;

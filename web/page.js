@@ -107,8 +107,9 @@
     setTimeout(() => URL.revokeObjectURL(url), 60000);
   }
 
-  // One function per static method of the phone's activity. Requests a browser has nothing for log
-  // and do nothing; a site plugs in its own (advertising, rating, more games).
+  // One function per static method of the phone's activity (bridge/host_methods.h, which a test holds
+  // this list against). Requests a browser has nothing for log and do nothing; a site plugs in its own
+  // (advertising, rating, more games).
   const requests = ["hideAd", "showAd", "facebook_page", "showFullAd", "Prealod_fullad", "shareApp", "rateUs",
     "moreGames", "game_desc", "playphone_showLederBoard", "playphone_submitscore", "showChartboost_FULLAD",
     "showChartboost_MOREAPP", "showChartboost_VIDEOADD", "Adcolony_V4V_Video", "APPNEXT_VIDEO_AD",

@@ -1,5 +1,5 @@
 // The browser's host: the page's JavaScript object `Module.vantarisHost`, with one function per static
-// method of the phone's activity (the desktop host's table), named as the activity names them. A site
+// method of the phone's activity (bridge/host_methods.h), named as the activity names them. A site
 // replaces any of them (advertising, rating, more games); the page's defaults log and do nothing,
 // share the saved picture, ask "Exit the game?" in the page and answer the view scale.
 #pragma once

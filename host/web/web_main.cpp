@@ -19,7 +19,7 @@
 #include "engine/core/render_target.h"
 #include "engine/core/texture.h"
 #include "engine/sdl/platform.h"
-#include "host/frame_pacer.h"
+#include "host/frame_driver.h"
 #include "host/program.h"
 #include "host/web/web_host.h"
 #include "state/globals.h"
@@ -31,7 +31,7 @@ constexpr double kDecodeSliceMs = 4.0;
 
 host::WebHost g_host(AppActivityClassName);
 host::StartedProgram g_program;
-host::FramePacer g_pacer;
+host::FrameDriver g_driver({.shows = true}, [] { return g_host.exit_requested(); });
 bool g_running = false;
 
 // clang-format off
@@ -55,25 +55,25 @@ void end_game() {
     page_game_ended(0);
 }
 
+/// Hands the page the time of every drawn frame (its frame-time statistics).
+class PageFrameTimes final : public host::FrameHook {
+public:
+    void before_frame(const host::FrameInfo&) override { start_ = emscripten_get_now(); }
+    void after_frame(const host::FrameInfo& info) override {
+        if (info.drawn) page_frame_time(emscripten_get_now() - start_);
+    }
+
+private:
+    double start_ = 0;
+};
+PageFrameTimes g_frame_times;
+
 void frame() {
     if (!g_running) return;
-    const double now = emscripten_get_now();
-    eng::Director& director = eng::Director::instance();
-    const int due = g_pacer.due(now, director.animation_interval() * 1000.0);
+    const int due = g_driver.due(emscripten_get_now());
     if (due == 0) return;
     eng::platform_pump();
-    for (int i = 0; i < due; ++i) {
-        const bool drawn = i == due - 1;
-        const double start = emscripten_get_now();
-        director.set_draw_every_frame(drawn);
-        director.frame(static_cast<float>(director.animation_interval()));
-        if (drawn) {
-            eng::platform_present();
-            page_frame_time(emscripten_get_now() - start);
-            eng::platform_open_audio();  // once, after the first frame is shown (later calls do nothing)
-        }
-        if (g_host.exit_requested()) return end_game();
-    }
+    if (!g_driver.run_due(due)) return end_game();
     // What the next screens will show, decoded a slice at a time in the time this frame leaves.
     const double until = emscripten_get_now() + kDecodeSliceMs;
     while (emscripten_get_now() < until && eng::TextureCache::instance().decode_step()) {
@@ -82,14 +82,8 @@ void frame() {
 
 // A hidden page is the host going to the background; shown again, it comes back.
 EM_BOOL visibility_changed(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    eng::Application* app = eng::Application::instance();
-    if (!app || !g_running) return EM_FALSE;
-    if (e->hidden) {
-        app->on_background();
-    } else {
-        app->on_foreground();
-        g_pacer.restart(emscripten_get_now());
-    }
+    if (!eng::Application::instance() || !g_running) return EM_FALSE;
+    g_driver.background(e->hidden);
     return EM_FALSE;
 }
 
@@ -158,7 +152,7 @@ int main(int argc, char** argv) {
     eng::Files::instance().set_written_hook([](const std::string& path) { page_persist(path.c_str()); });
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibility_changed);
     g_running = true;
-    g_pacer.restart(emscripten_get_now());
+    g_driver.set_hook(&g_frame_times);
     emscripten_set_main_loop(frame, 0, EM_FALSE);
     return 0;
 }

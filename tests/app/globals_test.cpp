@@ -3,6 +3,8 @@
 
 #include "app/application.h"
 #include "bridge/AdmobHelper.h"
+#include "bridge/host_api.h"
+#include "scaffold/settings_panels.h"
 #include "state/globals.h"
 
 namespace {
@@ -14,7 +16,8 @@ TEST(Globals, EveryVariableStartsWithItsValue) {
     EXPECT_FALSE(isiphone5);
     for (int32_t v : {pass_dress_count, pass_earing_count, pass_hair_count, pass_neckles_count,
                       pass_braclate_count, pass_shoes_count})
-        EXPECT_EQ(v, 10);
+        EXPECT_EQ(v, kNothingChosen);
+    EXPECT_EQ(kNothingChosen, 10);
     EXPECT_EQ(FullScreen_ad, 0);
     EXPECT_EQ(Setting_Playarea1, nullptr);
     EXPECT_EQ(Setting_Playarea, nullptr);
