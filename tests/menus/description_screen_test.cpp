@@ -72,6 +72,18 @@ TEST(Description, EveryLineFitsTheWindowAndSitsOnTheDarkBoard) {
         const Json* board = last_node(run, "text_board");
         ASSERT_TRUE(board) << frame;
         const Json& b = (*board)["world"];
+        // The board is art sized to its lines: it stays whole on the window and under the home
+        // button, even at the top of the button's pulse (scale 1.1).
+        const double height = (*background)["world"][3].num();
+        EXPECT_TRUE(b[0].num() >= 0 && b[0].num() + b[2].num() <= width && b[1].num() >= 0 &&
+                    b[1].num() + b[3].num() <= height)
+            << frame << " board (" << b[0].num() << ", " << b[1].num() << ", " << b[2].num() << ", "
+            << b[3].num() << ") leaves the window";
+        const Json* home = last_node(run, "home_item");
+        ASSERT_TRUE(home) << frame;
+        const Json& h = (*home)["world"];
+        const double home_bottom = h[1].num() + h[3].num() / 2 - 1.1 * (*home)["size"][1].num() / 2;
+        EXPECT_LT(b[1].num() + b[3].num(), home_bottom) << frame << " board reaches the home button";
         const double left = b[0].num() + kFrame * (*board)["sx"].num();
         const double right = b[0].num() + b[2].num() - kFrame * (*board)["sx"].num();
         const double bottom = b[1].num() + kFrame * (*board)["sy"].num();

@@ -11,7 +11,11 @@ import draw
 from registry import register
 
 NAME = check_contrast.BOARD
-BOARD_W, BOARD_H = 640, 680
+# The lines are centred on design x 375 and never scaled; the longest is 639 px wide in the game's font
+# at 45 pt, and the nine span 622 px from the top of the first to the foot of the last. The board gives
+# them a margin of at least 16 px inside its text field and still stays on the 768 px window (its left
+# edge at x 5) and under the home button (its foot at y 840, the button's at about 885).
+BOARD_W, BOARD_H = 720, 720
 SHADOW, TEXT_INSET = check_contrast.SHADOW, check_contrast.TEXT_INSET
 SLATE_TOP, SLATE_BOTTOM = draw.rgb("5a2370"), draw.rgb("3f1850")
 FLAKE = draw.rgb("7a3a8a")

@@ -22,11 +22,14 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 OUT = os.path.join(ROOT, "resources")
 SHEET = os.path.join(ROOT, "docs", "contact_sheet.png")
 
-# The game's text font: Kristi (SIL Open Font License 1.1), a narrow felt-tip
-# hand, so the description screen's longest line fits the window at 45 pt.
-FONT_PACKAGE = "fonts-kristi"
-FONT_FILE = "/usr/share/fonts/truetype/kristi/Kristi.ttf"
-FONT_LICENCE = "/usr/share/doc/fonts-kristi/copyright"
+# The game's text font: Open Sans Condensed Light (Apache License 2.0), plain
+# print letters a child reads, narrow enough that the description screen's
+# longest line (45 pt, never scaled) fits its board on the 768 px window.
+FONT_PACKAGE = "fonts-open-sans"
+FONT_FILE = "/usr/share/fonts/truetype/open-sans/OpenSans-CondLight.ttf"
+# The package's copyright file names the licence; the licence's own text goes
+# with the font too, as the licence asks.
+FONT_LICENCE = ["/usr/share/doc/fonts-open-sans/copyright", "/usr/share/common-licenses/Apache-2.0"]
 
 
 def load_art():
@@ -67,7 +70,12 @@ def copy_font():
     if not os.path.exists(FONT_FILE):
         raise SystemExit("install the Debian package %s first" % FONT_PACKAGE)
     shutil.copyfile(FONT_FILE, os.path.join(OUT, "fonts", "Marker Felt.ttf"))
-    shutil.copyfile(FONT_LICENCE, os.path.join(OUT, "fonts", "Marker Felt.LICENSE.txt"))
+    texts = []
+    for path in FONT_LICENCE:
+        with open(path, "rb") as f:
+            texts.append(f.read())
+    with open(os.path.join(OUT, "fonts", "Marker Felt.LICENSE.txt"), "wb") as out:
+        out.write(b"\n".join(texts))
 
 
 def main():
