@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -120,6 +121,11 @@ void release_free_memory() {
 }
 
 }  // namespace
+
+uint64_t Texture::next_serial() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Texture::~Texture() {
     if (backend && uploaded_by) uploaded_by->forget(this);

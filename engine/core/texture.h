@@ -47,7 +47,10 @@ bool write_png_atomic(const std::string& path, const Image& img, RowOrder order 
 
 class Texture : public Ref {
 public:
-    explicit Texture(Image img, std::string source) : image_(std::move(img)), source_(std::move(source)) {}
+    explicit Texture(Image img, std::string source)
+        : image_(std::move(img)), source_(std::move(source)), serial_(next_serial()) {}
+    /// A number no other texture of this process has (a texture made where a freed one was has another).
+    uint64_t serial() const { return serial_; }
     int width() const { return image_.width; }
     int height() const { return image_.height; }
     /// The pixels; after upload_done() an image of the cache keeps only its size (see has_pixels()).
@@ -94,6 +97,8 @@ private:
     Image image_;
     std::string source_;
     uint64_t generation_ = 1;
+    uint64_t serial_;
+    static uint64_t next_serial();
     bool from_file_ = false;  ///< made by the cache from a resource file (its pixels can be read again)
 };
 

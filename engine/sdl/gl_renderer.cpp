@@ -5,6 +5,7 @@
 #include "engine/sdl/gl_renderer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -86,9 +87,10 @@ namespace {
 
 /// The blend state of a batch: the Blend modes, and an opaque image at full opacity (no blending).
 constexpr int kOpaque = 3;
-/// A quad's vertices and indices; the buffer holds the largest batch the context makes.
 constexpr size_t kQuadBytes = 4 * sizeof(Vertex);
-constexpr size_t kStreamBytes = kMaxBatchQuads * kQuadBytes;
+/// A frame whose damage covers more of it than this is drawn whole: clipped drawing costs each quad its
+/// traversal again for every rectangle, which only pays while the rectangles leave much out.
+constexpr double kPartialAtMost = 0.75;
 constexpr GLuint kPosition = 0, kUv = 1, kColour = 2;
 
 const char* const kVertexShader = R"(
@@ -271,8 +273,6 @@ bool GlRenderer::make_objects() {
     gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
     gl.glGenBuffers(1, &vertex_buffer_);
     gl.glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
-    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kStreamBytes), nullptr, GL_STREAM_DRAW);
-    buffer_used_ = 0;
     gl.glEnableVertexAttribArray(kPosition);
     gl.glEnableVertexAttribArray(kUv);
     gl.glEnableVertexAttribArray(kColour);
@@ -295,7 +295,8 @@ bool GlRenderer::make_objects() {
         return false;
     }
     window_surface_ = Surface{0, 0, window_w_, window_h_};
-    current_ = to_window_ ? &window_surface_ : &frame_;
+    current_ = frame_.framebuffer ? &frame_ : &window_surface_;
+    whole_next_ = show_again_ = true;
     use(*current_, Affine::identity(), letterbox());
     lost_ = false;
     return gl.glGetError() == GL_NO_ERROR;
@@ -349,12 +350,15 @@ void GlRenderer::lose_device() {
         free_surface(frame_);
         free_surface(target_);
         free_surface(warm_surface_);
+        free_surface(check_surface_);
         if (white_) gl.glDeleteTextures(1, &white_);
         if (vertex_buffer_) gl.glDeleteBuffers(1, &vertex_buffer_);
         if (index_buffer_) gl.glDeleteBuffers(1, &index_buffer_);
         if (program_) gl.glDeleteProgram(program_);
     }
-    frame_ = target_ = warm_surface_ = Surface{};
+    frame_ = target_ = warm_surface_ = check_surface_ = Surface{};
+    recording_ = false;
+    whole_next_ = show_again_ = true;
     white_ = vertex_buffer_ = index_buffer_ = program_ = 0;
     bound_texture_ = 0;
     blend_mode_ = -1;
@@ -370,6 +374,12 @@ bool GlRenderer::restore_device() {
     return make_objects();
 }
 
+const GlRenderer::Surface& GlRenderer::drawn() const { return to_window_ ? window_surface_ : frame_; }
+
+SDL_Rect GlRenderer::drawn_view() const {
+    return to_window_ ? letterbox() : SDL_Rect{0, 0, frame_w_, frame_h_};
+}
+
 SDL_Rect GlRenderer::letterbox() const {
     if (!to_window_) return SDL_Rect{0, 0, frame_w_, frame_h_};
     const float s = std::min(float(window_w_) / float(frame_w_), float(window_h_) / float(frame_h_));
@@ -380,6 +390,7 @@ SDL_Rect GlRenderer::letterbox() const {
 }
 
 void GlRenderer::set_window_size(int width, int height) {
+    if (std::max(1, width) != window_w_ || std::max(1, height) != window_h_) show_again_ = true;
     window_w_ = std::max(1, width);
     window_h_ = std::max(1, height);
     window_surface_.width = window_w_;
@@ -431,8 +442,38 @@ void GlRenderer::set_blend(int mode) {
     blend_mode_ = mode;
 }
 
+void GlRenderer::set_damage_tracking(bool on) {
+    if (on == damage_) return;
+    damage_ = on;
+    whole_next_ = show_again_ = true;
+    if (on && !to_window_ && !lost_ && !frame_.framebuffer && !make_surface(frame_, frame_w_, frame_h_)) {
+        eng::log_error("no frame surface of %d x %d: every frame is drawn whole", frame_w_, frame_h_);
+        damage_ = false;
+    }
+    if (on) {
+        // Room for a busy screen's frame, so that steady frames do not allocate.
+        commands_.reserve(256);
+        frame_vertices_.reserve(4 * 4096);
+        keys_.reserve(4096);
+        last_keys_.reserve(4096);
+        boxes_.reserve(4096);
+        last_boxes_.reserve(4096);
+    }
+}
+
 void GlRenderer::begin_frame(const Affine& world_to_pixels, Color4B colour) {
     if (lost_) return;
+    if (damage_) {
+        recording_ = true;
+        frame_transform_ = world_to_pixels;
+        frame_clear_ = colour;
+        commands_.clear();
+        frame_vertices_.clear();
+        keys_.clear();
+        boxes_.clear();
+        use(drawn(), world_to_pixels, drawn_view());
+        return;
+    }
     if (to_window_) {
         // The bars: the whole window black, then the frame's own background inside the letterbox.
         use(window_surface_, world_to_pixels, SDL_Rect{0, 0, window_w_, window_h_});
@@ -452,7 +493,159 @@ void GlRenderer::begin_frame(const Affine& world_to_pixels, Color4B colour) {
 
 void GlRenderer::end_frame() {
     if (lost_) return;
+    if (recording_) finish_recorded_frame();
     if (flush_each_frame_) finish();
+}
+
+namespace {
+
+/// FNV-1a over `bytes`, continuing from `h`.
+uint64_t hash_bytes(uint64_t h, const void* bytes, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+}  // namespace
+
+void GlRenderer::record(unsigned texture, int mode, const Vertex* vertices, int quads, uint64_t texture_key) {
+    if (!commands_.empty() && commands_.back().texture == texture && commands_.back().mode == mode &&
+        commands_.back().quads + quads <= int(kMaxBatchQuads))
+        commands_.back().quads += quads;
+    else
+        commands_.push_back(Command{texture, mode, frame_vertices_.size(), quads});
+    frame_vertices_.insert(frame_vertices_.end(), vertices, vertices + size_t(quads) * 4);
+    const Affine& m = frame_transform_;
+    for (int q = 0; q < quads; ++q) {
+        const Vertex* v = vertices + size_t(q) * 4;
+        uint64_t key = hash_bytes(14695981039346656037ull, &texture_key, sizeof texture_key);
+        key = hash_bytes(key, &mode, sizeof mode);
+        key = hash_bytes(key, v, 4 * sizeof(Vertex));
+        keys_.push_back(key);
+        Box b{1e30f, 1e30f, -1e30f, -1e30f};
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 p = m.apply(Vec2{v[i].x, v[i].y});
+            b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+        }
+        boxes_.push_back(b);
+    }
+}
+
+void GlRenderer::replay(const Surface& into, const SDL_Rect* scissor) {
+    const GlCalls& gl = *gl_;
+    const bool window = into.framebuffer == 0;
+    if (window && !scissor) {  // the bars
+        use(window_surface_, frame_transform_, SDL_Rect{0, 0, window_w_, window_h_});
+        clear(Color4B{0, 0, 0, 255});
+    }
+    const SDL_Rect view = window ? letterbox() : SDL_Rect{0, 0, into.width, into.height};
+    use(into, frame_transform_, view);
+    const SDL_Rect* clip = scissor ? scissor : window ? &view : nullptr;
+    if (clip) {
+        gl.glEnable(GL_SCISSOR_TEST);
+        gl.glScissor(clip->x, clip->y, clip->w, clip->h);
+    }
+    clear(frame_clear_);
+    for (const Command& c : commands_) draw(c.texture, c.mode, &frame_vertices_[c.first], c.quads);
+    if (clip) gl.glDisable(GL_SCISSOR_TEST);
+}
+
+// What changed: the quads of this frame and the last are compared in drawing order, the same ones at
+// the start and at the end set aside. Between them, lists of one length are compared quad by quad: a quad
+// that differs damages its old box and its new one. A pixel outside every damaged box is covered by the
+// same quads in the same order in both frames, so it keeps its colour. (Lists of different lengths
+// damage every box between.) The boxes are gathered into a few rectangles; each is cleared and drawn
+// again, every quad clipped to it.
+void GlRenderer::finish_recorded_frame() {
+    recording_ = false;
+    const size_t n = keys_.size(), last = last_keys_.size();
+    size_t same_front = 0, same_back = 0;
+    while (same_front < n && same_front < last && keys_[same_front] == last_keys_[same_front]) ++same_front;
+    while (same_back < n - same_front && same_back < last - same_front &&
+           keys_[n - 1 - same_back] == last_keys_[last - 1 - same_back])
+        ++same_back;
+    const bool whole = whole_next_ || std::memcmp(&frame_transform_, &last_transform_, sizeof(Affine)) != 0 ||
+                       !(frame_clear_ == last_clear_);
+    size_t rects = 0;
+    auto area = [](const Box& b) { return double(b.x1 - b.x0) * double(b.y1 - b.y0); };
+    auto joined = [](const Box& a, const Box& b) {
+        return Box{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+    };
+    auto add = [&](const Box& b) {
+        if (!(b.x1 >= b.x0 && b.y1 >= b.y0)) return;
+        // Into the rectangle it grows least, or a rectangle of its own while there is room for one.
+        size_t best = rects;
+        double growth = 0;
+        for (size_t r = 0; r < rects; ++r) {
+            const double g = area(joined(dirty_[r], b)) - area(dirty_[r]);
+            if (best == rects || g < growth) {
+                best = r;
+                growth = g;
+            }
+        }
+        if (rects < kDamageRects && (best == rects || growth > 0)) {
+            dirty_[rects++] = b;
+            return;
+        }
+        dirty_[best] = joined(dirty_[best], b);
+    };
+    if (!whole) {
+        if (n == last) {
+            for (size_t i = same_front; i < n - same_back; ++i) {
+                if (keys_[i] == last_keys_[i]) continue;
+                add(boxes_[i]);
+                add(last_boxes_[i]);
+            }
+        } else {
+            for (size_t i = same_front; i < n - same_back; ++i) add(boxes_[i]);
+            for (size_t i = same_front; i < last - same_back; ++i) add(last_boxes_[i]);
+        }
+    }
+    // In whole pixels, a pixel more on each side: the edges of a box are where rasterisers round.
+    SDL_Rect clip[kDamageRects];
+    double damaged = 0;
+    for (size_t r = 0; r < rects; ++r) {
+        const Box& b = dirty_[r];
+        const int x0 = std::max(0, int(std::floor(b.x0)) - 1), y0 = std::max(0, int(std::floor(b.y0)) - 1);
+        const int x1 = std::min(frame_w_, int(std::ceil(b.x1)) + 1);
+        const int y1 = std::min(frame_h_, int(std::ceil(b.y1)) + 1);
+        clip[r] = SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+        damaged += double(clip[r].w) * clip[r].h;
+    }
+    // The frame's own surface keeps its picture; a window's back buffer may hold any earlier frame (or
+    // nothing) after a swap, so a window is drawn whole whenever anything changed, or not at all.
+    const bool keeps = !to_window_;
+    if (!whole && damaged == 0 && !(to_window_ && show_again_)) {
+        ++stats_.unchanged;
+    } else if (keeps && !whole && damaged < kPartialAtMost * double(frame_w_) * frame_h_) {
+        for (size_t r = 0; r < rects; ++r)
+            if (clip[r].w > 0 && clip[r].h > 0) replay(frame_, &clip[r]);
+        ++stats_.partial;
+        changed_ = true;
+    } else {
+        replay(drawn(), nullptr);
+        ++stats_.whole;
+        changed_ = true;
+        show_again_ = false;
+    }
+    if (check_ && keeps) {
+        if (!check_surface_.framebuffer) make_surface(check_surface_, frame_w_, frame_h_);
+        replay(check_surface_, nullptr);
+        gl_->glBindFramebuffer(GL_FRAMEBUFFER, check_surface_.framebuffer);
+        read(0, 0, frame_w_, frame_h_, check_whole_);
+        gl_->glBindFramebuffer(GL_FRAMEBUFFER, frame_.framebuffer);
+        read(0, 0, frame_w_, frame_h_, check_damaged_);
+        if (check_whole_.rgba != check_damaged_.rgba) {
+            if (stats_.mismatches++ == 0)
+                eng::log_error("damage check: the frame drawn inside its damage differs from a whole redraw");
+        }
+    }
+    use(drawn(), frame_transform_, drawn_view());
+    keys_.swap(last_keys_);
+    boxes_.swap(last_boxes_);
+    last_transform_ = frame_transform_;
+    last_clear_ = frame_clear_;
+    whole_next_ = false;
 }
 
 void GlRenderer::finish() {
@@ -461,8 +654,9 @@ void GlRenderer::finish() {
 }
 
 void GlRenderer::present() {
-    if (lost_) return;
-    if (!to_window_) return;  // a frame of its own surface is only read back (headless)
+    if (lost_ || !to_window_) return;  // a frame of its own surface is only read back (headless)
+    // Nothing changed and the window still shows it: no swap, the GPU rests.
+    if (damage_ && !std::exchange(changed_, false)) return;
     SDL_GL_SwapWindow(window_);
 }
 
@@ -540,20 +734,14 @@ void GlRenderer::draw(unsigned texture, int mode, const Vertex* vertices, int qu
         gl.glBindTexture(GL_TEXTURE_2D, texture);
         bound_texture_ = texture;
     }
-    const size_t bytes = size_t(quads) * kQuadBytes;
-    // Written after what earlier batches of this buffer used; a full buffer is orphaned (the driver
-    // gives a fresh one while the old one is still being drawn from), so no batch waits for the GPU.
-    if (buffer_used_ + bytes > kStreamBytes) {
-        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kStreamBytes), nullptr, GL_STREAM_DRAW);
-        buffer_used_ = 0;
-    }
-    gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(buffer_used_), GLsizeiptr(bytes), vertices);
-    const auto at = [this](size_t field) { return reinterpret_cast<const void*>(buffer_used_ + field); };
+    // Each batch gets fresh storage (the driver's copy of its vertices): writing into storage that
+    // queued drawing still reads would make a driver wait for that drawing first.
+    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(quads) * kQuadBytes), vertices, GL_STREAM_DRAW);
+    const auto at = [](size_t field) { return reinterpret_cast<const void*>(field); };
     gl.glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, x)));
     gl.glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
     gl.glVertexAttribPointer(kColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(offsetof(Vertex, r)));
     gl.glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
-    buffer_used_ += bytes;
 }
 
 void GlRenderer::draw_quads(Texture* texture, Blend blend, const Vertex* vertices, int quads) {
@@ -569,6 +757,13 @@ void GlRenderer::draw_quads(Texture* texture, Blend blend, const Vertex* vertice
             for (int i = 0; i < quads * 4 && full; ++i) full = vertices[i].a == 255;
             if (full) mode = kOpaque;
         }
+    }
+    if (recording_ && current_ == &drawn()) {
+        const uint64_t key = texture ? texture->serial() * 0x9e3779b97f4a7c15ull ^ texture->generation() : 0;
+        warm_ |= DrawStates(draw_state(false, blend) | draw_state(true, blend));
+        warm_opaque_ = warm_opaque_ || mode == kOpaque;
+        record(name, mode, vertices, quads, key);
+        return;
     }
     warm_ |= DrawStates(draw_state(false, blend) | draw_state(true, blend));
     warm_opaque_ = warm_opaque_ || mode == kOpaque;
@@ -691,6 +886,11 @@ Image GlRenderer::read_frame() {
     if (lost_) return img;
     const Surface* was = current_;
     if (to_window_) {
+        // An unchanged frame drew nothing into the back buffer: the last frame's batches are drawn again.
+        if (damage_ && !commands_.empty()) {
+            replay(window_surface_, nullptr);
+            changed_ = true;
+        }
         const SDL_Rect r = letterbox();
         gl_->glBindFramebuffer(GL_FRAMEBUFFER, 0);
         read(r.x, r.y, r.w, r.h, img);

@@ -1,6 +1,6 @@
 // The engine's own GL ES 2 / WebGL 1 renderer: SDL opens the window and the GL context, this draws.
 // One streamed vertex buffer of quads (4 vertices each, drawn through a fixed index buffer of 6 indices
-// a quad), one shader program for every batch (an untextured batch samples a white texel), a batch per
+// a quad; each batch is streamed into fresh storage), one shader program for every batch (an untextured batch samples a white texel), a batch per
 // texture, blend mode and target, and no blending at all for an opaque image drawn at full opacity.
 // Desktop GL 2.1 serves where no GL ES context can be had (the same shaders compile on both).
 #pragma once
@@ -53,13 +53,34 @@ public:
     /// Window mode: the window's drawable size in pixels; the frame is shown in the largest rectangle
     /// of its proportions that fits, centred, with black bars around it.
     void set_window_size(int width, int height);
-    /// Window mode: shows the frame drawn last (a frame drawn into a surface of its own is copied in).
+    /// Window mode: shows the frame drawn last (with damage tracking: only when it changed).
     void present();
     /// Headless: end_frame() waits for the rasteriser (a software driver would otherwise keep every
     /// frame's work queued).
     void set_flush_each_frame(bool on) { flush_each_frame_ = on; }
     /// Hands the queued drawing to the driver and waits until it is done.
     void finish();
+
+    /// Draw only what changed: a frame's batches are kept until its end and compared, quad by quad, with
+    /// the last frame's. A frame that draws the same draws and presents nothing. On the frame's own
+    /// surface (headless), which keeps its last picture, a frame that changes little is redrawn only
+    /// inside the rectangles of what changed; a window, whose back buffer holds no known picture after
+    /// a swap, is drawn whole when anything changed. Off: every frame is drawn whole.
+    void set_damage_tracking(bool on);
+    bool damage_tracking() const { return damage_; }
+    /// With damage tracking: every frame is also drawn whole into a surface of its own and compared
+    /// pixel by pixel with the damage-only picture (tests); mismatches are counted and the first logged.
+    void set_damage_check(bool on) { check_ = on; }
+    struct DamageStats {
+        uint64_t unchanged = 0;  ///< frames that drew nothing (nothing changed)
+        uint64_t partial = 0;    ///< frames redrawn inside their damage only
+        uint64_t whole = 0;      ///< frames redrawn whole
+        uint64_t mismatches = 0; ///< damage check: frames whose picture differed from a whole redraw
+    };
+    const DamageStats& damage_stats() const { return stats_; }
+    /// The window's pixels were lost or must be shown again (exposed, resized, back from the
+    /// background): the next present() shows the frame even when nothing changed.
+    void window_invalidated() { show_again_ = true; }
 
     /// Drops every GL object (textures, buffers, shaders, surfaces): the context is lost or about to be.
     /// Textures keep their pixels or can decode them again, and are uploaded anew when next drawn.
@@ -89,6 +110,13 @@ private:
     void draw(unsigned texture, int mode, const Vertex* vertices, int quads);
     void read(int x, int y, int w, int h, Image& out);
     SDL_Rect letterbox() const;
+    /// Where frames are drawn (the window, or the frame's own surface) and their viewport there.
+    const Surface& drawn() const;
+    SDL_Rect drawn_view() const;
+    /// Damage tracking: a batch for the frame surface kept until end_frame(), and the frame drawn there.
+    void record(unsigned texture, int mode, const Vertex* vertices, int quads, uint64_t texture_key);
+    void finish_recorded_frame();
+    void replay(const Surface& into, const SDL_Rect* scissor);
 
     SDL_Window* window_;
     SDL_GLContext context_;
@@ -102,7 +130,6 @@ private:
 
     unsigned program_ = 0, vertex_buffer_ = 0, index_buffer_ = 0, white_ = 0;
     int u_transform_x_ = -1, u_transform_y_ = -1;
-    size_t buffer_used_ = 0;  ///< bytes of the streamed buffer written since it was last orphaned
     int blend_mode_ = -1;     ///< the blend state set now (-1: unknown)
     unsigned bound_texture_ = 0;
     Surface frame_;                   ///< headless: the frame's own surface (window mode: unused)
@@ -118,6 +145,32 @@ private:
     DrawStates warm_ = 0;        ///< states drawn at least once
     bool warm_opaque_ = false;   ///< drawing without blending, likewise
     std::vector<Texture*> uploaded_;
+
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    struct Command {
+        unsigned texture;
+        int mode;
+        size_t first;  ///< its first vertex in frame_vertices_
+        int quads;
+    };
+    bool damage_ = false, check_ = false;
+    bool recording_ = false;   ///< between begin_frame() and end_frame() with damage tracking
+    bool whole_next_ = true;   ///< the frame surface does not hold the last frame's picture
+    bool changed_ = false;     ///< the frame surface changed since present() last showed it
+    bool show_again_ = true;   ///< the window must be shown again even without a change
+    Affine frame_transform_, last_transform_;
+    Color4B frame_clear_{}, last_clear_{};
+    std::vector<Command> commands_;
+    std::vector<Vertex> frame_vertices_;
+    std::vector<uint64_t> keys_, last_keys_;  ///< per quad: its vertices, texture and blend
+    std::vector<Box> boxes_, last_boxes_;     ///< per quad: its box in frame pixels
+    static constexpr size_t kDamageRects = 4;
+    Box dirty_[kDamageRects]{};              ///< what a frame redraws
+    Surface check_surface_;
+    Image check_whole_, check_damaged_;
+    DamageStats stats_;
 };
 
 }  // namespace eng

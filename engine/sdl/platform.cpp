@@ -143,6 +143,9 @@ bool open_window(const PlatformOptions& o) {
         // headless, into a surface of the frame's size.
         g.gl = GlRenderer::open(g.window, g.frame_w, g.frame_h, kBrowser || !o.headless);
         if (g.gl) {
+            // A desktop window draws only what changed (an unchanged frame costs the GPU nothing); the
+            // browser's canvas keeps no picture of its own to draw into, and headless runs draw whole.
+            g.gl->set_damage_tracking(!o.headless && !kBrowser);
             g.renderer_name = g.gl->name();
             pin_driver_modules();
             if (!o.headless) {
@@ -342,6 +345,11 @@ bool platform_pump() {
                 return false;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+                // The window's pixels may be gone (uncovered, resized, restored): shown again at the
+                // next present, even when the frame did not change.
+                if (g.gl && e.window.event != SDL_WINDOWEVENT_MOVED && e.window.event != SDL_WINDOWEVENT_ENTER &&
+                    e.window.event != SDL_WINDOWEVENT_LEAVE)
+                    g.gl->window_invalidated();
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&

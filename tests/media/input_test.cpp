@@ -111,7 +111,7 @@ TEST_F(WindowInput, EscapeIsTheBackKeyAndClosingEndsTheLoop) {
 }
 
 /// A pixel of what the window shows, x and y from its top-left corner, read from the window's own
-/// pixels: through SDL's renderer when that draws, else through GL before the frame is presented.
+/// pixels: through SDL's renderer when that draws, else through GL.
 eng::Color4B window_pixel(int x, int y) {
     uint8_t c[4] = {};
     if (SDL_Renderer* r = SDL_GetRenderer(SDL_GetWindowFromID(1))) {
@@ -130,8 +130,7 @@ eng::Color4B window_pixel(int x, int y) {
     return {c[0], c[1], c[2], c[3]};
 }
 
-// The frame in the window: drawn into the window itself by the GL renderer (no copy at present), and
-// copied in by SDL's. (SDL's off-screen driver keeps a window's GL surface at its first size, so the
+// The frame in the window. (SDL's off-screen driver keeps a window's GL surface at its first size, so the
 // letterbox of a resized window is seen only on a real display.)
 TEST_F(WindowInput, WindowShowsTheDrawnFrame) {
     auto* fill = eng::make<eng::LayerColor>(eng::Color4B{0, 255, 0, 255}, eng::Size{768, 1024});
@@ -139,8 +138,10 @@ TEST_F(WindowInput, WindowShowsTheDrawnFrame) {
     ASSERT_TRUE(eng::platform_pump());
     eng::Director::instance().request_draw();
     eng::Director::instance().frame(1.0f / 60);
+    // SDL's renderer copies its frame into the window when presenting; the GL renderer has drawn it
+    // there already (read before the swap: the back buffer's pixels are undefined after it).
     const bool gl = eng::platform_gl_renderer() != nullptr;
-    if (!gl) eng::platform_present();  // SDL's renderer copies its frame into the window here
+    if (!gl) eng::platform_present();
     for (const auto& [x, y] : {std::pair{192, 256}, std::pair{1, 1}, std::pair{382, 510}}) {
         const eng::Color4B c = window_pixel(x, y);
         EXPECT_GT(c.g, 200) << x << ", " << y;
