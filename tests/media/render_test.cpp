@@ -436,3 +436,26 @@ TEST_F(DamageDrawing, SmallChangesRedrawOnlyTheirBoxAndLeaveNoStalePixel) {
 }
 
 }  // namespace
+
+namespace {
+
+// A lost context (the browser's): every GL object is dropped and made again, the images are uploaded
+// anew from their pixels (or their files), and the next frame draws as before.
+TEST_F(Drawing, LostDeviceIsMadeAgainAndDrawsTheSame) {
+    eng::GlRenderer* gl = eng::platform_gl_renderer();
+    if (!gl) GTEST_SKIP() << "SDL's renderer draws here";
+    eng::Sprite* s = halves_sprite();
+    s->set_position(384, 512);
+    s->set_scale(10);
+    scene->add_child(s);
+    const eng::Image before = shot();
+    gl->lose_device();
+    EXPECT_EQ(texture->backend, nullptr) << "the upload went with the device";
+    ASSERT_TRUE(gl->restore_device());
+    const eng::Image after = shot();
+    EXPECT_TRUE(near(at(after, 384 - 100, 512), kRed)) << at(after, 284, 512);
+    EXPECT_TRUE(near(at(after, 384 + 100, 512), kBlue)) << at(after, 484, 512);
+    EXPECT_EQ(before.rgba, after.rgba);
+}
+
+}  // namespace
