@@ -1,13 +1,20 @@
-// Drawing cost, headless on the GL renderer: N rotated, scaled sprites through the scene graph against
-// the same quads handed straight to SDL_RenderGeometry; the CPU side of a frame alone (a renderer that
-// draws nothing); and the frame that takes and queues a picture save against a plain frame and the
-// read-back of the pixels. Every drawn iteration waits for the rasteriser (a one-pixel read-back), so
-// the times include the GPU (Mesa) work, not only the queuing of commands.
+// Drawing cost, headless: N rotated, scaled sprites through the scene graph on the engine's own GL
+// renderer and on SDL's renderer (the old backend, kept as the fallback), against the same quads handed
+// straight to SDL_RenderGeometry; the CPU side of a frame alone (a renderer that draws nothing); and the
+// frame that takes and queues a picture save against a plain frame and the read-back of the pixels.
+// Every drawn iteration waits for the rasteriser, so the times include the GPU (Mesa) work, not only
+// the queuing of commands. The backend is the second argument where there is one: 0 ours, 1 SDL's.
+//
+//     bench_draw [Google Benchmark's options]
+//     bench_draw --frames SPRITES ours|sdl     (frame times one by one: see bench/compare_love.sh)
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/core/director.h"
@@ -18,6 +25,7 @@
 #include "engine/core/render_target.h"
 #include "engine/core/sprite.h"
 #include "engine/sdl/backends.h"
+#include "engine/sdl/gl_renderer.h"
 #include "engine/sdl/platform.h"
 
 namespace {
@@ -68,8 +76,27 @@ eng::Scene* sprite_scene(int n) {
     return scene;
 }
 
+enum Backend { ours = 0, sdl = 1 };
+
+/// Opens the platform headless on `backend` unless it is open on it already; false when it cannot.
+bool use_backend(Backend backend) {
+    const bool open_on_ours = eng::platform_gl_renderer() != nullptr;
+    if (eng::platform_renderer() && open_on_ours == (backend == ours)) return true;
+    eng::Director::instance().reset();
+    eng::platform_close();
+    eng::PlatformOptions o;
+    o.headless = true;
+    o.frame = {768, 1024};
+    o.renderer = backend == ours ? "" : "sdl";
+    return eng::platform_open(o) && (eng::platform_gl_renderer() != nullptr) == (backend == ours);
+}
+
 /// Waits until the GPU has drawn everything queued.
 void finish_gpu() {
+    if (eng::GlRenderer* gl = eng::platform_gl_renderer()) {
+        gl->finish();
+        return;
+    }
     SDL_Renderer* r = eng::platform_sdl_renderer();
     Uint32 px = 0;
     SDL_Rect one{0, 0, 1, 1};
@@ -78,6 +105,11 @@ void finish_gpu() {
 }
 
 void BM_SceneGraphSprites(benchmark::State& state) {
+    if (!use_backend(Backend(state.range(1)))) {
+        state.SkipWithError("the backend cannot be opened");
+        return;
+    }
+    state.SetLabel(eng::platform_renderer_name());
     sprite_scene(int(state.range(0)));
     for (auto _ : state) {
         eng::Director::instance().frame(kDt);
@@ -89,6 +121,10 @@ void BM_SceneGraphSprites(benchmark::State& state) {
 /// The same quads as the scene above (vertices in frame pixels, computed once), straight to SDL.
 void BM_DirectRenderGeometry(benchmark::State& state) {
     const int n = int(state.range(0));
+    if (!use_backend(sdl)) {
+        state.SkipWithError("SDL's renderer cannot be opened");
+        return;
+    }
     eng::Scene* scene = sprite_scene(n);
     SDL_Renderer* r = eng::platform_sdl_renderer();
     SDL_Texture* frame = static_cast<eng::SdlRenderer*>(eng::platform_renderer())->frame_texture();
@@ -188,6 +224,10 @@ PictureLayer* picture_scene(int n, bool save, bool take) {
 
 /// state.range(1): 0 a plain frame, 1 a frame that also takes a picture, 2 takes and queues its save.
 void BM_FrameWithPicture(benchmark::State& state) {
+    if (!use_backend(ours)) {
+        state.SkipWithError("the backend cannot be opened");
+        return;
+    }
     const int mode = int(state.range(1));
     picture_scene(int(state.range(0)), mode == 2, mode >= 1);
     for (auto _ : state) {
@@ -200,25 +240,54 @@ void BM_FrameWithPicture(benchmark::State& state) {
 }
 
 void BM_ReadBackFrame(benchmark::State& state) {
+    if (!use_backend(ours)) {
+        state.SkipWithError("the backend cannot be opened");
+        return;
+    }
     sprite_scene(100);
     eng::Director::instance().frame(kDt);
     for (auto _ : state) benchmark::DoNotOptimize(eng::platform_renderer()->read_frame());
 }
 
-BENCHMARK(BM_SceneGraphSprites)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SceneGraphSprites)
+    ->ArgsProduct({{100, 1000, 10000}, {ours, sdl}})
+    ->ArgNames({"sprites", "backend"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DirectRenderGeometry)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FrameCpuOnly)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameWithPicture)->Args({100, 0})->Args({100, 1})->Args({100, 2})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadBackFrame)->Unit(benchmark::kMillisecond);
 
+/// bench/compare_love.sh's side of the comparison: the frames of BM_SceneGraphSprites timed one by one
+/// as the reference program times its own (60 of warm-up, then 300), "frames MEDIAN_MS P99_MS".
+int time_frames(int n, Backend backend) {
+    if (!use_backend(backend)) return 1;
+    sprite_scene(n);
+    std::vector<double> ms;
+    for (int frame = 0; frame < 360; ++frame) {
+        const auto start = std::chrono::steady_clock::now();
+        eng::Director::instance().frame(kDt);
+        finish_gpu();
+        const auto end = std::chrono::steady_clock::now();
+        if (frame >= 60) ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("frames %.3f %.3f\n", ms[ms.size() / 2], ms[size_t(std::ceil(double(ms.size()) * 0.99)) - 1]);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--frames") {
+        eng::set_log_to_stderr(true);
+        const int rc = time_frames(std::atoi(argv[2]), std::string(argv[3]) == "sdl" ? sdl : ours);
+        eng::Director::instance().reset();
+        eng::platform_close();
+        return rc;
+    }
     eng::set_log_to_stderr(true);
-    eng::PlatformOptions o;
-    o.headless = true;
-    o.frame = {768, 1024};
-    if (!eng::platform_open(o)) return 1;
+    if (!use_backend(ours) && !use_backend(sdl)) return 1;
     char dir[] = "/tmp/vantaris-bench-XXXXXX";
     if (mkdtemp(dir)) eng::Files::instance().set_writable_dir(dir);
     std::printf("renderer: %s\n", eng::platform_renderer_name().c_str());

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
@@ -345,9 +346,9 @@ bool ParticleSystem::init(std::string_view file) {
     set_anchor({0.5f, 0.5f});
     config_ = list.config.get();
     if (!config_) return true;  // an empty, inactive system: the game goes on without the effect
-    particles_ = pool_new<PoolVector<Particle>>(size_t(config_->max_particles));
     // Nothing to emit (no particles, or a lifespan of 0, which gives no emission rate): finished at once.
     emitting_ = config_->max_particles > 0 && config_->lifespan > 0;
+    if (emitting_) particles_ = pool_new<PoolVector<Particle>>(size_t(config_->max_particles));
     g_seeds = g_seeds * 1664525u + 1013904223u;
     rng_ = g_seeds | 1u;
     return true;
@@ -452,8 +453,13 @@ void ParticleSystem::update(float dt) {
         p.spin += p.delta_spin * dt;
         ++i;
     }
-    // Finished: drop the timer so the system costs nothing until it is removed.
-    if (!active()) unschedule_named("particles");
+    // Finished: drop the timer so the system costs nothing until it is removed, and give the particle
+    // pool back, so a scene that keeps its finished bursts (the praise) holds no particles for them and
+    // the next burst reuses the same memory.
+    if (!active()) {
+        unschedule_named("particles");
+        pool_delete(std::exchange(particles_, nullptr));
+    }
 }
 
 void ParticleSystem::draw(RenderContext& ctx, const Affine& world) {

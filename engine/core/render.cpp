@@ -7,7 +7,9 @@
 namespace eng {
 
 // The batch buffer is made as large as a batch can be once, so no frame ever grows it.
-RenderContext::RenderContext(Renderer* r) : renderer_(r) { batch_.reserve(kMaxBatchVertices); }
+RenderContext::RenderContext(Renderer* r) : renderer_(r), quads_(r && r->draws_quads()) {
+    batch_.reserve(kMaxBatchVertices);
+}
 
 void flip_rows(Image& img) {
     const size_t stride = size_t(img.width) * 4;
@@ -34,7 +36,8 @@ Blend blend_from_factors(int src, int dst) {
 void RenderContext::quad(Texture* tex, Blend blend, const Vec2 corners[4], float u0, float v0, float u1,
                          float v1, Color4B c) {
     if (c.a == 0) return;  // invisible: skip the fill cost
-    if (tex != tex_ || blend != blend_ || batch_.size() + 6 > kMaxBatchVertices) {
+    const size_t room = quads_ ? 4 * kMaxBatchQuads : kMaxBatchVertices;
+    if (tex != tex_ || blend != blend_ || batch_.size() + 6 > room) {
         flush();
         tex_ = tex;
         blend_ = blend;
@@ -46,13 +49,20 @@ void RenderContext::quad(Texture* tex, Blend blend, const Vec2 corners[4], float
     batch_.push_back(bl);
     batch_.push_back(br);
     batch_.push_back(tr);
-    batch_.push_back(bl);
-    batch_.push_back(tr);
+    if (!quads_) {
+        batch_.push_back(bl);
+        batch_.push_back(tr);
+    }
     batch_.push_back(tl);
 }
 
 void RenderContext::triangles(Texture* tex, Blend blend, const Vertex* v, int count) {
     if (count <= 0) return;
+    if (quads_) {  // not quads: drawn on their own, in their place between the batches
+        flush();
+        if (renderer_) renderer_->draw_triangles(tex, blend, v, count);
+        return;
+    }
     if (tex != tex_ || blend != blend_ || batch_.size() + size_t(count) > kMaxBatchVertices) {
         flush();
         tex_ = tex;
@@ -70,8 +80,12 @@ void RenderContext::rect(Texture* tex, Blend blend, const Affine& world, Size si
 }
 
 void RenderContext::flush() {
-    if (!batch_.empty() && renderer_)
-        renderer_->draw_triangles(tex_, blend_, batch_.data(), int(batch_.size()));
+    if (!batch_.empty() && renderer_) {
+        if (quads_)
+            renderer_->draw_quads(tex_, blend_, batch_.data(), int(batch_.size() / 4));
+        else
+            renderer_->draw_triangles(tex_, blend_, batch_.data(), int(batch_.size()));
+    }
     batch_.clear();
 }
 

@@ -40,6 +40,13 @@ public:
     virtual void begin_frame(const Affine& world_to_pixels, Color4B clear) = 0;
     /// `texture` nullptr draws untextured (solid colour) triangles.
     virtual void draw_triangles(Texture* texture, Blend blend, const Vertex* vertices, int count) = 0;
+    /// True when the renderer takes quads whole (draw_quads): 4 vertices a quad instead of 6.
+    virtual bool draws_quads() const { return false; }
+    /// `quads` quads of 4 vertices each, bottom-left, bottom-right, top-right, top-left: the triangles
+    /// (bl, br, tr) and (bl, tr, tl). Called only when draws_quads() is true.
+    virtual void draw_quads(Texture* texture, Blend blend, const Vertex* vertices, int quads) {
+        (void)texture, (void)blend, (void)vertices, (void)quads;
+    }
     virtual void end_frame() = 0;
     /// Draws each of `states` (and a clear) once now and waits for it, so that the first frame that
     /// needs them does not pay for their first use (the default does nothing).
@@ -77,7 +84,8 @@ void flip_rows(Image& img);
 Image solid_image(int w, int h, Color4B c);
 
 /// Keeps one batch within what a backend takes comfortably in one call.
-constexpr size_t kMaxBatchVertices = 6 * 8192;
+constexpr size_t kMaxBatchQuads = 8192;
+constexpr size_t kMaxBatchVertices = 6 * kMaxBatchQuads;
 
 class RenderContext {
 public:
@@ -93,10 +101,12 @@ public:
               bool flip_y = false);
     void flush();
     Renderer* renderer() const { return renderer_; }
+    /// Vertices waiting in the batch.
     size_t vertex_count() const { return batch_.size(); }
 
 private:
     Renderer* renderer_;
+    bool quads_ = false;  ///< the renderer takes quads: the batch holds 4 vertices a quad, else 6
     Texture* tex_ = nullptr;
     Blend blend_ = Blend::alpha;
     std::vector<Vertex> batch_;

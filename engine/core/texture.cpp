@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstdio>
@@ -39,6 +40,8 @@ bool finish_decode(png_image& img, Image& out) {
         png_image_free(&img);
         return false;
     }
+    // A file without an alpha channel (or a transparent colour) is opaque without looking at a pixel.
+    const bool has_alpha = (img.format & PNG_FORMAT_FLAG_ALPHA) != 0;
     img.format = PNG_FORMAT_RGBA;
     Image result;
     result.width = int(img.width);
@@ -48,11 +51,21 @@ bool finish_decode(png_image& img, Image& out) {
         png_image_free(&img);
         return false;
     }
+    result.opaque = !has_alpha || image_is_opaque(result);
     out = std::move(result);
     return true;
 }
 
 }  // namespace
+
+bool image_is_opaque(const Image& img) {
+    if (img.empty() || img.rgba.size() < size_t(img.width) * img.height * 4) return false;
+    const uint8_t* p = img.rgba.data() + 3;
+    const uint8_t* end = img.rgba.data() + size_t(img.width) * img.height * 4;
+    uint8_t all = 255;
+    for (; p < end; p += 4) all &= *p;
+    return all == 255;
+}
 
 bool decode_png_memory(const uint8_t* data, size_t size, Image& out) {
     out = Image{};
@@ -108,6 +121,11 @@ void release_free_memory() {
 }
 
 }  // namespace
+
+uint64_t Texture::next_serial() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Texture::~Texture() {
     if (backend && uploaded_by) uploaded_by->forget(this);

@@ -24,8 +24,14 @@ class Renderer;
 struct Image {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
+    /// Every pixel's alpha is 255, as found when the file was decoded (false when not known): such an
+    /// image draws the same without blending, which a renderer may then skip.
+    bool opaque = false;
     bool empty() const { return width <= 0 || height <= 0; }
 };
+
+/// Whether every pixel of `img` has an alpha of 255 (an empty image is not opaque).
+bool image_is_opaque(const Image& img);
 
 /// Reads a PNG file; false (and `out` left empty) on any error. Bounded in size.
 bool decode_png_file(const std::string& path, Image& out);
@@ -41,12 +47,17 @@ bool write_png_atomic(const std::string& path, const Image& img, RowOrder order 
 
 class Texture : public Ref {
 public:
-    explicit Texture(Image img, std::string source) : image_(std::move(img)), source_(std::move(source)) {}
+    explicit Texture(Image img, std::string source)
+        : image_(std::move(img)), source_(std::move(source)), serial_(next_serial()) {}
+    /// A number no other texture of this process has (a texture made where a freed one was has another).
+    uint64_t serial() const { return serial_; }
     int width() const { return image_.width; }
     int height() const { return image_.height; }
     /// The pixels; after upload_done() an image of the cache keeps only its size (see has_pixels()).
     const Image& image() const { return image_; }
     bool has_pixels() const { return !image_.rgba.empty(); }
+    /// No transparent pixel (Image::opaque); kept after the pixels are given up.
+    bool opaque() const { return image_.opaque; }
     /// The renderer has its own copy now: the cache's images free their pixels (nothing reads them
     /// back), other textures (labels, render targets) keep theirs.
     void upload_done() {
@@ -65,6 +76,7 @@ public:
     /// The pixels, to be changed in place (render targets reuse their buffer); bumps the generation.
     Image& edit_image() {
         ++generation_;
+        image_.opaque = false;
         return image_;
     }
     uint64_t generation() const { return generation_; }
@@ -72,6 +84,10 @@ public:
     /// Opaque slot for the renderer's own texture object.
     void* backend = nullptr;
     uint64_t backend_generation = 0;
+    /// The size `backend` was made with, and whether it is a drawing surface handed over by the
+    /// renderer (a render target's picture) rather than an upload.
+    int backend_width = 0, backend_height = 0;
+    bool backend_is_surface = false;
     /// The renderer that made `backend`: told when the texture dies (Renderer::forget) so it can free it.
     Renderer* uploaded_by = nullptr;
     ~Texture() override;
@@ -81,6 +97,8 @@ private:
     Image image_;
     std::string source_;
     uint64_t generation_ = 1;
+    uint64_t serial_;
+    static uint64_t next_serial();
     bool from_file_ = false;  ///< made by the cache from a resource file (its pixels can be read again)
 };
 

@@ -148,4 +148,9 @@ private:
 /// The SDL renderer under platform_renderer() (benchmarks compare against it); nullptr before open.
 SDL_Renderer* platform_sdl_renderer();
 
+class GlRenderer;
+/// The engine's own GL renderer under platform_renderer(); nullptr when SDL's renderer draws (or before
+/// open). Its lose_device() / restore_device() drop and make again every GL object (a lost context).
+GlRenderer* platform_gl_renderer();
+
 }  // namespace eng

@@ -23,6 +23,7 @@
 #include "engine/core/texture.h"
 #include "engine/null/null_renderer.h"
 #include "engine/sdl/backends.h"
+#include "engine/sdl/gl_renderer.h"
 
 namespace eng {
 
@@ -48,7 +49,8 @@ struct Platform {
     bool audio_wanted = false;  ///< a sound device is to be opened after the first frame
     SDL_Window* window = nullptr;
     SDL_Renderer* sdl_renderer = nullptr;
-    std::unique_ptr<SdlRenderer> renderer;
+    std::unique_ptr<GlRenderer> gl;       ///< the engine's own GL renderer, when the context allows
+    std::unique_ptr<SdlRenderer> renderer;  ///< else SDL's renderer (and software drawing)
     std::unique_ptr<NullRenderer> null_renderer;  ///< headless without drawing (yet)
     std::unique_ptr<SdlFontBackend> fonts;
     std::unique_ptr<SdlAudioBackend> audio;
@@ -136,6 +138,23 @@ bool open_window(const PlatformOptions& o) {
     if (gl)
         g.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                     hidden | SDL_WINDOW_OPENGL);
+    if (g.window && o.renderer.empty()) {
+        // The engine's own renderer draws a window straight into it (the browser's canvas too);
+        // headless, into a surface of the frame's size.
+        g.gl = GlRenderer::open(g.window, g.frame_w, g.frame_h, kBrowser || !o.headless);
+        if (g.gl) {
+            // A desktop window draws only what changed (an unchanged frame costs the GPU nothing); the
+            // browser's canvas keeps no picture of its own to draw into, and headless runs draw whole.
+            g.gl->set_damage_tracking(!o.headless && !kBrowser);
+            g.renderer_name = g.gl->name();
+            pin_driver_modules();
+            if (!o.headless) {
+                SDL_SetWindowMinimumSize(g.window, 120, 120);
+                set_icon(o.icon_png);
+            }
+            return true;
+        }
+    }
     if (g.window) {
         for (const char* driver : {"opengl", "opengles2"}) {
             if ((g.sdl_renderer = make_renderer(g.window, driver, accelerated))) break;
@@ -254,6 +273,10 @@ bool open_drawing() {
     }
     g.video = true;
     if (!open_window(o)) return false;
+    if (g.gl) {
+        g.gl->set_flush_each_frame(o.headless);
+        return true;
+    }
     g.renderer = std::make_unique<SdlRenderer>(g.sdl_renderer, g.frame_w, g.frame_h, kBrowser);
     g.renderer->set_flush_each_frame(o.headless);
     return g.renderer->ok();
@@ -274,12 +297,15 @@ bool platform_open(const PlatformOptions& options) {
             platform_close();
             return false;
         }
-        renderer = g.renderer.get();
+        renderer = platform_renderer();
     } else {
         // The GL renderer waits for the first picture (the game's render target, a screenshot).
         g.null_renderer = std::make_unique<NullRenderer>(
             Size{float(g.frame_w), float(g.frame_h)},
-            []() -> Renderer* { return open_drawing() ? g.renderer.get() : nullptr; });
+            []() -> Renderer* {
+                if (!open_drawing()) return nullptr;
+                return g.gl ? static_cast<Renderer*>(g.gl.get()) : g.renderer.get();
+            });
         renderer = g.null_renderer.get();
         g.renderer_name = "null";
     }
@@ -306,6 +332,12 @@ void platform_open_audio() {
 
 bool platform_pump() {
     if (!g.open || g.headless) return true;
+    if (g.gl) {
+        // The letterbox of the coming frame follows the window's size (resized, maximised, full screen).
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(g.window, &w, &h);
+        g.gl->set_window_size(w, h);
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -313,6 +345,11 @@ bool platform_pump() {
                 return false;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
+                // The window's pixels may be gone (uncovered, resized, restored): shown again at the
+                // next present, even when the frame did not change.
+                if (g.gl && e.window.event != SDL_WINDOWEVENT_MOVED && e.window.event != SDL_WINDOWEVENT_ENTER &&
+                    e.window.event != SDL_WINDOWEVENT_LEAVE)
+                    g.gl->window_invalidated();
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT && e.button.which != SDL_TOUCH_MOUSEID &&
@@ -360,7 +397,12 @@ bool platform_pump() {
 }
 
 void platform_present() {
-    if (!g.open || g.headless || !g.renderer) return;
+    if (!g.open || g.headless) return;
+    if (g.gl) {
+        g.gl->present();  // drawn straight into the window, the letterbox as its viewport
+        return;
+    }
+    if (!g.renderer) return;
     SDL_Renderer* r = g.sdl_renderer;
     if (g.renderer->draws_to_window()) {
         SDL_RenderPresent(r);
@@ -379,12 +421,15 @@ void platform_present() {
 
 bool platform_screenshot(const std::string& path) {
     if (g.null_renderer) g.null_renderer->wake();
-    if (!g.renderer || !g.renderer->ok()) {
+    Renderer* drawing = g.gl ? static_cast<Renderer*>(g.gl.get())
+                        : g.renderer && g.renderer->ok() ? g.renderer.get()
+                                                         : nullptr;
+    if (!drawing) {
         eng::log_error("cannot take a screenshot: no renderer");
         return false;
     }
     Director::instance().draw_now();
-    const Image img = g.renderer->read_frame();
+    const Image img = drawing->read_frame();
     if (img.empty() || !write_png_atomic(path, img)) {
         eng::log_error("cannot write the screenshot %s", path.c_str());
         return false;
@@ -394,14 +439,15 @@ bool platform_screenshot(const std::string& path) {
 
 void platform_close() {
     Director& director = Director::instance();
-    if (director.renderer() &&
-        (director.renderer() == g.renderer.get() || director.renderer() == g.null_renderer.get()))
+    if (director.renderer() && (director.renderer() == g.renderer.get() || director.renderer() == g.gl.get() ||
+                                director.renderer() == g.null_renderer.get()))
         director.set_renderer(nullptr);
     if (g.fonts && FontBackend::current() == g.fonts.get()) FontBackend::install(nullptr);
     Audio::instance().set_backend(nullptr);
     g.audio.reset();
     g.fonts.reset();
     g.null_renderer.reset();
+    g.gl.reset();
     g.renderer.reset();
     if (g.sdl_renderer) SDL_DestroyRenderer(std::exchange(g.sdl_renderer, nullptr));
     if (g.window) SDL_DestroyWindow(std::exchange(g.window, nullptr));
@@ -441,10 +487,13 @@ std::string platform_renderer_name() { return g.renderer_name; }
 
 Renderer* platform_renderer() {
     if (g.null_renderer) return g.null_renderer.get();
+    if (g.gl) return g.gl.get();
     return g.renderer.get();
 }
 
 SDL_Renderer* platform_sdl_renderer() { return g.sdl_renderer; }
+
+GlRenderer* platform_gl_renderer() { return g.gl.get(); }
 
 }  // namespace eng
 

@@ -47,8 +47,9 @@ struct PlatformOptions {
     std::string title = "Vantaris";
     /// Window mode: the window's icon, as the bytes of a PNG file (none when empty or unreadable).
     std::span<const uint8_t> icon_png;
-    /// "" tries the GL renderers and falls back to software; "software" goes straight to the fallback
-    /// (tests of that path).
+    /// "" tries the engine's own GL renderer, then SDL's GL renderers, and falls back to software;
+    /// "sdl" starts at SDL's GL renderers (benchmarks and tests of the old path), "software" goes
+    /// straight to the fallback (tests of that path).
     std::string renderer;
     /// Headless only (a window always draws): see Drawing. With `on_demand` the null renderer stands in
     /// until the game's render target or a screenshot asks for pixels, then the GL one is opened.
@@ -99,12 +100,13 @@ std::string platform_user_data_dir();
 /// The folder the running program file is in, ending in a slash (SDL_GetBasePath); "" when unknown.
 std::string platform_program_dir();
 
-/// The renderer installed by platform_open() (nullptr before): the SDL renderer, or the null renderer
+/// The renderer installed by platform_open() (nullptr before): the GL or SDL renderer, or the null renderer
 /// of a headless run that draws on demand; e.g. to install it again after Director::reset().
 class Renderer;
 Renderer* platform_renderer();
 
-/// Name of the renderer in use ("opengl", "opengles2", "software", "null"); "" before open.
+/// Name of the renderer in use: the engine's own "gles2" or "gl", SDL's "opengl", "opengles2" or
+/// "software", or "null"; "" before open.
 std::string platform_renderer_name();
 
 }  // namespace eng

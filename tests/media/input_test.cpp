@@ -4,9 +4,11 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <utility>
 
 #include "engine/core/events.h"
 #include "engine/core/layer.h"
+#include "engine/sdl/backends.h"
 #include "tests/media/media_support.h"
 
 using namespace media_test;
@@ -108,20 +110,44 @@ TEST_F(WindowInput, EscapeIsTheBackKeyAndClosingEndsTheLoop) {
     EXPECT_FALSE(eng::platform_pump()) << "a close request ends the program at once";
 }
 
+/// A pixel of what the window shows, x and y from its top-left corner, read from the window's own
+/// pixels: through SDL's renderer when that draws, else through GL.
+eng::Color4B window_pixel(int x, int y) {
+    uint8_t c[4] = {};
+    if (SDL_Renderer* r = SDL_GetRenderer(SDL_GetWindowFromID(1))) {
+        SDL_Rect one{x, y, 1, 1};
+        EXPECT_EQ(SDL_RenderReadPixels(r, &one, SDL_PIXELFORMAT_RGBA32, c, 4), 0) << SDL_GetError();
+    } else {
+        using ReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+        using BindFramebuffer = void (*)(unsigned, unsigned);
+        auto bind = reinterpret_cast<BindFramebuffer>(SDL_GL_GetProcAddress("glBindFramebuffer"));
+        auto read = reinterpret_cast<ReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(SDL_GetWindowFromID(1), &w, &h);
+        bind(0x8D40 /* GL_FRAMEBUFFER */, 0);
+        read(x, h - 1 - y, 1, 1, 0x1908 /* GL_RGBA */, 0x1401 /* GL_UNSIGNED_BYTE */, c);
+    }
+    return {c[0], c[1], c[2], c[3]};
+}
+
+// The frame in the window. (SDL's off-screen driver keeps a window's GL surface at its first size, so the
+// letterbox of a resized window is seen only on a real display.)
 TEST_F(WindowInput, WindowShowsTheDrawnFrame) {
     auto* fill = eng::make<eng::LayerColor>(eng::Color4B{0, 255, 0, 255}, eng::Size{768, 1024});
     scene->add_child(fill, -1);
+    ASSERT_TRUE(eng::platform_pump());
     eng::Director::instance().request_draw();
     eng::Director::instance().frame(1.0f / 60);
-    eng::platform_present();
-    SDL_Renderer* r = SDL_GetRenderer(SDL_GetWindowFromID(1));
-    ASSERT_TRUE(r);
-    Uint32 px = 0;
-    SDL_Rect centre{192, 256, 1, 1};
-    ASSERT_EQ(SDL_RenderReadPixels(r, &centre, SDL_PIXELFORMAT_RGBA32, &px, 4), 0) << SDL_GetError();
-    const auto* c = reinterpret_cast<const uint8_t*>(&px);
-    EXPECT_GT(c[1], 200);
-    EXPECT_LT(c[0], 40);
+    // SDL's renderer copies its frame into the window when presenting; the GL renderer has drawn it
+    // there already (read before the swap: the back buffer's pixels are undefined after it).
+    const bool gl = eng::platform_gl_renderer() != nullptr;
+    if (!gl) eng::platform_present();
+    for (const auto& [x, y] : {std::pair{192, 256}, std::pair{1, 1}, std::pair{382, 510}}) {
+        const eng::Color4B c = window_pixel(x, y);
+        EXPECT_GT(c.g, 200) << x << ", " << y;
+        EXPECT_LT(c.r, 40) << x << ", " << y;
+    }
+    if (gl) eng::platform_present();
 }
 
 }  // namespace

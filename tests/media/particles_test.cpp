@@ -7,6 +7,7 @@
 #include "engine/core/files.h"
 #include "engine/core/layer.h"
 #include "engine/core/particles.h"
+#include "engine/core/pool.h"
 #include "engine/core/render.h"
 #include "tests/media/media_support.h"
 
@@ -255,6 +256,31 @@ TEST_F(Particles, FinishedSystemStaysButCostsNothing) {
     EXPECT_EQ(fx->particle_count(), 0u);
     EXPECT_EQ(fx->timer_count(), 0u) << "a finished system keeps no per-frame work";
     EXPECT_EQ(fx->parent(), stage.scene) << "it stays in the tree until removed";
+}
+
+// The praise keeps every finished burst in the scene: however many there are, they hold no particles,
+// so the memory after hundreds of bursts is what it was after the first.
+TEST_F(Particles, FinishedBurstsKeepNoParticleMemory) {
+    if (!eng::pool_recycles()) GTEST_SKIP() << "the sanitizer build gives every block to the heap";
+    write_file(dir.file("big.plist"), plist({{"maxParticles", "<integer>220</integer>"},
+                                             {"duration", "<real>0.05</real>"},
+                                             {"particleLifespan", "<real>0.1</real>"},
+                                             {"particleLifespanVariance", "<real>0</real>"}}));
+    Stage stage;
+    auto burst = [&] {
+        auto* fx = eng::make<eng::ParticleSystem>(std::string("big.plist"));
+        stage.scene->add_child(fx);
+        stage.frames(12);
+        EXPECT_FALSE(fx->active());
+    };
+    burst();
+    const eng::PoolStats first = eng::pool_stats();
+    for (int i = 0; i < 300; ++i) burst();
+    const eng::PoolStats after = eng::pool_stats();
+    // 220 particles (the largest praise) take about 25 KB: kept, 300 bursts would need 7 MiB more.
+    EXPECT_LE(after.slabs, first.slabs + 2) << "finished bursts hold their particles";
+    EXPECT_EQ(after.heap_blocks, first.heap_blocks);
+    EXPECT_EQ(stage.scene->children().size(), 301u) << "the bursts themselves stay in the tree";
 }
 
 TEST_F(Particles, SystemsWithNothingToEmitAreFinishedAtOnce) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "engine/core/files.h"
@@ -11,6 +12,8 @@
 #include "engine/core/render.h"
 #include "engine/core/render_target.h"
 #include "engine/core/sprite.h"
+#include "engine/sdl/backends.h"
+#include "engine/sdl/gl_renderer.h"
 #include "tests/media/media_support.h"
 
 using namespace media_test;
@@ -362,6 +365,97 @@ TEST_F(SoftwareDrawing, LargeRotatedQuadsDrawInTheFallbackRenderer) {
     EXPECT_TRUE(near(at(img, 384 + 100, 512 - 100), kBlue)) << at(img, 484, 412);
     EXPECT_TRUE(near(at(img, 5, 5), kBlue) || near(at(img, 5, 5), kRed))
         << "covers the corners: " << at(img, 5, 5);
+}
+
+}  // namespace
+
+namespace {
+
+/// The window's damage tracking on the headless surface, each frame checked against a whole redraw.
+class DamageDrawing : public Drawing {
+protected:
+    void SetUp() override {
+        Drawing::SetUp();
+        gl = eng::platform_gl_renderer();
+        if (!gl) GTEST_SKIP() << "SDL's renderer draws here";
+        gl->set_damage_tracking(true);
+        gl->set_damage_check(true);
+        eng::Director::instance().set_draw_every_frame(true);
+    }
+    void TearDown() override {
+        if (gl) {
+            gl->set_damage_check(false);
+            gl->set_damage_tracking(false);
+        }
+        Drawing::TearDown();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) eng::Director::instance().frame(1.0f / 60);
+    }
+    eng::GlRenderer* gl = nullptr;
+};
+
+// A small sprite crossing a still background, fading, hidden, shown and re-imaged: each frame redraws
+// only around it, its old place included, and no pixel differs from a whole redraw.
+TEST_F(DamageDrawing, SmallChangesRedrawOnlyTheirBoxAndLeaveNoStalePixel) {
+    scene->add_child(eng::make<eng::LayerColor>(eng::Color4B{30, 60, 90, 255}, eng::Size{768, 1024}), -1);
+    eng::Sprite* s = halves_sprite();
+    s->set_position(100, 100);
+    s->set_scale(3);
+    scene->add_child(s);
+    frames(2);
+    const eng::GlRenderer::DamageStats before = gl->damage_stats();
+    frames(3);
+    EXPECT_EQ(gl->damage_stats().unchanged, before.unchanged + 3) << "a still frame draws nothing";
+    const std::function<void(int)> changes[] = {
+        [s](int i) { s->set_position(100 + 37.5f * float(i), 100 + 11.25f * float(i)); },
+        [s](int i) { s->set_opacity(uint8_t(255 - 40 * i)); },
+        [s](int i) { s->set_visible(i % 2 == 1); },  // ends shown
+        [s](int i) { s->set_rotation(float(i) * 30); },
+        [s](int i) {
+            if (i != 2) return;
+            eng::Ptr<eng::Texture> bar(new eng::Texture(solid_image(8, 40, {250, 0, 0, 255}), "bar"));
+            bar->release();
+            s->set_texture(bar.get());
+        },
+    };
+    for (const auto& change : changes) {
+        for (int i = 1; i <= 5; ++i) {
+            change(i);
+            frames(1);
+        }
+    }
+    const eng::GlRenderer::DamageStats& after = gl->damage_stats();
+    EXPECT_EQ(after.mismatches, 0u);
+    EXPECT_GE(after.partial, before.partial + 20) << "small changes redraw their box only";
+    // A screenshot in the middle of them shows the latest picture.
+    s->set_position(600, 900);
+    const eng::Image img = shot();
+    EXPECT_TRUE(near(at(img, 100, 100), {30, 60, 90, 255})) << "the sprite's first place is background again";
+    EXPECT_EQ(gl->damage_stats().mismatches, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// A lost context (the browser's): every GL object is dropped and made again, the images are uploaded
+// anew from their pixels (or their files), and the next frame draws as before.
+TEST_F(Drawing, LostDeviceIsMadeAgainAndDrawsTheSame) {
+    eng::GlRenderer* gl = eng::platform_gl_renderer();
+    if (!gl) GTEST_SKIP() << "SDL's renderer draws here";
+    eng::Sprite* s = halves_sprite();
+    s->set_position(384, 512);
+    s->set_scale(10);
+    scene->add_child(s);
+    const eng::Image before = shot();
+    gl->lose_device();
+    EXPECT_EQ(texture->backend, nullptr) << "the upload went with the device";
+    ASSERT_TRUE(gl->restore_device());
+    const eng::Image after = shot();
+    EXPECT_TRUE(near(at(after, 384 - 100, 512), kRed)) << at(after, 284, 512);
+    EXPECT_TRUE(near(at(after, 384 + 100, 512), kBlue)) << at(after, 484, 512);
+    EXPECT_EQ(before.rgba, after.rgba);
 }
 
 }  // namespace

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Our sprite drawing beside a reference: Debian's LOVE (apt-get install love) drawing the same sprites
+# (bench/love_draw, run as a program of its own) against bench_draw's frames on our GL renderer and on
+# SDL's renderer, all on Mesa's software rasteriser (LIBGL_ALWAYS_SOFTWARE=1; LOVE in a window under
+# Xvfb, ours headless), in interleaved rounds so that a load drifting over the minutes hits all alike.
+#
+#     bench/compare_love.sh [--rounds N] [--bench FILE]
+#
+# Each run prints its median and 99th percentile frame over 300 frames; the summary gives, per sprite
+# count, the medians over the rounds and the ratios LOVE / ours (above 1: ours is faster).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+rounds=5
+bench=build/release/bench/bench_draw
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --rounds) rounds="$2"; shift 2 ;;
+        --bench) bench="$2"; shift 2 ;;
+        *) echo "usage: bench/compare_love.sh [--rounds N] [--bench FILE]" >&2; exit 2 ;;
+    esac
+done
+[ -x "$bench" ] || { echo "no $bench: cmake --preset release -DVANTARIS_BENCH=ON && cmake --build --preset release --target bench_draw" >&2; exit 2; }
+command -v love >/dev/null || { echo "LOVE is not installed (apt-get install love)" >&2; exit 2; }
+command -v Xvfb >/dev/null || { echo "Xvfb is not installed" >&2; exit 2; }
+
+work=$(mktemp -d /tmp/vantaris-love-XXXXXX)
+xvfb_pid=
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+display=
+for n in $(seq 141 190); do
+    if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+[ -n "$display" ] || { echo "no free display number" >&2; exit 2; }
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+export LIBGL_ALWAYS_SOFTWARE=1
+
+run() {  # run NAME SPRITES: appends "median p99" to $work/NAME-SPRITES
+    local line
+    case "$1" in
+        love) line=$(DISPLAY="$display" SPRITES="$2" love bench/love_draw 2>/dev/null | grep '^frames') ;;
+        *) line=$("$bench" --frames "$2" "$1" 2>/dev/null | grep '^frames') ;;
+    esac
+    echo "${line#frames }" >>"$work/$1-$2"
+    echo "  $1 $2 sprites: median, p99 ms ${line#frames }"
+}
+
+for round in $(seq "$rounds"); do
+    echo "round $round"
+    for sprites in 1000 10000; do
+        for who in love ours sdl; do run "$who" "$sprites"; done
+    done
+done
+
+median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+echo
+for sprites in 1000 10000; do
+    for who in love ours sdl; do
+        m=$(awk '{print $1}' "$work/$who-$sprites" | median)
+        p=$(awk '{print $2}' "$work/$who-$sprites" | median)
+        printf -v "m_$who" '%s' "$m"
+        printf -v "p_$who" '%s' "$p"
+    done
+    awk -v n="$sprites" -v ml="$m_love" -v mo="$m_ours" -v ms="$m_sdl" -v pl="$p_love" -v po="$p_ours" \
+        -v ps="$p_sdl" 'BEGIN {
+        printf "%d sprites: median frame LOVE %.3f ms, ours %.3f ms, SDL renderer %.3f ms; LOVE / ours %.2f ", n, ml, mo, ms, ml / mo
+        printf "(LOVE / SDL renderer %.2f); p99 LOVE %.3f ms, ours %.3f ms: LOVE / ours %.2f\n", ml / ms, pl, po, pl / po
+    }'
+done

@@ -1,0 +1,921 @@
+// The GL ES 2 / WebGL renderer (see gl_renderer.h). World points go to the GPU as they are: the vertex
+// shader applies the surface's world-to-pixel mapping, so a batch is copied once, into the streamed
+// buffer. Surfaces keep GL's rows, bottom first: pictures are read as they lie, the frame is turned
+// top first when it is read.
+#include "engine/sdl/gl_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#if defined(__EMSCRIPTEN__)
+#include <GLES2/gl2.h>
+#ifndef APIENTRY
+#define APIENTRY
+#endif
+#else
+#include <SDL2/SDL_opengl.h>
+#endif
+
+#include "engine/core/log.h"
+
+namespace eng {
+
+// The GL functions used, looked up in the context once (the browser build links them in).
+#define VANTARIS_GL_FUNCTIONS(X)                                                                     \
+    X(const GLubyte*, glGetString, (GLenum))                                                         \
+    X(GLenum, glGetError, ())                                                                        \
+    X(void, glViewport, (GLint, GLint, GLsizei, GLsizei))                                            \
+    X(void, glScissor, (GLint, GLint, GLsizei, GLsizei))                                             \
+    X(void, glClearColor, (GLfloat, GLfloat, GLfloat, GLfloat))                                      \
+    X(void, glClear, (GLbitfield))                                                                   \
+    X(void, glEnable, (GLenum))                                                                      \
+    X(void, glDisable, (GLenum))                                                                     \
+    X(void, glBlendFuncSeparate, (GLenum, GLenum, GLenum, GLenum))                                   \
+    X(GLuint, glCreateShader, (GLenum))                                                              \
+    X(void, glShaderSource, (GLuint, GLsizei, const GLchar* const*, const GLint*))                   \
+    X(void, glCompileShader, (GLuint))                                                               \
+    X(void, glGetShaderiv, (GLuint, GLenum, GLint*))                                                 \
+    X(void, glGetShaderInfoLog, (GLuint, GLsizei, GLsizei*, GLchar*))                                \
+    X(void, glDeleteShader, (GLuint))                                                                \
+    X(GLuint, glCreateProgram, ())                                                                   \
+    X(void, glAttachShader, (GLuint, GLuint))                                                        \
+    X(void, glBindAttribLocation, (GLuint, GLuint, const GLchar*))                                   \
+    X(void, glLinkProgram, (GLuint))                                                                 \
+    X(void, glGetProgramiv, (GLuint, GLenum, GLint*))                                                \
+    X(void, glGetProgramInfoLog, (GLuint, GLsizei, GLsizei*, GLchar*))                               \
+    X(void, glUseProgram, (GLuint))                                                                  \
+    X(void, glDeleteProgram, (GLuint))                                                               \
+    X(GLint, glGetUniformLocation, (GLuint, const GLchar*))                                          \
+    X(void, glUniform1i, (GLint, GLint))                                                             \
+    X(void, glUniform3f, (GLint, GLfloat, GLfloat, GLfloat))                                         \
+    X(void, glGenBuffers, (GLsizei, GLuint*))                                                        \
+    X(void, glBindBuffer, (GLenum, GLuint))                                                          \
+    X(void, glBufferData, (GLenum, GLsizeiptr, const void*, GLenum))                                 \
+    X(void, glBufferSubData, (GLenum, GLintptr, GLsizeiptr, const void*))                            \
+    X(void, glDeleteBuffers, (GLsizei, const GLuint*))                                               \
+    X(void, glEnableVertexAttribArray, (GLuint))                                                     \
+    X(void, glVertexAttribPointer, (GLuint, GLint, GLenum, GLboolean, GLsizei, const void*))         \
+    X(void, glGenTextures, (GLsizei, GLuint*))                                                       \
+    X(void, glBindTexture, (GLenum, GLuint))                                                         \
+    X(void, glTexImage2D, (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)) \
+    X(void, glTexSubImage2D, (GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*)) \
+    X(void, glTexParameteri, (GLenum, GLenum, GLint))                                                \
+    X(void, glActiveTexture, (GLenum))                                                               \
+    X(void, glDeleteTextures, (GLsizei, const GLuint*))                                              \
+    X(void, glPixelStorei, (GLenum, GLint))                                                          \
+    X(void, glGenFramebuffers, (GLsizei, GLuint*))                                                   \
+    X(void, glBindFramebuffer, (GLenum, GLuint))                                                     \
+    X(void, glFramebufferTexture2D, (GLenum, GLenum, GLenum, GLuint, GLint))                         \
+    X(GLenum, glCheckFramebufferStatus, (GLenum))                                                    \
+    X(void, glDeleteFramebuffers, (GLsizei, const GLuint*))                                          \
+    X(void, glDrawElements, (GLenum, GLsizei, GLenum, const void*))                                  \
+    X(void, glReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))                   \
+    X(void, glFinish, ())                                                                            \
+    X(void, glFlush, ())
+
+struct GlCalls {
+#define VANTARIS_GL_POINTER(ret, name, args) ret(APIENTRY* name) args = nullptr;
+    VANTARIS_GL_FUNCTIONS(VANTARIS_GL_POINTER)
+#undef VANTARIS_GL_POINTER
+};
+
+namespace {
+
+/// The blend state of a batch: the Blend modes, and an opaque image at full opacity (no blending).
+constexpr int kOpaque = 3;
+constexpr size_t kQuadBytes = 4 * sizeof(Vertex);
+/// A frame whose damage covers more of it than this is drawn whole: clipped drawing costs each quad its
+/// traversal again for every rectangle, which only pays while the rectangles leave much out.
+constexpr double kPartialAtMost = 0.75;
+constexpr GLuint kPosition = 0, kUv = 1, kColour = 2;
+
+const char* const kVertexShader = R"(
+#ifdef GL_ES
+precision highp float;
+#endif
+attribute vec2 a_position;
+attribute vec2 a_uv;
+attribute vec4 a_colour;
+uniform vec3 u_x;
+uniform vec3 u_y;
+varying vec2 v_uv;
+varying vec4 v_colour;
+void main() {
+    vec3 p = vec3(a_position, 1.0);
+    gl_Position = vec4(dot(u_x, p), dot(u_y, p), 0.0, 1.0);
+    v_uv = a_uv;
+    v_colour = a_colour;
+}
+)";
+
+const char* const kFragmentShader = R"(
+#ifdef GL_ES
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+#else
+precision mediump float;
+#endif
+#endif
+uniform sampler2D u_texture;
+varying vec2 v_uv;
+varying vec4 v_colour;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_uv) * v_colour;
+}
+)";
+
+/// Looks every function up; the names not found go into `missing`.
+void look_up(GlCalls& gl, std::string& missing) {
+#if defined(__EMSCRIPTEN__)
+#define VANTARIS_GL_FIND(ret, name, args) gl.name = &::name;
+    (void)missing;
+#else
+#define VANTARIS_GL_FIND(ret, name, args)                                             \
+    gl.name = reinterpret_cast<decltype(gl.name)>(SDL_GL_GetProcAddress(#name)); \
+    if (!gl.name) missing += (missing.empty() ? "" : ", ") + std::string(#name);
+#endif
+    VANTARIS_GL_FUNCTIONS(VANTARIS_GL_FIND)
+#undef VANTARIS_GL_FIND
+}
+
+bool drop(std::vector<Texture*>& list, Texture* t) {
+    auto it = std::find(list.begin(), list.end(), t);
+    if (it == list.end()) return false;
+    *it = list.back();
+    list.pop_back();
+    return true;
+}
+
+/// Makes a GL context on `window`: GL ES 2 first, then whatever desktop GL the driver gives.
+SDL_GLContext make_context(SDL_Window* window, bool& es) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    es = true;
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+#if !defined(__EMSCRIPTEN__)
+    if (!context) {
+        SDL_GL_ResetAttributes();
+        es = false;
+        context = SDL_GL_CreateContext(window);
+    }
+#endif
+    SDL_GL_ResetAttributes();
+    return context;
+}
+
+}  // namespace
+
+std::unique_ptr<GlRenderer> GlRenderer::open(SDL_Window* window, int frame_width, int frame_height,
+                                             bool to_window) {
+    bool es = false;
+    SDL_GLContext context = make_context(window, es);
+    if (!context) {
+        eng::log_error("the GL renderer is not used: no GL context (%s)", SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<GlRenderer> r(new GlRenderer(window, context, es, frame_width, frame_height, to_window));
+    std::string missing;
+    look_up(*r->gl_, missing);
+    if (!missing.empty()) {
+        eng::log_error("the GL renderer is not used: the GL context lacks %s", missing.c_str());
+        return nullptr;
+    }
+    if (!r->make_objects()) return nullptr;  // logged
+    if (to_window) SDL_GL_SetSwapInterval(1);
+    return r;
+}
+
+GlRenderer::GlRenderer(SDL_Window* window, SDL_GLContext context, bool es, int frame_width, int frame_height,
+                       bool to_window)
+    : window_(window),
+      context_(context),
+      gl_(std::make_unique<GlCalls>()),
+      es_(es),
+      frame_w_(frame_width),
+      frame_h_(frame_height),
+      to_window_(to_window) {
+    uploaded_.reserve(1024);  // the game's images; beyond it the list just grows
+    SDL_GL_GetDrawableSize(window_, &window_w_, &window_h_);
+}
+
+GlRenderer::~GlRenderer() {
+    if (gl_->glDeleteTextures && !lost_) lose_device();
+    // Textures outlive the renderer (the image cache): they lose their upload and would upload again.
+    for (Texture* t : uploaded_) {
+        t->backend = nullptr;
+        t->backend_generation = 0;
+        t->uploaded_by = nullptr;
+    }
+    if (context_) SDL_GL_DeleteContext(context_);
+}
+
+bool GlRenderer::make_objects() {
+    const GlCalls& gl = *gl_;
+    auto compile = [&gl](GLenum kind, const char* source, std::string& error) -> GLuint {
+        const GLuint s = gl.glCreateShader(kind);
+        gl.glShaderSource(s, 1, &source, nullptr);
+        gl.glCompileShader(s);
+        GLint ok = 0;
+        gl.glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[512] = {};
+            gl.glGetShaderInfoLog(s, sizeof log, nullptr, log);
+            error = log;
+            gl.glDeleteShader(s);
+            return 0;
+        }
+        return s;
+    };
+    std::string error;
+    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
+    const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
+    if (!fs) {
+        if (vs) gl.glDeleteShader(vs);
+        eng::log_error("the GL renderer is not used: its shader does not compile: %s", error.c_str());
+        return false;
+    }
+    program_ = gl.glCreateProgram();
+    gl.glAttachShader(program_, vs);
+    gl.glAttachShader(program_, fs);
+    gl.glBindAttribLocation(program_, kPosition, "a_position");
+    gl.glBindAttribLocation(program_, kUv, "a_uv");
+    gl.glBindAttribLocation(program_, kColour, "a_colour");
+    gl.glLinkProgram(program_);
+    gl.glDeleteShader(vs);
+    gl.glDeleteShader(fs);
+    GLint linked = 0;
+    gl.glGetProgramiv(program_, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[512] = {};
+        gl.glGetProgramInfoLog(program_, sizeof log, nullptr, log);
+        eng::log_error("the GL renderer is not used: its shader does not link: %s", log);
+        return false;
+    }
+    gl.glUseProgram(program_);
+    u_transform_x_ = gl.glGetUniformLocation(program_, "u_x");
+    u_transform_y_ = gl.glGetUniformLocation(program_, "u_y");
+    gl.glUniform1i(gl.glGetUniformLocation(program_, "u_texture"), 0);
+
+    // The indices of every quad a batch can hold: (0 1 2) (0 2 3) from each quad's first vertex.
+    std::vector<uint16_t> indices(kMaxBatchQuads * 6);
+    for (size_t q = 0; q < kMaxBatchQuads; ++q) {
+        const auto v = uint16_t(q * 4);
+        const uint16_t six[6] = {v, uint16_t(v + 1), uint16_t(v + 2), v, uint16_t(v + 2), uint16_t(v + 3)};
+        std::memcpy(&indices[q * 6], six, sizeof six);
+    }
+    gl.glGenBuffers(1, &index_buffer_);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, index_buffer_);
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
+    gl.glGenBuffers(1, &vertex_buffer_);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
+    gl.glEnableVertexAttribArray(kPosition);
+    gl.glEnableVertexAttribArray(kUv);
+    gl.glEnableVertexAttribArray(kColour);
+
+    // Untextured batches sample this one white texel.
+    gl.glActiveTexture(GL_TEXTURE0);
+    gl.glGenTextures(1, &white_);
+    gl.glBindTexture(GL_TEXTURE_2D, white_);
+    const uint32_t white = ~0u;
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    bound_texture_ = white_;
+    gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    blend_mode_ = -1;
+
+    if (!to_window_ && !make_surface(frame_, frame_w_, frame_h_)) {
+        eng::log_error("the GL renderer is not used: no frame surface of %d x %d", frame_w_, frame_h_);
+        return false;
+    }
+    window_surface_ = Surface{0, 0, window_w_, window_h_};
+    current_ = frame_.framebuffer ? &frame_ : &window_surface_;
+    whole_next_ = show_again_ = true;
+    use(*current_, Affine::identity(), letterbox());
+    lost_ = false;
+    return gl.glGetError() == GL_NO_ERROR;
+}
+
+bool GlRenderer::make_surface(Surface& s, int width, int height) {
+    const GlCalls& gl = *gl_;
+    free_surface(s);
+    if (width <= 0 || height <= 0) return false;
+    gl.glGenTextures(1, &s.texture);
+    gl.glBindTexture(GL_TEXTURE_2D, s.texture);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    bound_texture_ = s.texture;
+    gl.glGenFramebuffers(1, &s.framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.texture, 0);
+    const bool ok = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!ok) free_surface(s);
+    s.width = ok ? width : 0;
+    s.height = ok ? height : 0;
+    // Whatever was bound stays bound for the caller (use() binds again).
+    if (current_) gl.glBindFramebuffer(GL_FRAMEBUFFER, current_->framebuffer);
+    return ok;
+}
+
+void GlRenderer::free_surface(Surface& s) {
+    const GlCalls& gl = *gl_;
+    if (s.framebuffer) gl.glDeleteFramebuffers(1, &s.framebuffer);
+    if (s.texture) {
+        gl.glDeleteTextures(1, &s.texture);
+        if (bound_texture_ == s.texture) bound_texture_ = 0;
+    }
+    s = Surface{};
+}
+
+void GlRenderer::lose_device() {
+    const GlCalls& gl = *gl_;
+    for (Texture* t : uploaded_) {
+        const auto name = GLuint(reinterpret_cast<uintptr_t>(t->backend));
+        if (!lost_) gl.glDeleteTextures(1, &name);
+        t->backend = nullptr;
+        t->backend_generation = 0;
+        t->uploaded_by = nullptr;
+    }
+    uploaded_.clear();
+    if (!lost_) {
+        free_surface(frame_);
+        free_surface(target_);
+        free_surface(warm_surface_);
+        free_surface(check_surface_);
+        if (white_) gl.glDeleteTextures(1, &white_);
+        if (vertex_buffer_) gl.glDeleteBuffers(1, &vertex_buffer_);
+        if (index_buffer_) gl.glDeleteBuffers(1, &index_buffer_);
+        if (program_) gl.glDeleteProgram(program_);
+    }
+    frame_ = target_ = warm_surface_ = check_surface_ = Surface{};
+    recording_ = false;
+    whole_next_ = show_again_ = true;
+    white_ = vertex_buffer_ = index_buffer_ = program_ = 0;
+    bound_texture_ = 0;
+    blend_mode_ = -1;
+    warm_ = 0;
+    warm_opaque_ = false;
+    current_ = saved_ = nullptr;
+    lost_ = true;
+}
+
+bool GlRenderer::restore_device() {
+    if (!lost_) return true;
+    SDL_GL_MakeCurrent(window_, context_);
+    return make_objects();
+}
+
+const GlRenderer::Surface& GlRenderer::drawn() const { return to_window_ ? window_surface_ : frame_; }
+
+SDL_Rect GlRenderer::drawn_view() const {
+    return to_window_ ? letterbox() : SDL_Rect{0, 0, frame_w_, frame_h_};
+}
+
+SDL_Rect GlRenderer::letterbox() const {
+    if (!to_window_) return SDL_Rect{0, 0, frame_w_, frame_h_};
+    const float s = std::min(float(window_w_) / float(frame_w_), float(window_h_) / float(frame_h_));
+    const int w = int(float(frame_w_) * s + 0.5f), h = int(float(frame_h_) * s + 0.5f);
+    // Placed as the input's letterbox places it (rows counted from the top there, from the bottom here).
+    const int top = (window_h_ - h) / 2;
+    return SDL_Rect{(window_w_ - w) / 2, window_h_ - top - h, w, h};
+}
+
+void GlRenderer::set_window_size(int width, int height) {
+    if (std::max(1, width) != window_w_ || std::max(1, height) != window_h_) show_again_ = true;
+    window_w_ = std::max(1, width);
+    window_h_ = std::max(1, height);
+    window_surface_.width = window_w_;
+    window_surface_.height = window_h_;
+}
+
+void GlRenderer::use(const Surface& s, const Affine& world_to_pixels, const SDL_Rect& viewport) {
+    const GlCalls& gl = *gl_;
+    current_ = &s;
+    current_transform_ = world_to_pixels;
+    current_viewport_ = viewport;
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
+    gl.glViewport(viewport.x, viewport.y, viewport.w, viewport.h);
+    // World points -> surface pixels (y up, as GL's rows) -> -1..1 over the surface's logical size: the
+    // frame's for the window (the viewport scales it into the letterbox), else the surface's own.
+    const bool window = s.framebuffer == 0;
+    const float w = float(window ? frame_w_ : s.width), h = float(window ? frame_h_ : s.height);
+    const Affine& m = world_to_pixels;
+    gl.glUniform3f(u_transform_x_, 2 * m.a / w, 2 * m.c / w, 2 * m.tx / w - 1);
+    gl.glUniform3f(u_transform_y_, 2 * m.b / h, 2 * m.d / h, 2 * m.ty / h - 1);
+}
+
+void GlRenderer::clear(Color4B c) {
+    const GlCalls& gl = *gl_;
+    gl.glClearColor(float(c.r) / 255, float(c.g) / 255, float(c.b) / 255, float(c.a) / 255);
+    gl.glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void GlRenderer::set_blend(int mode) {
+    if (mode == blend_mode_) return;
+    const GlCalls& gl = *gl_;
+    if (mode == kOpaque) {
+        gl.glDisable(GL_BLEND);
+    } else {
+        if (blend_mode_ == kOpaque || blend_mode_ < 0) gl.glEnable(GL_BLEND);
+        // As the SDL renderer blends, so that both draw the same pixels.
+        switch (Blend(mode)) {
+            case Blend::alpha:
+                gl.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                break;
+            case Blend::premultiplied:
+                gl.glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                break;
+            case Blend::additive:
+                gl.glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+                break;
+        }
+    }
+    blend_mode_ = mode;
+}
+
+void GlRenderer::set_damage_tracking(bool on) {
+    if (on == damage_) return;
+    damage_ = on;
+    whole_next_ = show_again_ = true;
+    if (on && !to_window_ && !lost_ && !frame_.framebuffer && !make_surface(frame_, frame_w_, frame_h_)) {
+        eng::log_error("no frame surface of %d x %d: every frame is drawn whole", frame_w_, frame_h_);
+        damage_ = false;
+    }
+    if (on) {
+        // Room for a busy screen's frame, so that steady frames do not allocate.
+        commands_.reserve(256);
+        frame_vertices_.reserve(4 * 4096);
+        keys_.reserve(4096);
+        last_keys_.reserve(4096);
+        boxes_.reserve(4096);
+        last_boxes_.reserve(4096);
+    }
+}
+
+void GlRenderer::begin_frame(const Affine& world_to_pixels, Color4B colour) {
+    if (lost_) return;
+    if (damage_) {
+        recording_ = true;
+        frame_transform_ = world_to_pixels;
+        frame_clear_ = colour;
+        commands_.clear();
+        frame_vertices_.clear();
+        keys_.clear();
+        boxes_.clear();
+        use(drawn(), world_to_pixels, drawn_view());
+        return;
+    }
+    if (to_window_) {
+        // The bars: the whole window black, then the frame's own background inside the letterbox.
+        use(window_surface_, world_to_pixels, SDL_Rect{0, 0, window_w_, window_h_});
+        clear(Color4B{0, 0, 0, 255});
+        use(window_surface_, world_to_pixels, letterbox());
+        const GlCalls& gl = *gl_;
+        const SDL_Rect r = letterbox();
+        gl.glEnable(GL_SCISSOR_TEST);
+        gl.glScissor(r.x, r.y, r.w, r.h);
+        clear(colour);
+        gl.glDisable(GL_SCISSOR_TEST);
+        return;
+    }
+    use(frame_, world_to_pixels, SDL_Rect{0, 0, frame_w_, frame_h_});
+    clear(colour);
+}
+
+void GlRenderer::end_frame() {
+    if (lost_) return;
+    if (recording_) finish_recorded_frame();
+    if (flush_each_frame_) finish();
+}
+
+namespace {
+
+/// FNV-1a over `bytes`, continuing from `h`.
+uint64_t hash_bytes(uint64_t h, const void* bytes, size_t n) {
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+}  // namespace
+
+void GlRenderer::record(unsigned texture, int mode, const Vertex* vertices, int quads, uint64_t texture_key) {
+    if (!commands_.empty() && commands_.back().texture == texture && commands_.back().mode == mode &&
+        commands_.back().quads + quads <= int(kMaxBatchQuads))
+        commands_.back().quads += quads;
+    else
+        commands_.push_back(Command{texture, mode, frame_vertices_.size(), quads});
+    frame_vertices_.insert(frame_vertices_.end(), vertices, vertices + size_t(quads) * 4);
+    const Affine& m = frame_transform_;
+    for (int q = 0; q < quads; ++q) {
+        const Vertex* v = vertices + size_t(q) * 4;
+        uint64_t key = hash_bytes(14695981039346656037ull, &texture_key, sizeof texture_key);
+        key = hash_bytes(key, &mode, sizeof mode);
+        key = hash_bytes(key, v, 4 * sizeof(Vertex));
+        keys_.push_back(key);
+        Box b{1e30f, 1e30f, -1e30f, -1e30f};
+        for (int i = 0; i < 4; ++i) {
+            const Vec2 p = m.apply(Vec2{v[i].x, v[i].y});
+            b = {std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+        }
+        boxes_.push_back(b);
+    }
+}
+
+void GlRenderer::replay(const Surface& into, const SDL_Rect* scissor) {
+    const GlCalls& gl = *gl_;
+    const bool window = into.framebuffer == 0;
+    if (window && !scissor) {  // the bars
+        use(window_surface_, frame_transform_, SDL_Rect{0, 0, window_w_, window_h_});
+        clear(Color4B{0, 0, 0, 255});
+    }
+    const SDL_Rect view = window ? letterbox() : SDL_Rect{0, 0, into.width, into.height};
+    use(into, frame_transform_, view);
+    const SDL_Rect* clip = scissor ? scissor : window ? &view : nullptr;
+    if (clip) {
+        gl.glEnable(GL_SCISSOR_TEST);
+        gl.glScissor(clip->x, clip->y, clip->w, clip->h);
+    }
+    clear(frame_clear_);
+    for (const Command& c : commands_) draw(c.texture, c.mode, &frame_vertices_[c.first], c.quads);
+    if (clip) gl.glDisable(GL_SCISSOR_TEST);
+}
+
+// What changed: the quads of this frame and the last are compared in drawing order, the same ones at
+// the start and at the end set aside. Between them, lists of one length are compared quad by quad: a quad
+// that differs damages its old box and its new one. A pixel outside every damaged box is covered by the
+// same quads in the same order in both frames, so it keeps its colour. (Lists of different lengths
+// damage every box between.) The boxes are gathered into a few rectangles; each is cleared and drawn
+// again, every quad clipped to it.
+void GlRenderer::finish_recorded_frame() {
+    recording_ = false;
+    const size_t n = keys_.size(), last = last_keys_.size();
+    size_t same_front = 0, same_back = 0;
+    while (same_front < n && same_front < last && keys_[same_front] == last_keys_[same_front]) ++same_front;
+    while (same_back < n - same_front && same_back < last - same_front &&
+           keys_[n - 1 - same_back] == last_keys_[last - 1 - same_back])
+        ++same_back;
+    const bool whole = whole_next_ || std::memcmp(&frame_transform_, &last_transform_, sizeof(Affine)) != 0 ||
+                       !(frame_clear_ == last_clear_);
+    size_t rects = 0;
+    auto area = [](const Box& b) { return double(b.x1 - b.x0) * double(b.y1 - b.y0); };
+    auto joined = [](const Box& a, const Box& b) {
+        return Box{std::min(a.x0, b.x0), std::min(a.y0, b.y0), std::max(a.x1, b.x1), std::max(a.y1, b.y1)};
+    };
+    auto add = [&](const Box& b) {
+        if (!(b.x1 >= b.x0 && b.y1 >= b.y0)) return;
+        // Into the rectangle it grows least, or a rectangle of its own while there is room for one.
+        size_t best = rects;
+        double growth = 0;
+        for (size_t r = 0; r < rects; ++r) {
+            const double g = area(joined(dirty_[r], b)) - area(dirty_[r]);
+            if (best == rects || g < growth) {
+                best = r;
+                growth = g;
+            }
+        }
+        if (rects < kDamageRects && (best == rects || growth > 0)) {
+            dirty_[rects++] = b;
+            return;
+        }
+        dirty_[best] = joined(dirty_[best], b);
+    };
+    if (!whole) {
+        if (n == last) {
+            for (size_t i = same_front; i < n - same_back; ++i) {
+                if (keys_[i] == last_keys_[i]) continue;
+                add(boxes_[i]);
+                add(last_boxes_[i]);
+            }
+        } else {
+            for (size_t i = same_front; i < n - same_back; ++i) add(boxes_[i]);
+            for (size_t i = same_front; i < last - same_back; ++i) add(last_boxes_[i]);
+        }
+    }
+    // In whole pixels, a pixel more on each side: the edges of a box are where rasterisers round.
+    SDL_Rect clip[kDamageRects];
+    double damaged = 0;
+    for (size_t r = 0; r < rects; ++r) {
+        const Box& b = dirty_[r];
+        const int x0 = std::max(0, int(std::floor(b.x0)) - 1), y0 = std::max(0, int(std::floor(b.y0)) - 1);
+        const int x1 = std::min(frame_w_, int(std::ceil(b.x1)) + 1);
+        const int y1 = std::min(frame_h_, int(std::ceil(b.y1)) + 1);
+        clip[r] = SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+        damaged += double(clip[r].w) * clip[r].h;
+    }
+    // The frame's own surface keeps its picture; a window's back buffer may hold any earlier frame (or
+    // nothing) after a swap, so a window is drawn whole whenever anything changed, or not at all.
+    const bool keeps = !to_window_;
+    if (!whole && damaged == 0 && !(to_window_ && show_again_)) {
+        ++stats_.unchanged;
+    } else if (keeps && !whole && damaged < kPartialAtMost * double(frame_w_) * frame_h_) {
+        for (size_t r = 0; r < rects; ++r)
+            if (clip[r].w > 0 && clip[r].h > 0) replay(frame_, &clip[r]);
+        ++stats_.partial;
+        changed_ = true;
+    } else {
+        replay(drawn(), nullptr);
+        ++stats_.whole;
+        changed_ = true;
+        show_again_ = false;
+    }
+    if (check_ && keeps) {
+        if (!check_surface_.framebuffer) make_surface(check_surface_, frame_w_, frame_h_);
+        replay(check_surface_, nullptr);
+        gl_->glBindFramebuffer(GL_FRAMEBUFFER, check_surface_.framebuffer);
+        read(0, 0, frame_w_, frame_h_, check_whole_);
+        gl_->glBindFramebuffer(GL_FRAMEBUFFER, frame_.framebuffer);
+        read(0, 0, frame_w_, frame_h_, check_damaged_);
+        if (check_whole_.rgba != check_damaged_.rgba) {
+            if (stats_.mismatches++ == 0)
+                eng::log_error("damage check: the frame drawn inside its damage differs from a whole redraw");
+        }
+    }
+    use(drawn(), frame_transform_, drawn_view());
+    keys_.swap(last_keys_);
+    boxes_.swap(last_boxes_);
+    last_transform_ = frame_transform_;
+    last_clear_ = frame_clear_;
+    whole_next_ = false;
+}
+
+void GlRenderer::finish() {
+    if (lost_) return;
+    gl_->glFinish();
+}
+
+void GlRenderer::present() {
+    if (lost_ || !to_window_) return;  // a frame of its own surface is only read back (headless)
+    // Nothing changed and the window still shows it: no swap, the GPU rests.
+    if (damage_ && !std::exchange(changed_, false)) return;
+    SDL_GL_SwapWindow(window_);
+}
+
+unsigned GlRenderer::upload(Texture* t) {
+    auto name = GLuint(reinterpret_cast<uintptr_t>(t->backend));
+    if (name && t->backend_generation == t->generation()) return name;
+    // An image whose pixels do not fill its size is never read past its end: it draws nothing.
+    if (t->width() <= 0 || t->height() <= 0 || !t->restore_pixels() ||
+        t->image().rgba.size() < size_t(t->width()) * t->height() * 4)
+        return 0;
+    const GlCalls& gl = *gl_;
+    const bool fresh = name == 0;
+    if (fresh) {
+        gl.glGenTextures(1, &name);
+        if (!name) {
+            eng::log_error("cannot upload image \"%s\"", t->source().c_str());
+            return 0;
+        }
+        uploaded_.push_back(t);
+    }
+    gl.glBindTexture(GL_TEXTURE_2D, name);
+    bound_texture_ = name;
+    // A texture of the same size takes its new pixels in place; another size is made again.
+    if (fresh || t->backend_width != t->width() || t->backend_height != t->height()) {
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                        t->image().rgba.data());
+    } else {
+        gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width(), t->height(), GL_RGBA, GL_UNSIGNED_BYTE,
+                           t->image().rgba.data());
+    }
+    t->backend = reinterpret_cast<void*>(uintptr_t(name));
+    t->backend_width = t->width();
+    t->backend_height = t->height();
+    t->backend_generation = t->generation();
+    t->uploaded_by = this;
+    t->upload_done();
+    return name;
+}
+
+void GlRenderer::forget(Texture* t) {
+    if (!drop(uploaded_, t)) return;
+    auto name = GLuint(reinterpret_cast<uintptr_t>(t->backend));
+    const bool surface = std::exchange(t->backend_is_surface, false);
+    t->backend = nullptr;
+    t->uploaded_by = nullptr;
+    if (lost_ || !name) return;
+    if (!target_.texture && surface) {
+        // A picture's surface, handed over by end_target_as(): the next picture is drawn into it.
+        target_.texture = name;
+        target_.width = t->backend_width;
+        target_.height = t->backend_height;
+        const GlCalls& gl = *gl_;
+        gl.glGenFramebuffers(1, &target_.framebuffer);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer);
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+        if (current_) gl.glBindFramebuffer(GL_FRAMEBUFFER, current_->framebuffer);
+        return;
+    }
+    gl_->glDeleteTextures(1, &name);
+    if (bound_texture_ == name) bound_texture_ = 0;
+}
+
+void GlRenderer::trim() {
+    if (!lost_) free_surface(target_);
+}
+
+void GlRenderer::draw(unsigned texture, int mode, const Vertex* vertices, int quads) {
+    const GlCalls& gl = *gl_;
+    set_blend(mode);
+    if (texture != bound_texture_) {
+        gl.glBindTexture(GL_TEXTURE_2D, texture);
+        bound_texture_ = texture;
+    }
+    // Each batch gets fresh storage (the driver's copy of its vertices): writing into storage that
+    // queued drawing still reads would make a driver wait for that drawing first.
+    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(quads) * kQuadBytes), vertices, GL_STREAM_DRAW);
+    const auto at = [](size_t field) { return reinterpret_cast<const void*>(field); };
+    gl.glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, x)));
+    gl.glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
+    gl.glVertexAttribPointer(kColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(offsetof(Vertex, r)));
+    gl.glDrawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, nullptr);
+}
+
+void GlRenderer::draw_quads(Texture* texture, Blend blend, const Vertex* vertices, int quads) {
+    if (lost_ || quads <= 0 || !current_) return;
+    GLuint name = white_;
+    int mode = int(blend);
+    if (texture) {
+        name = upload(texture);
+        if (!name) return;
+        // An image without a transparent pixel, at full opacity everywhere: blending changes nothing.
+        if (blend == Blend::alpha && texture->opaque()) {
+            bool full = true;
+            for (int i = 0; i < quads * 4 && full; ++i) full = vertices[i].a == 255;
+            if (full) mode = kOpaque;
+        }
+    }
+    if (recording_ && current_ == &drawn()) {
+        const uint64_t key = texture ? texture->serial() * 0x9e3779b97f4a7c15ull ^ texture->generation() : 0;
+        warm_ |= DrawStates(draw_state(false, blend) | draw_state(true, blend));
+        warm_opaque_ = warm_opaque_ || mode == kOpaque;
+        record(name, mode, vertices, quads, key);
+        return;
+    }
+    warm_ |= DrawStates(draw_state(false, blend) | draw_state(true, blend));
+    warm_opaque_ = warm_opaque_ || mode == kOpaque;
+    for (int done = 0; done < quads;) {
+        const int n = std::min(quads - done, int(kMaxBatchQuads));
+        draw(name, mode, vertices + size_t(done) * 4, n);
+        done += n;
+    }
+}
+
+void GlRenderer::draw_triangles(Texture* texture, Blend blend, const Vertex* vertices, int count) {
+    // Loose triangles (nothing in the engine makes them now): each drawn as a quad with its last
+    // corner repeated, the (0 2 3) half empty.
+    count -= count % 3;
+    if (count <= 0) return;
+    std::vector<Vertex> quads;
+    quads.reserve(size_t(count / 3) * 4);
+    for (int i = 0; i < count; i += 3)
+        quads.insert(quads.end(), {vertices[i], vertices[i + 1], vertices[i + 2], vertices[i + 2]});
+    draw_quads(texture, blend, quads.data(), count / 3);
+}
+
+// The driver makes its code for a blend state the first time it meets it (a software driver compiles
+// it, several milliseconds). The states the first frame needs are drawn before it; the rest one at a
+// time after later frames, into a tiny surface of their own, so that the frame shown is untouched.
+void GlRenderer::warm_up(DrawStates states) {
+    if (lost_ || !current_) return;
+    for (int state = 0; state < 6; ++state)
+        if (states & DrawStates(1u << state) & ~warm_) warm_state(state / 2);
+    if (!warm_opaque_) warm_state(kOpaque);  // backgrounds: nearly every first frame has one
+    finish();
+}
+
+bool GlRenderer::warm_up_next() {
+    if (lost_ || !current_) return false;
+    int mode = -1;
+    for (int state = 0; state < 6 && mode < 0; ++state)
+        if (!(warm_ & DrawStates(1u << state))) mode = state / 2;
+    if (mode < 0 && !warm_opaque_) mode = kOpaque;
+    if (mode < 0) {
+        free_surface(warm_surface_);
+        return false;
+    }
+    if (!warm_surface_.framebuffer && !make_surface(warm_surface_, 8, 8)) return false;
+    const Surface* was = current_;
+    const Affine transform = current_transform_;
+    const SDL_Rect viewport = current_viewport_;
+    use(warm_surface_, Affine::identity(), SDL_Rect{0, 0, 8, 8});
+    warm_state(mode);
+    use(*was, transform, viewport);
+    finish();
+    return true;
+}
+
+void GlRenderer::warm_state(int mode) {
+    const Vertex v[4] = {{0, 0, 0, 0, 255, 255, 255, 128},
+                         {8, 0, 1, 0, 255, 255, 255, 128},
+                         {8, 8, 1, 1, 255, 255, 255, 128},
+                         {0, 8, 0, 1, 255, 255, 255, 128}};
+    draw(white_, mode, v, 1);
+    // Textured and untextured batches share the program: a blend mode warm for one is warm for both.
+    if (mode == kOpaque)
+        warm_opaque_ = true;
+    else
+        warm_ |= DrawStates(draw_state(false, Blend(mode)) | draw_state(true, Blend(mode)));
+}
+
+void GlRenderer::begin_target(int width, int height, Color4B colour) {
+    if (lost_) return;
+    if (target_.width != width || target_.height != height || !target_.framebuffer) {
+        if (!make_surface(target_, width, height))
+            eng::log_error("cannot make an off-screen picture of %d x %d", width, height);
+    }
+    saved_ = current_;
+    saved_transform_ = current_transform_;
+    saved_viewport_ = current_viewport_;
+    use(target_, Affine::identity(), SDL_Rect{0, 0, target_.width, target_.height});
+    if (target_.framebuffer) clear(colour);
+}
+
+Image GlRenderer::end_target() {
+    Image img;
+    end_target_into(img, false);
+    return img;
+}
+
+void GlRenderer::end_target_into(Image& out, bool bottom_first) {
+    if (lost_) {
+        out = Image{};
+        return;
+    }
+    if (target_.framebuffer)
+        read(0, 0, target_.width, target_.height, out);  // GL's rows: bottom first
+    else
+        out = Image{};
+    if (saved_) use(*saved_, saved_transform_, saved_viewport_);
+    saved_ = nullptr;
+    if (!bottom_first) flip_rows(out);
+}
+
+void GlRenderer::end_target_as(Texture& picture) {
+    end_target_into(picture.edit_image(), true);
+    if (picture.image().empty() || lost_) return;
+    // The drawn surface becomes the picture's texture: showing it needs no upload. Its earlier texture
+    // goes (or becomes the next picture's surface).
+    Surface drawn = std::exchange(target_, Surface{});
+    if (drawn.framebuffer) gl_->glDeleteFramebuffers(1, &drawn.framebuffer);
+    if (picture.uploaded_by) picture.uploaded_by->forget(&picture);
+    picture.backend = reinterpret_cast<void*>(uintptr_t(drawn.texture));
+    picture.backend_width = drawn.width;
+    picture.backend_height = drawn.height;
+    picture.backend_is_surface = true;
+    picture.backend_generation = picture.generation();
+    picture.uploaded_by = this;
+    uploaded_.push_back(&picture);
+}
+
+Image GlRenderer::read_frame() {
+    Image img;
+    if (lost_) return img;
+    const Surface* was = current_;
+    if (to_window_) {
+        // An unchanged frame drew nothing into the back buffer: the last frame's batches are drawn again.
+        if (damage_ && !commands_.empty()) {
+            replay(window_surface_, nullptr);
+            changed_ = true;
+        }
+        const SDL_Rect r = letterbox();
+        gl_->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        read(r.x, r.y, r.w, r.h, img);
+    } else {
+        gl_->glBindFramebuffer(GL_FRAMEBUFFER, frame_.framebuffer);
+        read(0, 0, frame_w_, frame_h_, img);
+    }
+    if (was) gl_->glBindFramebuffer(GL_FRAMEBUFFER, was->framebuffer);
+    flip_rows(img);  // top row first
+    return img;
+}
+
+void GlRenderer::read(int x, int y, int w, int h, Image& out) {
+    out.width = w;
+    out.height = h;
+    out.opaque = false;
+    out.rgba.resize(size_t(w) * size_t(h) * 4);
+    const GlCalls& gl = *gl_;
+    while (gl.glGetError() != GL_NO_ERROR) {
+    }
+    gl.glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+    if (gl.glGetError() != GL_NO_ERROR) {
+        eng::log_error("cannot read the picture back");
+        out = Image{};
+    }
+}
+
+}  // namespace eng

@@ -1,0 +1,176 @@
+// The engine's own GL ES 2 / WebGL 1 renderer: SDL opens the window and the GL context, this draws.
+// One streamed vertex buffer of quads (4 vertices each, drawn through a fixed index buffer of 6 indices
+// a quad; each batch is streamed into fresh storage), one shader program for every batch (an untextured batch samples a white texel), a batch per
+// texture, blend mode and target, and no blending at all for an opaque image drawn at full opacity.
+// Desktop GL 2.1 serves where no GL ES context can be had (the same shaders compile on both).
+#pragma once
+
+#include <SDL2/SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/render.h"
+
+namespace eng {
+
+struct GlCalls;
+
+class GlRenderer : public Renderer {
+public:
+    /// Makes a GL context on `window` (which was made with SDL_WINDOW_OPENGL) and what drawing needs.
+    /// `to_window`: frames are drawn straight into the window (letterboxed by the viewport, see
+    /// set_window_size); otherwise into a frame-sized surface of their own (headless). nullptr, with one
+    /// log line naming what was missing, when the context lacks something this renderer needs.
+    static std::unique_ptr<GlRenderer> open(SDL_Window* window, int frame_width, int frame_height,
+                                            bool to_window);
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    /// "gles2" (GL ES 2 or WebGL 1) or "gl" (desktop GL).
+    const char* name() const { return es_ ? "gles2" : "gl"; }
+    bool draws_to_window() const { return to_window_; }
+
+    void begin_frame(const Affine& world_to_pixels, Color4B clear) override;
+    void draw_triangles(Texture* texture, Blend blend, const Vertex* vertices, int count) override;
+    bool draws_quads() const override { return true; }
+    void draw_quads(Texture* texture, Blend blend, const Vertex* vertices, int quads) override;
+    void end_frame() override;
+    void warm_up(DrawStates states) override;
+    bool warm_up_next() override;
+    void prepare(Texture* texture) override { upload(texture); }
+    void forget(Texture* texture) override;
+    void begin_target(int width, int height, Color4B clear) override;
+    Image end_target() override;
+    void end_target_into(Image& out, bool bottom_first) override;
+    void end_target_as(Texture& picture) override;
+    void trim() override;
+    Image read_frame() override;
+    Size surface_size() const override { return {float(frame_w_), float(frame_h_)}; }
+
+    /// Window mode: the window's drawable size in pixels; the frame is shown in the largest rectangle
+    /// of its proportions that fits, centred, with black bars around it.
+    void set_window_size(int width, int height);
+    /// Window mode: shows the frame drawn last (with damage tracking: only when it changed).
+    void present();
+    /// Headless: end_frame() waits for the rasteriser (a software driver would otherwise keep every
+    /// frame's work queued).
+    void set_flush_each_frame(bool on) { flush_each_frame_ = on; }
+    /// Hands the queued drawing to the driver and waits until it is done.
+    void finish();
+
+    /// Draw only what changed: a frame's batches are kept until its end and compared, quad by quad, with
+    /// the last frame's. A frame that draws the same draws and presents nothing. On the frame's own
+    /// surface (headless), which keeps its last picture, a frame that changes little is redrawn only
+    /// inside the rectangles of what changed; a window, whose back buffer holds no known picture after
+    /// a swap, is drawn whole when anything changed. Off: every frame is drawn whole.
+    void set_damage_tracking(bool on);
+    bool damage_tracking() const { return damage_; }
+    /// With damage tracking: every frame is also drawn whole into a surface of its own and compared
+    /// pixel by pixel with the damage-only picture (tests); mismatches are counted and the first logged.
+    void set_damage_check(bool on) { check_ = on; }
+    struct DamageStats {
+        uint64_t unchanged = 0;  ///< frames that drew nothing (nothing changed)
+        uint64_t partial = 0;    ///< frames redrawn inside their damage only
+        uint64_t whole = 0;      ///< frames redrawn whole
+        uint64_t mismatches = 0; ///< damage check: frames whose picture differed from a whole redraw
+    };
+    const DamageStats& damage_stats() const { return stats_; }
+    /// The window's pixels were lost or must be shown again (exposed, resized, back from the
+    /// background): the next present() shows the frame even when nothing changed.
+    void window_invalidated() { show_again_ = true; }
+
+    /// Drops every GL object (textures, buffers, shaders, surfaces): the context is lost or about to be.
+    /// Textures keep their pixels or can decode them again, and are uploaded anew when next drawn.
+    void lose_device();
+    /// Makes the objects drawing needs again in the (new) context; false when it cannot.
+    bool restore_device();
+
+private:
+    GlRenderer(SDL_Window* window, SDL_GLContext context, bool es, int frame_width, int frame_height,
+               bool to_window);
+    struct Surface {
+        unsigned framebuffer = 0;  ///< 0: the window
+        unsigned texture = 0;
+        int width = 0, height = 0;
+    };
+    bool make_objects();
+    bool make_surface(Surface& s, int width, int height);
+    void free_surface(Surface& s);
+    /// Binds `s` with `world_to_pixels` (pixels y up); `viewport` is where its pixels lie in it.
+    void use(const Surface& s, const Affine& world_to_pixels, const SDL_Rect& viewport);
+    void clear(Color4B c);
+    /// Draws one small quad with blend `mode` into the current surface (the driver makes its code).
+    void warm_state(int mode);
+    void set_blend(int mode);
+    unsigned upload(Texture* t);
+    /// Draws `quads` quads already in vertex form, with `mode` (a Blend, or kOpaque).
+    void draw(unsigned texture, int mode, const Vertex* vertices, int quads);
+    void read(int x, int y, int w, int h, Image& out);
+    SDL_Rect letterbox() const;
+    /// Where frames are drawn (the window, or the frame's own surface) and their viewport there.
+    const Surface& drawn() const;
+    SDL_Rect drawn_view() const;
+    /// Damage tracking: a batch for the frame surface kept until end_frame(), and the frame drawn there.
+    void record(unsigned texture, int mode, const Vertex* vertices, int quads, uint64_t texture_key);
+    void finish_recorded_frame();
+    void replay(const Surface& into, const SDL_Rect* scissor);
+
+    SDL_Window* window_;
+    SDL_GLContext context_;
+    std::unique_ptr<GlCalls> gl_;
+    bool es_;
+    int frame_w_, frame_h_;
+    bool to_window_;
+    int window_w_ = 0, window_h_ = 0;
+    bool flush_each_frame_ = false;
+    bool lost_ = false;
+
+    unsigned program_ = 0, vertex_buffer_ = 0, index_buffer_ = 0, white_ = 0;
+    int u_transform_x_ = -1, u_transform_y_ = -1;
+    int blend_mode_ = -1;     ///< the blend state set now (-1: unknown)
+    unsigned bound_texture_ = 0;
+    Surface frame_;                   ///< headless: the frame's own surface (window mode: unused)
+    Surface target_;                  ///< render-target pictures (reused while the size stays)
+    const Surface* current_ = nullptr;
+    Affine current_transform_;
+    SDL_Rect current_viewport_{};
+    const Surface* saved_ = nullptr;  ///< what begin_target() interrupted
+    Affine saved_transform_;
+    SDL_Rect saved_viewport_{};
+    Surface window_surface_;     ///< the window's own framebuffer (0)
+    Surface warm_surface_;       ///< a tiny surface the later states are warmed in
+    DrawStates warm_ = 0;        ///< states drawn at least once
+    bool warm_opaque_ = false;   ///< drawing without blending, likewise
+    std::vector<Texture*> uploaded_;
+
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    struct Command {
+        unsigned texture;
+        int mode;
+        size_t first;  ///< its first vertex in frame_vertices_
+        int quads;
+    };
+    bool damage_ = false, check_ = false;
+    bool recording_ = false;   ///< between begin_frame() and end_frame() with damage tracking
+    bool whole_next_ = true;   ///< the frame surface does not hold the last frame's picture
+    bool changed_ = false;     ///< the frame surface changed since present() last showed it
+    bool show_again_ = true;   ///< the window must be shown again even without a change
+    Affine frame_transform_, last_transform_;
+    Color4B frame_clear_{}, last_clear_{};
+    std::vector<Command> commands_;
+    std::vector<Vertex> frame_vertices_;
+    std::vector<uint64_t> keys_, last_keys_;  ///< per quad: its vertices, texture and blend
+    std::vector<Box> boxes_, last_boxes_;     ///< per quad: its box in frame pixels
+    static constexpr size_t kDamageRects = 4;
+    Box dirty_[kDamageRects]{};              ///< what a frame redraws
+    Surface check_surface_;
+    Image check_whole_, check_damaged_;
+    DamageStats stats_;
+};
+
+}  // namespace eng
