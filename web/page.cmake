@@ -17,6 +17,6 @@ target_link_options(vantaris PRIVATE
   "-sMIN_WEBGL_VERSION=1" "-sMAX_WEBGL_VERSION=2"
   "-sMINIFY_HTML=0")
 set_property(TARGET vantaris APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/resources)
-foreach(page_file index.html page.js)
+foreach(page_file index.html back.js storage.js page.js)
   configure_file(${PROJECT_SOURCE_DIR}/web/${page_file} ${web_out}/${page_file} COPYONLY)
 endforeach()
