@@ -18,7 +18,9 @@ case "${1:-}" in
     packages+=(mpg123 sox pocketsphinx pocketsphinx-en-us)  # the sound check listens to the voices and loops
     packages+=(python3-pil python3-numpy)                   # the asset layer check composes the girl's images
     # The window tests: a virtual screen, a window manager (full screen needs one) and a mouse driver.
-    packages+=(xvfb xauth xdotool openbox) ;;
+    packages+=(xvfb xauth xdotool openbox)
+    # The browser build's engines besides Chromium (scripts/web.sh test).
+    packages+=(firefox-esr webkit2gtk-driver) ;;
   --assets)  # what tools/assets/generate.py draws, speaks and copies with
     packages+=(python3 python3-cairo python3-pil espeak-ng sox lame fonts-leckerli-one fonts-dejavu-core
                fonts-kristi) ;;

@@ -2,7 +2,8 @@
 # The game in a browser (WebAssembly).
 #   scripts/web.sh build         builds the libraries from Debian's sources (cached) and the game into build/web/
 #   scripts/web.sh serve [PORT]  builds, then serves build/web/ on http://localhost:PORT/ (default 8080)
-#   scripts/web.sh test          builds, then runs the browser test (tests/web/) in headless Chromium
+#   scripts/web.sh test          builds, then runs the browser tests (tests/web/): headless Chromium, and
+#                                beside it Chromium, Firefox ESR and WebKitGTK (engines_test.mjs)
 # The libraries (zlib, libpng, SDL2, freetype, pugixml, SDL2_ttf, SDL2_mixer) are built with Debian's
 # emscripten from Debian's source packages into ${XDG_CACHE_HOME:-$HOME/.cache}/vantaris-web, in a folder
 # keyed by the source versions and the flags, so a second build and every CI run on the machine reuse them.
@@ -37,7 +38,8 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 log() { echo "== web: $*" >&2; }
 
 install_packages() {
-  local packages=(emscripten nodejs chromium dpkg-dev cmake make xz-utils bzip2 python3) missing=()
+  local packages=(emscripten nodejs chromium firefox-esr webkit2gtk-driver xvfb dpkg-dev cmake make xz-utils bzip2
+    python3) missing=()
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
@@ -183,13 +185,18 @@ browser_test() {
     cmake --preset ci >/dev/null
     cmake --build --preset ci -j"$jobs" --target vantaris
   fi
-  if [ ! -d "$root/tests/web/node_modules/puppeteer-core" ] ||
+  if [ ! -d "$root/tests/web/node_modules/selenium-webdriver" ] ||
     [ "$root/tests/web/package-lock.json" -nt "$root/tests/web/node_modules/.package-lock.json" ]; then
-    # No browser download: the test drives Debian's Chromium.
+    # No browser or driver download: the tests drive Debian's Chromium, Firefox ESR and WebKitGTK.
     (cd "$root/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
   fi
-  node "$root/tests/web/browser_test.mjs" --web "$root/build/web" --native "$native" ${VANTARIS_WEB_SHOTS:+--shots "$VANTARIS_WEB_SHOTS"}
-  log "browser test: $((SECONDS - start)) s"
+  # The three engines beside the Chromium run (their own browsers, pages and servers).
+  node "$root/tests/web/engines_test.mjs" --web "$root/build/web" ${VANTARIS_WEB_SHOTS:+--shots "$VANTARIS_WEB_SHOTS"} &
+  local engines=$! status=0
+  node "$root/tests/web/browser_test.mjs" --web "$root/build/web" --native "$native" ${VANTARIS_WEB_SHOTS:+--shots "$VANTARIS_WEB_SHOTS"} || status=1
+  wait "$engines" || status=1
+  log "browser tests: $((SECONDS - start)) s"
+  return $status
 }
 
 serve() {

@@ -63,6 +63,20 @@
       answerExit(false);
     }
   }, true);
+  // A hidden page is a phone's app in the background: the sound output is suspended (the game itself
+  // stops with the frames) and what is not written yet goes to storage; shown again, the sound resumes.
+  function visibility() {
+    if (headless) return;
+    if (document.hidden) {
+      VantarisAudio.suspend();
+      VantarisStorage.flush();
+    } else {
+      VantarisAudio.resume();
+    }
+  }
+  document.addEventListener("visibilitychange", visibility);
+  visibility();
+
   // Every back (back.js keeps the history entries it takes away) reaches the game or the dialog.
   function armBack() {
     VantarisBack.arm({
@@ -128,6 +142,10 @@
     canvas,
     vantarisHost: host,
     vantarisPersist: () => VantarisStorage.persist(),
+    vantarisAudio: VantarisAudio,
+    vantarisWritePicture(pixels, width, height, path, id) {
+      VantarisPicture.write(pixels, width, height, path, (ok) => call("vantaris_web_picture_written", id, ok ? 1 : 0));
+    },
     vantarisFrameTimes: { push(ms) { if (!Vantaris.firstFrameAt) Vantaris.firstFrameAt = performance.now();
                                      if (Vantaris.frameTimes) Vantaris.frameTimes.push(ms); } },
     vantarisEnded(code) {

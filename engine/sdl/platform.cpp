@@ -23,6 +23,9 @@
 #include "engine/core/texture.h"
 #include "engine/null/null_renderer.h"
 #include "engine/sdl/backends.h"
+#if defined(__EMSCRIPTEN__)
+#include "engine/web/web_audio.h"
+#endif
 
 namespace eng {
 
@@ -51,7 +54,7 @@ struct Platform {
     std::unique_ptr<SdlRenderer> renderer;
     std::unique_ptr<NullRenderer> null_renderer;  ///< headless without drawing (yet)
     std::unique_ptr<SdlFontBackend> fonts;
-    std::unique_ptr<SdlAudioBackend> audio;
+    std::unique_ptr<AudioBackend> audio;
     std::string renderer_name;
     int frame_w = 0, frame_h = 0;
     bool mouse_down = false;
@@ -298,7 +301,12 @@ bool platform_open(const PlatformOptions& options) {
 
 void platform_open_audio() {
     if (!g.open || !std::exchange(g.audio_wanted, false)) return;
+#if defined(__EMSCRIPTEN__)
+    // The browser mixes on its own audio thread; SDL's would mix on the page's main thread.
+    auto audio = std::make_unique<WebAudioBackend>();
+#else
     auto audio = std::make_unique<SdlAudioBackend>();
+#endif
     if (!audio->open()) return;
     g.audio = std::move(audio);
     Audio::instance().take_up(g.audio.get());

@@ -5,6 +5,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,10 +43,18 @@ EM_JS(void, page_persist, (const char* path), {
 EM_JS(void, page_frame_time, (double ms), {
     if (Module["vantarisFrameTimes"]) Module["vantarisFrameTimes"].push(ms);
 });
+EM_JS(void, page_write_picture, (const uint8_t* rgba, int width, int height, const char* path, int id), {
+    Module["vantarisWritePicture"](HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
+                                   UTF8ToString(path), id);
+});
 EM_JS(void, page_game_ended, (int code), {
     if (Module["vantarisEnded"]) Module["vantarisEnded"](code);
 });
 // clang-format on
+
+// Saved pictures the page is encoding, by the id it answers with.
+std::map<int, std::function<void(bool)>> g_pictures;
+int g_next_picture = 0;
 
 void end_game() {
     g_running = false;
@@ -114,6 +124,15 @@ EMSCRIPTEN_KEEPALIVE void vantaris_web_sync_failed(const char* why) {
     eng::log("the browser could not keep the saved game: %s", why ? why : "unknown error");
 }
 
+/// The page wrote the picture `id` into place (1), or could not (0).
+EMSCRIPTEN_KEEPALIVE void vantaris_web_picture_written(int id, int ok) {
+    const auto it = g_pictures.find(id);
+    if (it == g_pictures.end()) return;
+    const std::function<void(bool)> done = std::move(it->second);
+    g_pictures.erase(it);
+    done(ok != 0);
+}
+
 /// Where the page shows the centre of the first node called `name` in the running scene (as tap-node
 /// finds it), or the world point (x, y) when `name` is empty: frame pixels from the top left into
 /// `out` [2]. 0 when there is no such node. Lets a site's automation and the browser test touch
@@ -156,6 +175,14 @@ int main(int argc, char** argv) {
     }
     // The store after every flush and every saved picture: the page writes the folder to IndexedDB.
     eng::Files::instance().set_written_hook([](const std::string& path) { page_persist(path.c_str()); });
+    // The photo encoded by the browser off its frame (a headless run keeps the engine's encoder: its
+    // file is complete in the frame that saved it).
+    eng::SaveQueue::instance().set_picture_writer(
+        [](const eng::Image& image, const std::string& path, std::function<void(bool)> done) {
+            const int id = ++g_next_picture;
+            g_pictures.emplace(id, std::move(done));
+            page_write_picture(image.rgba.data(), image.width, image.height, path.c_str(), id);
+        });
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibility_changed);
     g_running = true;
     g_pacer.restart(emscripten_get_now());

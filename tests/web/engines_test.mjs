@@ -32,8 +32,10 @@ const injections = {
   // Every page: console errors and uncaught errors kept for the test; Web Audio's main-thread mixer
   // counted (it must never be made); each file's decoding counted.
   watch: `window.__errors = [];
-    const error = console.error.bind(console);
+    window.__warnings = [];
+    const error = console.error.bind(console), warn = console.warn.bind(console);
     console.error = (...a) => { __errors.push(a.join(" ")); error(...a); };
+    console.warn = (...a) => { __warnings.push(a.join(" ")); warn(...a); };
     window.addEventListener("error", (e) => __errors.push("page error: " + e.message));
     window.addEventListener("unhandledrejection", (e) => __errors.push("unhandled: " + e.reason));
     window.__scriptProcessors = 0;
@@ -235,11 +237,23 @@ async function intoLevel(s, pages, opens) {
     }
   }
 }
+// The rate-us popup's rate button (level 3's unlock, written to storage), touched again while a loaded
+// machine missed it.
+async function rate(s) {
+  const before = await s.eval(() => Vantaris.saved + Vantaris.syncFailures);
+  for (let attempt = 1; attempt <= 3; attempt++) {
+    await tapNode(s, "rate_item");
+    const wrote = await until(s, (n) => Vantaris.saved + Vantaris.syncFailures > n, before, "a write", 8)
+      .then(() => true, () => false);
+    if (wrote) return;
+  }
+  throw new Error("the rate button takes no touch");
+}
 async function errors(s) { return s.eval(() => window.__errors.splice(0)); }
 
 async function playEngine(engine, c) {
   // Loads, draws, takes a tap on Play.
-  let s = await engine.open("?inject=fresh");
+  let s = await engine.open("?inject=fresh,visibility");
   await until(s, () => window.Vantaris && Vantaris.firstFrameAt, null, "the first frame", 60);
   await shown(s, "play_button", 60);
   await sleep(1500);
@@ -247,6 +261,7 @@ async function playEngine(engine, c) {
   await tapNode(s, "play_button");
   await shown(s, "next_item");
   c.check(true, "the game loads, draws its menu and Play opens the levels");
+  await audioChecks(s, c, engine);
 
   // Backs in a row, no touch between: spa -> levels -> menu -> exit dialog -> "No"; then a burst.
   await intoLevel(s, 0, "tool_strip");
@@ -277,7 +292,7 @@ async function playEngine(engine, c) {
   await tapNode(s, "play_button");
   const savedBefore = await s.eval(() => Vantaris.saved);
   await intoLevel(s, 2, "rate_item");
-  await tapNode(s, "rate_item");
+  await rate(s);
   await until(s, (n) => Vantaris.saved > n, savedBefore, "the unlock to reach IndexedDB");
   await s.eval(() => { location.replace("index.html"); });  // a reload, without the query's injections
   await sleep(1000);
@@ -287,8 +302,63 @@ async function playEngine(engine, c) {
   const level3 = await intoLevel(s, 2, "hair_tab").then(() => true, () => false);
   c.check(level3, "level 3, unlocked, is still unlocked after a reload");
   if (shots && level3) { await sleep(1500); await s.shot(path.join(shots, `web_${engine.name}_dressup.png`)); }
-  c.check((await errors(s)).length === 0, "no console errors while playing");
+  await photoChecks(s, c);
+  const errs = await errors(s);
+  c.check(errs.length === 0, "no console errors while playing" + (errs.length ? ": " + errs.join(" | ") : ""));
   await s.close();
+}
+
+// The sound: Web Audio's buffer sources from the first touch, each file decoded once, never the
+// main-thread mixer; a hidden page suspends it, shown again it resumes; a file the browser cannot
+// decode is named once and stays silent.
+async function audioChecks(s, c, engine) {
+  await sleep(1500);
+  const a = await s.eval(() => ({ ...VantarisAudio.state(), decodes: __decodes, processors: __scriptProcessors }));
+  // (Headless Firefox has no sound device: its context may never run.)
+  const runs = a.context === "running" || engine.name === "firefox";
+  c.check(runs && a.musicPlaying && a.musicLoop && a.processors === 0 && a.decodes === a.decoded && a.musicVolume > 0,
+          `sound after the first touch: the music loops as a buffer source, each file decoded once, no ScriptProcessorNode ` +
+          `(${JSON.stringify(a)})`);
+  const hidden = await s.eval(() => { __setHidden(true); return new Promise((r) => setTimeout(() => r(VantarisAudio.state().context), 500)); });
+  const back = await s.eval(() => { __setHidden(false); return new Promise((r) => setTimeout(() => r(VantarisAudio.state().context), 500)); });
+  c.check(hidden === "suspended" && (back === "running" || engine.name === "firefox"),
+          `a hidden page suspends the sound, shown again it resumes (${hidden}, then ${back})`);
+  const broken = await s.eval(async () => {
+    FS.writeFile("/resources/broken.mp3", new Uint8Array(4000).fill(7));
+    VantarisAudio.playEffect("/resources/broken.mp3", false, 1, 0, 1);
+    VantarisAudio.playEffect("/resources/broken.mp3", false, 1, 0, 1);
+    await new Promise((r) => setTimeout(r, 1500));
+    return __warnings.filter((w) => /cannot decode sound \/resources\/broken.mp3/.test(w)).length;
+  });
+  c.check(broken === 1, `a sound the browser cannot decode is named in one log line (${broken})`);
+}
+
+// The photo: the frame that takes it does not wait for its encoding; the file the browser's encoder
+// wrote decodes to the picture's size.
+async function photoChecks(s, c) {
+  await s.eval(() => { history.back(); });
+  await intoLevel(s, 3, "camera_button");
+  await sleep(1500);
+  // Chromium takes it on a phone's slower processor (4x slowdown); the others as fast as they go.
+  if (s.cdp) await s.cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+  const before = await s.eval(() => { Vantaris.frameTimes = []; return Vantaris.saved; });
+  await tapNode(s, "camera_button");
+  await until(s, (n) => Vantaris.saved > n, before, "the picture to reach IndexedDB", 30);
+  await sleep(500);
+  if (s.cdp) await s.cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+  const result = await s.eval(async () => {
+    const times = Vantaris.frameTimes;
+    Vantaris.frameTimes = null;
+    const bytes = FS.readFile("/data/Image_Save.png");
+    const view = new DataView(bytes.buffer, bytes.byteOffset);
+    const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+    return { longest: Math.max(...times), header: `${view.getUint32(16)} x ${view.getUint32(20)}`,
+             decoded: `${bitmap.width} x ${bitmap.height}` };
+  });
+  c.figure(`longest frame while the photo is taken and saved${s.cdp ? " (4x slowdown)" : ""}`, `${result.longest.toFixed(1)} ms`);
+  if (s.cdp) c.check(result.longest <= 33, `the photo's frame takes at most 33 ms at 4x slowdown (${result.longest.toFixed(1)} ms)`);
+  c.check(result.header === result.decoded && result.header !== "0 x 0",
+          `the photo is written as a PNG the browser decodes (${result.decoded}, its header says ${result.header})`);
 }
 
 // The saved folder where the browser gives no storage, or storage that never answers.
@@ -316,8 +386,8 @@ async function storageEngine(engine, c) {
   await tapNode(s, "play_button");
   const savedBefore = await s.eval(() => Vantaris.saved);
   await intoLevel(s, 2, "rate_item");
-  await tapNode(s, "rate_item");
   const t0 = Date.now();
+  await rate(s);
   await until(s, () => Vantaris.syncFailures > 0, null, "the write to fail", 15);
   await sleep(500);
   const waited = (Date.now() - t0) / 1000;
@@ -341,9 +411,8 @@ async function quotaEngine(engine, c) {
   await tapNode(q, "play_button");
   const before = await q.eval(() => Vantaris.saved);
   await intoLevel(q, 2, "rate_item");
-  await tapNode(q, "rate_item");
-  await until(q, () => Vantaris.syncFailures > 0, null, "the write to the full storage to fail", 15)
-    .catch(async (e) => { console.log(await q.eval(() => JSON.stringify([Vantaris.saved, Vantaris.syncFailures, __errors]))); throw e; });
+  await rate(q);
+  await until(q, () => Vantaris.syncFailures > 0, null, "the write to the full storage to fail", 15);
   await sleep(500);
   const full = await errors(q);
   const kept = await q.eval(() => Vantaris.saved);
