@@ -14,7 +14,7 @@ window.VantarisBack = (function () {
   let top = 0;
   let target = 0;  // where a walk forward is going (0: none under way)
   let onBack = () => {};
-  let want = 3;
+  let want = 8;  // enough for backs faster than the browser walks forward again
 
   const depthOf = (state) => (state && typeof state.vantarisDepth === "number" ? state.vantarisDepth : 0);
 

@@ -42,6 +42,10 @@
     document.addEventListener(type, (e) => { if (!(e.target instanceof HTMLButtonElement)) e.preventDefault(); },
                               { passive: false });
 
+  // A lost WebGL context may come back only if the page says it wants it (the game then makes its
+  // drawing again); from the first moment, the loading screen included.
+  canvas.addEventListener("webglcontextlost", (e) => e.preventDefault(), false);
+
   const status = document.getElementById("status");
   const bar = document.querySelector("#bar div");
   const exitDialog = document.getElementById("exit-dialog");

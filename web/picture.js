@@ -78,6 +78,9 @@ window.VantarisPicture = (function () {
         done(false);
       },
     };
+    // Pixels read back from a context lost in that frame are blank: no file rather than a blank one.
+    const gl = window.GL && GL.currentContext && GL.currentContext.GLctx;
+    if (gl && gl.isContextLost()) return job.fail("the WebGL context was lost as it was taken");
     const rows = pixels.slice();  // the game's memory changes on: the pixels as they are now
     const w = startWorker();
     if (!w) return onPage(rows, job);

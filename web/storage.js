@@ -116,7 +116,7 @@ window.VantarisStorage = (function () {
     const reason = why(err);
     const full = /quota/i.test(reason);
     const line = full
-      ? "vantaris: the browser's storage is full (" + reason + "): the saved game is kept in this page and written again later"
+      ? "vantaris: the saved game could not be written, the browser's storage is full (" + reason + "): it is kept in this page and written again later"
       : "vantaris: the saved game could not be written to the browser's storage: " + reason;
     if (streak === 1) {
       console.error(line);

@@ -35,6 +35,7 @@ host::WebHost g_host(AppActivityClassName);
 host::StartedProgram g_program;
 host::FramePacer g_pacer;
 bool g_running = false;
+bool g_context_lost = false;  ///< no frames while the page's WebGL context is gone
 
 // clang-format off
 EM_JS(void, page_persist, (const char* path), {
@@ -46,6 +47,16 @@ EM_JS(void, page_frame_time, (double ms), {
 EM_JS(void, page_write_picture, (const uint8_t* rgba, int width, int height, const char* path, int id), {
     Module["vantarisWritePicture"](HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
                                    UTF8ToString(path), id);
+});
+// Emscripten lets every handler on the canvas go when a GL context of it is deleted (the page's touch
+// and mouse among them): while the renderer is made again they are kept.
+EM_JS(void, page_keep_canvas_handlers, (int keep), {
+    if (keep) {
+        JSEvents.vantarisRemove = JSEvents.removeAllHandlersOnTarget;
+        JSEvents.removeAllHandlersOnTarget = () => {};
+    } else if (JSEvents.vantarisRemove) {
+        JSEvents.removeAllHandlersOnTarget = JSEvents.vantarisRemove;
+    }
 });
 EM_JS(void, page_game_ended, (int code), {
     if (Module["vantarisEnded"]) Module["vantarisEnded"](code);
@@ -66,7 +77,7 @@ void end_game() {
 }
 
 void frame() {
-    if (!g_running) return;
+    if (!g_running || g_context_lost) return;
     const double now = emscripten_get_now();
     eng::Director& director = eng::Director::instance();
     const int due = g_pacer.due(now, director.animation_interval() * 1000.0);
@@ -101,6 +112,31 @@ EM_BOOL visibility_changed(int, const EmscriptenVisibilityChangeEvent* e, void*)
         g_pacer.restart(emscripten_get_now());
     }
     return EM_FALSE;
+}
+
+// The page's WebGL context lost: its GL objects are gone; the frames stop until it is back. The
+// answer (true) keeps the context restorable.
+EM_BOOL context_lost(int, const void*, void*) {
+    if (g_context_lost) return EM_TRUE;
+    eng::log("the page's WebGL context was lost: drawing stops until it is back");
+    page_keep_canvas_handlers(1);
+    eng::platform_drawing_lost();
+    page_keep_canvas_handlers(0);
+    g_context_lost = true;
+    return EM_TRUE;
+}
+
+// Back: the renderer made again, the screen drawn as it was in the next frame.
+EM_BOOL context_restored(int, const void*, void*) {
+    if (!g_context_lost) return EM_TRUE;
+    page_keep_canvas_handlers(1);
+    const bool ok = eng::platform_drawing_restored();
+    page_keep_canvas_handlers(0);
+    if (!ok) return EM_TRUE;
+    eng::log("the page's WebGL context is back: drawing again");
+    g_context_lost = false;
+    g_pacer.restart(emscripten_get_now());
+    return EM_TRUE;
 }
 
 }  // namespace
@@ -184,6 +220,8 @@ int main(int argc, char** argv) {
             page_write_picture(image.rgba.data(), image.width, image.height, path.c_str(), id);
         });
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibility_changed);
+    emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, context_lost);
+    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, context_restored);
     g_running = true;
     g_pacer.restart(emscripten_get_now());
     emscripten_set_main_loop(frame, 0, EM_FALSE);

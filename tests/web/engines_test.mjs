@@ -1,10 +1,13 @@
 // The browser build as phones treat a page, in the three engines a phone may bring, all Debian's:
 // Chromium (headless, DevTools, real touch events), Firefox ESR (headless, WebDriver BiDi, real touch
 // events) and WebKitGTK (MiniBrowser under Xvfb, WebDriver, taps as mouse events). In each: it
-// loads, draws and takes a tap on Play; backs in a row with no touch between all reach the game; the
-// store survives a reload; without IndexedDB the game plays from memory and says so; a write that
-// never finishes is counted as failed, not saved; a hidden page suspends the sound; no console errors.
-// Chromium also fills the storage quota for real.
+// loads, draws and takes a tap on Play; the sound is Web Audio's (no ScriptProcessorNode, each file
+// decoded once, an undecodable one named once) and a hidden page suspends it; backs in a row with no
+// touch between all reach the game; the store survives a reload; a lost WebGL context comes back on
+// every screen and around a photo, and the screen is drawn as it was; the photo is a PNG the browser
+// decodes; without IndexedDB, or with it refused, the game plays from memory and says so; a write that
+// never answers is counted as failed, not saved, and tried again; no console errors. Chromium also
+// fills the storage quota for real and times the photo's frame at 4x slowdown.
 //
 //   node tests/web/engines_test.mjs --web build/web [--engines chromium,firefox,webkit] [--checks play,storage,...]
 //                                   [--shots docs/screenshots]
@@ -38,6 +41,16 @@ const injections = {
     console.warn = (...a) => { __warnings.push(a.join(" ")); warn(...a); };
     window.addEventListener("error", (e) => __errors.push("page error: " + e.message));
     window.addEventListener("unhandledrejection", (e) => __errors.push("unhandled: " + e.reason));
+    // A PNG's pixels, decoded by the page: {width, height, data}.
+    window.__pixels = async (bytes) => {
+      const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
+      const c = document.createElement("canvas");
+      c.width = bitmap.width;
+      c.height = bitmap.height;
+      const g = c.getContext("2d");
+      g.drawImage(bitmap, 0, 0);
+      return g.getImageData(0, 0, c.width, c.height);
+    };
     window.__scriptProcessors = 0;
     window.__decodes = 0;
     for (const C of [window.AudioContext, window.webkitAudioContext, window.BaseAudioContext].filter(Boolean)) {
@@ -94,17 +107,35 @@ const origin = `http://127.0.0.1:${server.address().port}`;
 
 const phone = { width: 390, height: 844, ratio: 2 };
 
+// A sound server of its own with a null sink: headless Firefox plays nothing without one (its audio
+// context never runs). Null when there is no PulseAudio here.
+async function soundServer() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "vantaris-pulse-"));
+  const server = spawn("pulseaudio", ["-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
+    "--load=module-null-sink sink_name=vantaris", `--load=module-native-protocol-unix socket=${dir}/native auth-anonymous=1`],
+  { stdio: "ignore", env: { ...process.env, HOME: dir, PULSE_RUNTIME_PATH: dir } });
+  const ok = await new Promise((resolve) => {
+    server.on("error", () => resolve(false));
+    const started = Date.now();
+    const look = () => (fs.existsSync(`${dir}/native`) ? resolve(true) : Date.now() - started > 5000 ? resolve(false) : setTimeout(look, 100));
+    look();
+  });
+  if (!ok) { server.kill(); return null; }
+  return { env: { PULSE_SERVER: `unix:${dir}/native` }, stop: () => server.kill() };
+}
+
 // Chromium and Firefox through puppeteer-core; a finger is DevTools' touch (Chromium) or WebDriver
 // BiDi's touch pointer (Firefox).
 async function puppeteerEngine(name) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `vantaris-${name}-`));
+  const sound = name === "firefox" ? await soundServer() : null;
   const options = name === "chromium"
     ? { executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true, userDataDir: profile,
         args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run", "--disable-background-networking",
                "--disable-component-update", "--disable-sync", "--autoplay-policy=user-gesture-required",
                ...(process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [])] }
     : { browser: "firefox", executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr", headless: true,
-        protocol: "webDriverBiDi", userDataDir: profile,
+        protocol: "webDriverBiDi", userDataDir: profile, env: { ...process.env, ...(sound ? sound.env : {}) },
         extraPrefsFirefox: { "media.autoplay.default": 1, "dom.w3c_touch_events.enabled": 1 } };
   const browser = await puppeteer.launch({ ...options, protocolTimeout: 120000 });
   return {
@@ -131,11 +162,16 @@ async function puppeteerEngine(name) {
         },
         reload: () => page.reload(),
         shot: (file) => page.screenshot({ path: file }),
+        shotBase64: () => page.screenshot({ encoding: "base64" }),
         cdp,
         close: () => page.close(),
       };
     },
-    close: () => browser.close(),
+    sound: !!sound || name !== "firefox",
+    async close() {
+      await browser.close();
+      if (sound) sound.stop();
+    },
   };
 }
 
@@ -162,6 +198,7 @@ async function webkitEngine() {
     .then((r) => { if (r && "e" in r) throw new Error(r.e); return r ? r.v : undefined; });
   return {
     name: "webkit",
+    sound: true,
     async open(query = "") {
       await web.get(origin + "/index.html" + query);
       return {
@@ -173,6 +210,7 @@ async function webkitEngine() {
         },
         reload: () => web.navigate().refresh(),
         shot: async (file) => fs.writeFileSync(file, Buffer.from(await web.takeScreenshot(), "base64")),
+        shotBase64: () => web.takeScreenshot(),
         cdp: null,
         close: async () => {},
       };
@@ -258,14 +296,17 @@ async function playEngine(engine, c) {
   await shown(s, "play_button", 60);
   await sleep(1500);
   if (shots) await s.shot(path.join(shots, `web_${engine.name}_menu.png`));
+  await contextAround(s, c, "the menu");
   await tapNode(s, "play_button");
   await shown(s, "next_item");
+  await contextAround(s, c, "the level strip");
   c.check(true, "the game loads, draws its menu and Play opens the levels");
   await audioChecks(s, c, engine);
 
   // Backs in a row, no touch between: spa -> levels -> menu -> exit dialog -> "No"; then a burst.
   await intoLevel(s, 0, "tool_strip");
   await sleep(1500);
+  await contextAround(s, c, "the spa");
   const steps = [];
   const back = async () => { await s.eval(() => history.back()); await sleep(700); };
   await back();
@@ -302,10 +343,70 @@ async function playEngine(engine, c) {
   const level3 = await intoLevel(s, 2, "hair_tab").then(() => true, () => false);
   c.check(level3, "level 3, unlocked, is still unlocked after a reload");
   if (shots && level3) { await sleep(1500); await s.shot(path.join(shots, `web_${engine.name}_dressup.png`)); }
+  if (level3) await contextAround(s, c, "the dress-up");
   await photoChecks(s, c);
   const errs = await errors(s);
   c.check(errs.length === 0, "no console errors while playing" + (errs.length ? ": " + errs.join(" | ") : ""));
   await s.close();
+}
+
+// How much of the page's screenshot is the game's drawing (not the page's own background), and a coarse
+// 8 x 8 average of its colours; decoded by the page itself.
+async function looks(s) {
+  const png = await s.shotBase64();
+  return s.eval(async (base64) => {
+    const c = await __pixels(Uint8Array.from(atob(base64), (ch) => ch.charCodeAt(0)));
+    const d = c.data;
+    let drawn = 0;
+    const cells = new Array(64).fill(0), counts = new Array(64).fill(0);
+    for (let y = 0; y < c.height; y += 4) {
+      for (let x = 0; x < c.width; x += 4) {
+        const i = (y * c.width + x) * 4;
+        const r = d[i], gr = d[i + 1], b = d[i + 2];
+        if (Math.abs(r - 0x1b) + Math.abs(gr - 0x0f) + Math.abs(b - 0x2e) > 24 && r + gr + b > 30) drawn++;
+        const cell = Math.min(7, Math.floor(8 * y / c.height)) * 8 + Math.min(7, Math.floor(8 * x / c.width));
+        cells[cell] += r + gr + b;
+        counts[cell]++;
+      }
+    }
+    return { drawn: drawn / counts.reduce((a, b) => a + b, 0), cells: cells.map((v, i) => v / counts[i] / 3) };
+  }, png);
+}
+const apart = (a, b) => a.cells.reduce((sum, v, i) => sum + Math.abs(v - b.cells[i]), 0) / a.cells.length;
+
+// The page's WebGL context lost and given back (WEBGL_lose_context): the screen is drawn again as it
+// was and the game still takes touches. `during` runs right after the loss (a tap, a photo).
+async function loseContext(s, c, where, during) {
+  const lost = await s.eval(() => {
+    const gl = window.GL && GL.currentContext && GL.currentContext.GLctx;
+    const ext = gl && gl.getExtension("WEBGL_lose_context");
+    if (!ext) return false;
+    window.__restoreContext = () => ext.restoreContext();
+    ext.loseContext();
+    return true;
+  });
+  if (!lost) return false;
+  if (during) await during();
+  await sleep(700);
+  const gone = await s.eval(() => !GL.currentContext || GL.currentContext.GLctx.isContextLost());
+  await s.eval(() => { __restoreContext(); Vantaris.frameTimes = []; });
+  await until(s, () => Vantaris.frameTimes.length > 10, null, "frames after the context came back", 20);
+  await s.eval(() => { Vantaris.frameTimes = null; });
+  return gone;
+}
+async function contextAround(s, c, where) {
+  await sleep(1000);
+  const before = await looks(s);
+  const gone = await loseContext(s, c, where);
+  if (gone === false && !(await s.eval(() => !!(window.GL && GL.currentContext)))) {
+    c.check(true, `${where}: (no WebGL here, the game draws in software: no context to lose)`);
+    return;
+  }
+  await sleep(800);
+  const after = await looks(s);
+  const d = apart(before, after);
+  c.check(gone && after.drawn > 0.4 && d < 20, `${where}: a lost WebGL context comes back and the screen is drawn ` +
+          `as it was (${(100 * after.drawn).toFixed(0)}% drawn, ${d.toFixed(1)} apart)`);
 }
 
 // The sound: Web Audio's buffer sources from the first touch, each file decoded once, never the
@@ -314,14 +415,14 @@ async function playEngine(engine, c) {
 async function audioChecks(s, c, engine) {
   await sleep(1500);
   const a = await s.eval(() => ({ ...VantarisAudio.state(), decodes: __decodes, processors: __scriptProcessors }));
-  // (Headless Firefox has no sound device: its context may never run.)
-  const runs = a.context === "running" || engine.name === "firefox";
+  // (Without a sound server Firefox's context never runs.)
+  const runs = a.context === "running" || !engine.sound;
   c.check(runs && a.musicPlaying && a.musicLoop && a.processors === 0 && a.decodes === a.decoded && a.musicVolume > 0,
           `sound after the first touch: the music loops as a buffer source, each file decoded once, no ScriptProcessorNode ` +
           `(${JSON.stringify(a)})`);
   const hidden = await s.eval(() => { __setHidden(true); return new Promise((r) => setTimeout(() => r(VantarisAudio.state().context), 500)); });
   const back = await s.eval(() => { __setHidden(false); return new Promise((r) => setTimeout(() => r(VantarisAudio.state().context), 500)); });
-  c.check(hidden === "suspended" && (back === "running" || engine.name === "firefox"),
+  c.check(hidden === "suspended" && (back === "running" || !engine.sound),
           `a hidden page suspends the sound, shown again it resumes (${hidden}, then ${back})`);
   const broken = await s.eval(async () => {
     FS.writeFile("/resources/broken.mp3", new Uint8Array(4000).fill(7));
@@ -359,6 +460,23 @@ async function photoChecks(s, c) {
   if (s.cdp) c.check(result.longest <= 33, `the photo's frame takes at most 33 ms at 4x slowdown (${result.longest.toFixed(1)} ms)`);
   c.check(result.header === result.decoded && result.header !== "0 x 0",
           `the photo is written as a PNG the browser decodes (${result.decoded}, its header says ${result.header})`);
+  await contextAround(s, c, "the photo popup");
+
+  // The context lost the moment the photo is taken: the picture is still the girl, not a blank.
+  await s.eval(() => { history.back(); });
+  await intoLevel(s, 3, "camera_button");
+  await sleep(1500);
+  const again = await s.eval(() => Vantaris.saved);
+  const at = await shown(s, "camera_button");
+  if (await loseContext(s, c, "the photo", () => s.tap(at.x, at.y)) === false) return;
+  await until(s, (n) => Vantaris.saved > n, again, "the picture taken around the lost context", 30);
+  const picture = await s.eval(async () => {
+    const d = (await __pixels(FS.readFile("/data/Image_Save.png"))).data;
+    const seen = new Set();
+    for (let i = 0; i < d.length; i += 4 * 97) seen.add((d[i] >> 4) << 8 | (d[i + 1] >> 4) << 4 | d[i + 2] >> 4);
+    return seen.size;
+  });
+  c.check(picture > 50, `a photo taken as the context is lost is the picture, not a blank (${picture} colours)`);
 }
 
 // The saved folder where the browser gives no storage, or storage that never answers.
@@ -402,8 +520,18 @@ async function storageEngine(engine, c) {
 }
 
 // Storage full for real (Chromium sets the origin's quota): the quota named in one error line.
+// (A browser of its own: in one that has written this origin's storage before, the quota set later is
+// not always applied.)
 async function quotaEngine(engine, c) {
   if (engine.name !== "chromium") return;
+  const own = await puppeteerEngine("chromium");
+  try {
+    await fullQuota(own, c);
+  } finally {
+    await own.close();
+  }
+}
+async function fullQuota(engine, c) {
   const q = await engine.open("?inject=fresh");
   await shown(q, "play_button", 60);
   await sleep(1500);
@@ -412,7 +540,8 @@ async function quotaEngine(engine, c) {
   const before = await q.eval(() => Vantaris.saved);
   await intoLevel(q, 2, "rate_item");
   await rate(q);
-  await until(q, () => Vantaris.syncFailures > 0, null, "the write to the full storage to fail", 15);
+  await until(q, () => Vantaris.syncFailures > 0, null, "the write to the full storage to fail", 15)
+    .catch(async (e) => { throw new Error(e.message + " " + (await q.eval(() => JSON.stringify([Vantaris.storage, Vantaris.saved, __errors, __warnings])))); });
   await sleep(500);
   const full = await errors(q);
   const kept = await q.eval(() => Vantaris.saved);
