@@ -20,7 +20,7 @@ case "${1:-}" in
     # The window tests: a virtual screen, a window manager (full screen needs one) and a mouse driver.
     packages+=(xvfb xauth xdotool openbox)
     # The browser build's engines besides Chromium (scripts/web.sh test).
-    packages+=(firefox-esr webkit2gtk-driver) ;;
+    packages+=(firefox-esr webkit2gtk-driver pulseaudio) ;;
   --assets)  # what tools/assets/generate.py draws, speaks and copies with
     packages+=(python3 python3-cairo python3-pil espeak-ng sox lame fonts-leckerli-one fonts-dejavu-core
                fonts-kristi) ;;

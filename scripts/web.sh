@@ -38,7 +38,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 log() { echo "== web: $*" >&2; }
 
 install_packages() {
-  local packages=(emscripten nodejs chromium firefox-esr webkit2gtk-driver xvfb dpkg-dev cmake make xz-utils bzip2
+  local packages=(emscripten nodejs chromium firefox-esr webkit2gtk-driver xvfb pulseaudio dpkg-dev cmake make xz-utils bzip2
     python3) missing=()
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

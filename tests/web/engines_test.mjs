@@ -16,6 +16,7 @@
 // index.html itself, so every engine gets it the same way.
 import fs from "node:fs";
 import http from "node:http";
+import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { spawn } from "node:child_process";
@@ -179,10 +180,18 @@ async function puppeteerEngine(name) {
 // selenium-webdriver speaks to it. Taps are the mouse's.
 async function webkitEngine() {
   const { Builder, Origin } = await import("selenium-webdriver");
-  const display = ":" + (90 + (process.pid % 9));
-  const xvfb = spawn("Xvfb", [display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], { stdio: "ignore" });
-  await sleep(800);
-  const port = 4444 + (process.pid % 500);
+  // A free display (Xvfb names the one it took) and a free port: other tests may run beside this one.
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+                     { stdio: ["ignore", "ignore", "ignore", "pipe"] });
+  const display = ":" + (await new Promise((resolve, reject) => {
+    let text = "";
+    xvfb.stdio[3].on("data", (d) => { text += d; if (text.includes("\n")) resolve(text.trim()); });
+    xvfb.on("error", reject);
+    xvfb.on("exit", () => reject(new Error("Xvfb did not start")));
+  }));
+  const port = await new Promise((resolve) => {
+    const probe = net.createServer().listen(0, "127.0.0.1", () => { const p = probe.address().port; probe.close(() => resolve(p)); });
+  });
   const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { stdio: "ignore",
     env: { ...process.env, DISPLAY: display } });
   await sleep(800);
