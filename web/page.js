@@ -190,6 +190,7 @@
       navigator.storage.persist().catch(() => {});
     Module.callMain(["--frame", frame[0] + "x" + frame[1], "--data-dir", dataDir, "--resources", "/resources"]);
     canvas.focus();
+    setTimeout(() => VantarisPicture.warm(), 3000);
   }
 
   // Headless: the script runs on the virtual clock to its end; the trace is the native program's.

@@ -3,6 +3,7 @@
 // up and encodes them on an OffscreenCanvas. The file is written into place when it is ready, as the
 // native save queue does it. Where workers have no OffscreenCanvas, the page's canvas.toBlob encodes.
 //   VantarisPicture.write(pixels, width, height, path, done)   done(ok) once the file is in place
+//   VantarisPicture.warm()                                     starts the worker ahead of the first picture
 "use strict";
 
 window.VantarisPicture = (function () {
@@ -25,6 +26,7 @@ window.VantarisPicture = (function () {
     return out;
   }`;
   let worker = null, workerFailed = false, nextId = 0;
+  const stats = { handedMs: 0, encodedMs: 0 };  // the last picture: the frame's part, and until its file was in place
   const waiting = new Map();
 
   function startWorker() {
@@ -61,6 +63,7 @@ window.VantarisPicture = (function () {
   }
 
   function write(pixels, width, height, path, done) {
+    const started = performance.now();
     const job = {
       width, height,
       finish(png) {
@@ -68,6 +71,7 @@ window.VantarisPicture = (function () {
           // Beside its place first, then moved in: a reader never sees half a picture.
           FS.writeFile(path + ".part", png);
           FS.rename(path + ".part", path);
+          stats.encodedMs = performance.now() - started;
           done(true);
         } catch (e) {
           job.fail(e);
@@ -83,11 +87,18 @@ window.VantarisPicture = (function () {
     if (gl && gl.isContextLost()) return job.fail("the WebGL context was lost as it was taken");
     const rows = pixels.slice();  // the game's memory changes on: the pixels as they are now
     const w = startWorker();
-    if (!w) return onPage(rows, job);
-    const id = ++nextId;
-    waiting.set(id, job);
-    w.postMessage({ id, buffer: rows.buffer, width, height }, [rows.buffer]);
+    if (!w) {
+      onPage(rows, job);
+    } else {
+      const id = ++nextId;
+      waiting.set(id, job);
+      w.postMessage({ id, buffer: rows.buffer, width, height }, [rows.buffer]);
+    }
+    stats.handedMs = performance.now() - started;
   }
 
-  return { write };
+  // The worker started ahead (its start-up is no part of the photo's frame).
+  function warm() { startWorker(); }
+
+  return { write, warm, stats };
 })();

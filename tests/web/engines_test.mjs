@@ -476,10 +476,14 @@ async function photoChecks(s, c) {
     const bytes = FS.readFile("/data/Image_Save.png");
     const view = new DataView(bytes.buffer, bytes.byteOffset);
     const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
-    return { longest: Math.max(...times), header: `${view.getUint32(16)} x ${view.getUint32(20)}`,
+    return { longest: Math.max(...times), handed: VantarisPicture.stats.handedMs, encoded: VantarisPicture.stats.encodedMs,
+             header: `${view.getUint32(16)} x ${view.getUint32(20)}`,
              decoded: `${bitmap.width} x ${bitmap.height}` };
   });
-  c.figure(`longest frame while the photo is taken and saved${s.cdp ? " (4x slowdown)" : ""}`, `${result.longest.toFixed(1)} ms`);
+  const rate = s.cdp ? " (4x slowdown)" : "";
+  c.figure(`longest frame while the photo is taken and saved${rate}`, `${result.longest.toFixed(1)} ms`);
+  c.figure(`the photo's pixels handed to the encoder, in its frame${rate}`, `${result.handed.toFixed(1)} ms`);
+  c.figure(`the photo encoded and written, off the frames${rate}`, `${result.encoded.toFixed(1)} ms`);
   // (The mark for 4x is 33 ms, met on a quiet machine; this bound still holds when the machine is
   // loaded, and the frame that encoded the photo itself took 240 ms.)
   if (s.cdp) c.check(result.longest <= 100, `the photo's frame does not wait for its encoding at 4x slowdown (${result.longest.toFixed(1)} ms)`);
