@@ -52,6 +52,8 @@ public:
     /// The host went to the background (a minimised window, a hidden page) or came back: the game's
     /// frame animation stops or starts again, and the real clock starts afresh when it is back.
     void background(bool in_background);
+    /// The real clock starts afresh (drawing stopped for a while, e.g. a lost GL context): no catch-up.
+    void restart_clock() { pacer_.restart(); }
 
     bool ended() const { return ended_flag_; }
 

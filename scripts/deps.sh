@@ -28,6 +28,9 @@ for set in "$@"; do
                  fonts-leckerli-one fonts-dejavu-core fonts-open-sans) ;;
     --web)  # scripts/web.sh: emscripten, the tools its libraries build with, the browser its test drives
       packages+=(emscripten nodejs chromium dpkg-dev cmake make xz-utils bzip2 python3)
+      # The browser test's other engines: Firefox ESR (with a sound server of its own) and WebKitGTK
+      # (MiniBrowser under a virtual screen).
+      packages+=(firefox-esr webkit2gtk-driver pulseaudio xvfb xauth)
       sources=1 ;;
     --lint)  # scripts/lint.sh; prettier and eslint come from npm (tools/lint/package-lock.json)
       packages+=(clang-format black flake8 shellcheck nodejs) ;;

@@ -2,7 +2,8 @@
 # The game in a browser (WebAssembly).
 #   scripts/web.sh build         builds the libraries from Debian's sources (cached) and the game into build/web/
 #   scripts/web.sh serve [PORT]  builds, then serves build/web/ on http://localhost:PORT/ (default 8080)
-#   scripts/web.sh test          builds, then runs the browser test (tests/web/) in headless Chromium
+#   scripts/web.sh test          builds, then runs the browser tests (tests/web/): headless Chromium, and
+#                                beside it Chromium, Firefox ESR and WebKitGTK (engines_test.mjs)
 #   scripts/web.sh libs          builds only the libraries and prints the folder they are in
 # The libraries (zlib, libpng, SDL2, freetype, pugixml, SDL2_ttf, SDL2_mixer) are built by
 # scripts/weblibs.py with Debian's emscripten from Debian's source packages into
@@ -48,13 +49,18 @@ browser_test() {
     cmake --preset ci >/dev/null
     cmake --build --preset ci -j"$jobs" --target vantaris
   fi
-  if [ ! -d "$root/tests/web/node_modules/puppeteer-core" ] ||
+  if [ ! -d "$root/tests/web/node_modules/selenium-webdriver" ] ||
     [ "$root/tests/web/package-lock.json" -nt "$root/tests/web/node_modules/.package-lock.json" ]; then
-    # No browser download: the test drives Debian's Chromium.
+    # No browser or driver download: the tests drive Debian's Chromium, Firefox ESR and WebKitGTK.
     (cd "$root/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
   fi
-  node "$root/tests/web/browser_test.mjs" --web "$root/build/web" --native "$native" ${VANTARIS_WEB_SHOTS:+--shots "$VANTARIS_WEB_SHOTS"}
-  log "browser test: $((SECONDS - start)) s"
+  # The three engines beside the Chromium run (their own browsers, pages and servers).
+  node "$root/tests/web/engines_test.mjs" --web "$root/build/web" ${VANTARIS_WEB_SHOTS:+--shots "$VANTARIS_WEB_SHOTS"} &
+  local engines=$! status=0
+  node "$root/tests/web/browser_test.mjs" --web "$root/build/web" --native "$native" ${VANTARIS_WEB_SHOTS:+--shots "$VANTARIS_WEB_SHOTS"} || status=1
+  wait "$engines" || status=1
+  log "browser tests: $((SECONDS - start)) s"
+  return $status
 }
 
 serve() {

@@ -42,6 +42,10 @@
     document.addEventListener(type, (e) => { if (!(e.target instanceof HTMLButtonElement)) e.preventDefault(); },
                               { passive: false });
 
+  // A lost WebGL context may come back only if the page says it wants it (the game then makes its
+  // drawing again); from the first moment, the loading screen included.
+  canvas.addEventListener("webglcontextlost", (e) => e.preventDefault(), false);
+
   const status = document.getElementById("status");
   const bar = document.querySelector("#bar div");
   const exitDialog = document.getElementById("exit-dialog");
@@ -63,20 +67,27 @@
       answerExit(false);
     }
   }, true);
-  // The entry that back takes away is pushed in a touch or a key press: browsers pass over entries
-  // pushed without the player's gesture, and back would leave the page.
-  let armed = false;
+  // A hidden page is a phone's app in the background: the sound output is suspended (the game itself
+  // stops with the frames) and what is not written yet goes to storage; shown again, the sound resumes.
+  function visibility() {
+    if (headless) return;
+    if (document.hidden) {
+      VantarisAudio.suspend();
+      VantarisStorage.flush();
+    } else {
+      VantarisAudio.resume();
+    }
+  }
+  document.addEventListener("visibilitychange", visibility);
+  visibility();
+
+  // Every back (back.js keeps the history entries it takes away) reaches the game or the dialog.
   function armBack() {
-    const arm = () => {
-      if (armed) return;
-      history.pushState({ vantaris: true }, "");
-      armed = true;
-    };
-    for (const type of ["touchend", "mouseup", "keyup"]) window.addEventListener(type, arm, true);
-    window.addEventListener("popstate", () => {
-      armed = false;
-      if (exitDialog.classList.contains("shown")) answerExit(false);
-      else call("vantaris_web_back");
+    VantarisBack.arm({
+      onBack() {
+        if (exitDialog.classList.contains("shown")) answerExit(false);
+        else call("vantaris_web_back");
+      },
     });
   }
 
@@ -124,28 +135,8 @@
   host.shareFb = host.shareTwitter = () => { sharePicture(); };
   Object.assign(host, window.vantarisHost || {});
 
-  // The saved folder: written to IndexedDB after every store flush and saved picture, one sync at a
-  // time (a write asked for meanwhile runs after it). Only a sync that succeeded counts as saved.
-  let syncing = false, again = false;
-  function persist() {
-    if (syncing) { again = true; return; }
-    syncing = true;
-    FS.syncfs(false, (err) => {
-      syncing = false;
-      if (err) {
-        const why = String(err && (err.message || err.errno || err));
-        console.error("vantaris: the saved game could not be written to the browser's storage: " + why);
-        Module.ccall("vantaris_web_sync_failed", null, ["string"], [why]);
-        Vantaris.syncFailures++;
-      } else {
-        Vantaris.saved++;
-      }
-      if (again) { again = false; persist(); }
-    });
-  }
-
   const Vantaris = window.Vantaris = {
-    host, settings, trace: [], saved: 0, syncFailures: 0, frameTimes: null, firstFrameAt: 0, ended: null,
+    host, settings, trace: [], saved: 0, syncFailures: 0, storage: "", frameTimes: null, firstFrameAt: 0, ended: null,
     runScript: null,
   };
   let readyResolve, scriptResolve;
@@ -155,7 +146,11 @@
   const Module = window.Module = {
     canvas,
     vantarisHost: host,
-    vantarisPersist: persist,
+    vantarisPersist: () => VantarisStorage.persist(),
+    vantarisAudio: VantarisAudio,
+    vantarisWritePicture(pixels, width, height, path, id) {
+      VantarisPicture.write(pixels, width, height, path, (ok) => call("vantaris_web_picture_written", id, ok ? 1 : 0));
+    },
     vantarisFrameTimes: { push(ms) { if (!Vantaris.firstFrameAt) Vantaris.firstFrameAt = performance.now();
                                      if (Vantaris.frameTimes) Vantaris.frameTimes.push(ms); } },
     vantarisEnded(code) {
@@ -170,15 +165,11 @@
       if (m) bar.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + "%";
       if (text) status.textContent = text.replace(/\s*\(.*\)/, "").replace("Downloading data...", "Loading…");
     },
+    // The saved folder read back from IndexedDB (storage.js), or kept in memory where there is none.
     preRun: [() => {
       if (headless) return;
-      FS.mkdir(dataDir);
-      FS.mount(IDBFS, {}, dataDir);
       Module.addRunDependency("saved-game");
-      FS.syncfs(true, (err) => {
-        if (err) console.error("vantaris: the saved game could not be read from the browser's storage: " + err);
-        Module.removeRunDependency("saved-game");
-      });
+      VantarisStorage.open(FS, IDBFS, dataDir, Vantaris).then(() => Module.removeRunDependency("saved-game"));
     }],
     onRuntimeInitialized() {
       bar.style.width = "100%";
@@ -194,8 +185,13 @@
     document.getElementById("loading").style.display = "none";
     fit();
     armBack();
+    Vantaris.onFailure = (why) => Module.ccall("vantaris_web_sync_failed", null, ["string"], [why]);
+    // Where the browser offers it, the saved game is kept from its storage clean-ups.
+    if (!VantarisStorage.memoryOnly() && navigator.storage && navigator.storage.persist)
+      navigator.storage.persist().catch(() => {});
     Module.callMain(["--frame", frame[0] + "x" + frame[1], "--data-dir", dataDir, "--resources", "/resources"]);
     canvas.focus();
+    setTimeout(() => VantarisPicture.warm(), 3000);
   }
 
   // Headless: the script runs on the virtual clock to its end; the trace is the native program's.

@@ -40,6 +40,16 @@ SaveQueue& SaveQueue::instance() { return Services::get().saves; }
 
 void SaveQueue::push(Texture* picture, std::string path, std::string name, bool released) {
     picture->retain();
+    if (!kEngineThreads && writer_) {
+        writer_(picture->image(), path, [this, picture, path, name](bool ok) {
+            {
+                std::lock_guard<std::mutex> lock(mutex_);
+                done_.push_back({picture, path, name, ok});
+            }
+            report();
+        });
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!kEngineThreads) {

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -68,6 +69,12 @@ public:
     void report();
     /// Writes what is queued, reports it and ends the worker (Services::reset()).
     void reset();
+    /// Where there are no threads, a host's own encoder can take the saves off the frame (the
+    /// browser's): it takes `image` (rows bottom first; read before it returns), writes the PNG at
+    /// `path` when it is ready and then calls `done(ok)` on the main thread. Empty: encoded in the frame.
+    using PictureWriter =
+        std::function<void(const Image& image, const std::string& path, std::function<void(bool)> done)>;
+    void set_picture_writer(PictureWriter writer) { writer_ = std::move(writer); }
 
 private:
     struct Job {
@@ -93,6 +100,7 @@ private:
     const Texture* reading_ = nullptr;
     const Texture* changing_ = nullptr;  ///< its pixels are being changed: not to be read now
     std::thread worker_;
+    PictureWriter writer_;
 };
 
 /// Blocks until every queued picture save is written (or has failed), then reports them: the trace's

@@ -24,6 +24,9 @@
 #include "engine/null/null_renderer.h"
 #include "engine/sdl/backends.h"
 #include "engine/sdl/gl_renderer.h"
+#if defined(__EMSCRIPTEN__)
+#include "engine/web/web_audio.h"
+#endif
 
 namespace eng {
 
@@ -47,13 +50,14 @@ struct Platform {
     bool video = false;  ///< SDL's video is started (a window or the off-screen surface)
     PlatformOptions options;
     bool audio_wanted = false;  ///< a sound device is to be opened after the first frame
+    bool drawing_lost = false;  ///< the GL context is gone: no renderer until it is back
     SDL_Window* window = nullptr;
     SDL_Renderer* sdl_renderer = nullptr;
     std::unique_ptr<GlRenderer> gl;       ///< the engine's own GL renderer, when the context allows
     std::unique_ptr<SdlRenderer> renderer;  ///< else SDL's renderer (and software drawing)
     std::unique_ptr<NullRenderer> null_renderer;  ///< headless without drawing (yet)
     std::unique_ptr<SdlFontBackend> fonts;
-    std::unique_ptr<SdlAudioBackend> audio;
+    std::unique_ptr<AudioBackend> audio;
     std::string renderer_name;
     int frame_w = 0, frame_h = 0;
     bool mouse_down = false;
@@ -124,6 +128,18 @@ void set_icon(std::span<const uint8_t> png) {
     SDL_FreeSurface(icon);
 }
 
+Uint32 accelerated_flags(const PlatformOptions& o) {
+    return SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
+           (o.headless ? 0u : Uint32(SDL_RENDERER_PRESENTVSYNC));
+}
+
+/// The engine's renderer on the SDL renderer just made; false when it is unusable.
+bool make_sdl_renderer() {
+    g.renderer = std::make_unique<SdlRenderer>(g.sdl_renderer, g.frame_w, g.frame_h, kBrowser);
+    g.renderer->set_flush_each_frame(g.options.headless);
+    return g.renderer->ok();
+}
+
 bool open_window(const PlatformOptions& o) {
     const Uint32 hidden = kBrowser ? 0 : o.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
     int w = g.frame_w, h = g.frame_h;
@@ -132,8 +148,7 @@ bool open_window(const PlatformOptions& o) {
         w = std::max(1, int(std::lround(g.frame_w * zoom)));
         h = std::max(1, int(std::lround(g.frame_h * zoom)));
     }
-    const Uint32 accelerated = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE |
-                               (o.headless ? 0u : Uint32(SDL_RENDERER_PRESENTVSYNC));
+    const Uint32 accelerated = accelerated_flags(o);
     const bool gl = o.renderer != "software";
     if (gl)
         g.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
@@ -277,9 +292,7 @@ bool open_drawing() {
         g.gl->set_flush_each_frame(o.headless);
         return true;
     }
-    g.renderer = std::make_unique<SdlRenderer>(g.sdl_renderer, g.frame_w, g.frame_h, kBrowser);
-    g.renderer->set_flush_each_frame(o.headless);
-    return g.renderer->ok();
+    return make_sdl_renderer();
 }
 
 }  // namespace
@@ -322,9 +335,50 @@ bool platform_open(const PlatformOptions& options) {
     return true;
 }
 
+void platform_drawing_lost() {
+    if (g.gl) {
+        g.gl->lose_device();  // every texture lets its upload go; the renderer stays in place
+        g.drawing_lost = true;
+        return;
+    }
+    if (!g.renderer || g.renderer_name == "software") return;
+    Director& director = Director::instance();
+    if (director.renderer() == g.renderer.get()) director.set_renderer(nullptr);
+    g.renderer.reset();  // every texture lets its upload go
+    SDL_DestroyRenderer(std::exchange(g.sdl_renderer, nullptr));
+    g.drawing_lost = true;
+}
+
+bool platform_drawing_restored() {
+    if (g.gl) {
+        if (g.drawing_lost && !g.gl->restore_device()) {
+            eng::log_error("cannot make the renderer's objects again after the GL context came back");
+            return false;
+        }
+        g.drawing_lost = false;
+        return true;
+    }
+    if (!g.drawing_lost) return g.renderer != nullptr;
+    g.sdl_renderer = make_renderer(g.window, g.renderer_name.c_str(), accelerated_flags(g.options));
+    if (!g.sdl_renderer || !make_sdl_renderer()) {
+        eng::log_error("cannot make the renderer again after the GL context came back: %s", SDL_GetError());
+        g.renderer.reset();
+        if (g.sdl_renderer) SDL_DestroyRenderer(std::exchange(g.sdl_renderer, nullptr));
+        return false;
+    }
+    g.drawing_lost = false;
+    Director::instance().set_renderer(g.renderer.get());
+    return true;
+}
+
 void platform_open_audio() {
     if (!g.open || !std::exchange(g.audio_wanted, false)) return;
+#if defined(__EMSCRIPTEN__)
+    // The browser mixes on its own audio thread; SDL's would mix on the page's main thread.
+    auto audio = std::make_unique<WebAudioBackend>();
+#else
     auto audio = std::make_unique<SdlAudioBackend>();
+#endif
     if (!audio->open()) return;
     g.audio = std::move(audio);
     Audio::instance().take_up(g.audio.get());
@@ -457,6 +511,7 @@ void platform_close() {
     g.mouse_down = false;
     g.sink = nullptr;
     g.audio_wanted = false;
+    g.drawing_lost = false;
     std::fill(std::begin(g.finger_used), std::end(g.finger_used), false);
 }
 

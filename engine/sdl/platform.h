@@ -86,6 +86,17 @@ void platform_present();
 /// load here): the window loop calls it once the first frame is shown. Headless: nothing.
 void platform_open_audio();
 
+/// The drawing surface's GPU context was lost (a browser's WebGL context, a phone's GPU reset): the
+/// renderer and every GL object it made are dropped (textures lose their uploads). No frame may be
+/// drawn until platform_drawing_restored(). Nothing when there is no GL renderer.
+void platform_drawing_lost();
+
+/// The context is back: the renderer is made again on the same window, and every texture uploads
+/// again from its pixels when it is next drawn (images decoded again from their files; labels and
+/// pictures keep theirs), so the next frame shows the screen as it was. False (logged) when no
+/// renderer can be made.
+bool platform_drawing_restored();
+
 /// Draws the running scene now (no frame step, no after-draw work) and writes it as a PNG of the
 /// frame's size at `path` (written atomically). False, logged, when it cannot.
 bool platform_screenshot(const std::string& path);

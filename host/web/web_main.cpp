@@ -5,6 +5,8 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,7 @@ host::WebHost g_host(AppActivityClassName);
 host::StartedProgram g_program;
 host::FrameDriver g_driver({.shows = true}, [] { return g_host.exit_requested(); });
 bool g_running = false;
+bool g_context_lost = false;  ///< no frames while the page's WebGL context is gone
 
 // clang-format off
 EM_JS(void, page_persist, (const char* path), {
@@ -41,10 +44,28 @@ EM_JS(void, page_persist, (const char* path), {
 EM_JS(void, page_frame_time, (double ms), {
     if (Module["vantarisFrameTimes"]) Module["vantarisFrameTimes"].push(ms);
 });
+EM_JS(void, page_write_picture, (const uint8_t* rgba, int width, int height, const char* path, int id), {
+    Module["vantarisWritePicture"](HEAPU8.subarray(rgba, rgba + width * height * 4), width, height,
+                                   UTF8ToString(path), id);
+});
+// Emscripten lets every handler on the canvas go when a GL context of it is deleted (the page's touch
+// and mouse among them): while the renderer is made again they are kept.
+EM_JS(void, page_keep_canvas_handlers, (int keep), {
+    if (keep) {
+        JSEvents.vantarisRemove = JSEvents.removeAllHandlersOnTarget;
+        JSEvents.removeAllHandlersOnTarget = () => {};
+    } else if (JSEvents.vantarisRemove) {
+        JSEvents.removeAllHandlersOnTarget = JSEvents.vantarisRemove;
+    }
+});
 EM_JS(void, page_game_ended, (int code), {
     if (Module["vantarisEnded"]) Module["vantarisEnded"](code);
 });
 // clang-format on
+
+// Saved pictures the page is encoding, by the id it answers with.
+std::map<int, std::function<void(bool)>> g_pictures;
+int g_next_picture = 0;
 
 void end_game() {
     g_running = false;
@@ -69,7 +90,7 @@ private:
 PageFrameTimes g_frame_times;
 
 void frame() {
-    if (!g_running) return;
+    if (!g_running || g_context_lost) return;
     const int due = g_driver.due(emscripten_get_now());
     if (due == 0) return;
     eng::platform_pump();
@@ -85,6 +106,31 @@ EM_BOOL visibility_changed(int, const EmscriptenVisibilityChangeEvent* e, void*)
     if (!eng::Application::instance() || !g_running) return EM_FALSE;
     g_driver.background(e->hidden);
     return EM_FALSE;
+}
+
+// The page's WebGL context lost: its GL objects are gone; the frames stop until it is back. The
+// answer (true) keeps the context restorable.
+EM_BOOL context_lost(int, const void*, void*) {
+    if (g_context_lost) return EM_TRUE;
+    eng::log("the page's WebGL context was lost: drawing stops until it is back");
+    page_keep_canvas_handlers(1);
+    eng::platform_drawing_lost();
+    page_keep_canvas_handlers(0);
+    g_context_lost = true;
+    return EM_TRUE;
+}
+
+// Back: the renderer made again, the screen drawn as it was in the next frame.
+EM_BOOL context_restored(int, const void*, void*) {
+    if (!g_context_lost) return EM_TRUE;
+    page_keep_canvas_handlers(1);
+    const bool ok = eng::platform_drawing_restored();
+    page_keep_canvas_handlers(0);
+    if (!ok) return EM_TRUE;
+    eng::log("the page's WebGL context is back: drawing again");
+    g_context_lost = false;
+    g_driver.restart_clock();
+    return EM_TRUE;
 }
 
 }  // namespace
@@ -106,6 +152,15 @@ EMSCRIPTEN_KEEPALIVE void vantaris_web_exit_answer(int yes) { g_host.answer_exit
 /// The saved folder could not be written to IndexedDB: what was written lives in this page only.
 EMSCRIPTEN_KEEPALIVE void vantaris_web_sync_failed(const char* why) {
     eng::log("the browser could not keep the saved game: %s", why ? why : "unknown error");
+}
+
+/// The page wrote the picture `id` into place (1), or could not (0).
+EMSCRIPTEN_KEEPALIVE void vantaris_web_picture_written(int id, int ok) {
+    const auto it = g_pictures.find(id);
+    if (it == g_pictures.end()) return;
+    const std::function<void(bool)> done = std::move(it->second);
+    g_pictures.erase(it);
+    done(ok != 0);
 }
 
 /// Where the page shows the centre of the first node called `name` in the running scene (as tap-node
@@ -150,7 +205,17 @@ int main(int argc, char** argv) {
     }
     // The store after every flush and every saved picture: the page writes the folder to IndexedDB.
     eng::Files::instance().set_written_hook([](const std::string& path) { page_persist(path.c_str()); });
+    // The photo encoded by the browser off its frame (a headless run keeps the engine's encoder: its
+    // file is complete in the frame that saved it).
+    eng::SaveQueue::instance().set_picture_writer(
+        [](const eng::Image& image, const std::string& path, std::function<void(bool)> done) {
+            const int id = ++g_next_picture;
+            g_pictures.emplace(id, std::move(done));
+            page_write_picture(image.rgba.data(), image.width, image.height, path.c_str(), id);
+        });
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibility_changed);
+    emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, context_lost);
+    emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, context_restored);
     g_running = true;
     g_driver.set_hook(&g_frame_times);
     emscripten_set_main_loop(frame, 0, EM_FALSE);

@@ -171,7 +171,7 @@ async function play() {
     check(canvas.w === 780 && canvas.h === 1688, `the frame is the viewport in device pixels, ratio capped at 2 (${canvas.w} x ${canvas.h})`);
     await sleep(5000);
     await shot(s.page, "web_phone_loading.png");
-    const audio = () => s.page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"));
+    const audio = () => s.page.evaluate(() => VantarisAudio.state().context);
     const audioBefore = await audio();
 
     // The main menu after the loading screen.
