@@ -3,6 +3,7 @@
 #   scripts/web.sh build         builds the libraries from Debian's sources (cached) and the game into build/web/
 #   scripts/web.sh serve [PORT]  builds, then serves build/web/ on http://localhost:PORT/ (default 8080)
 #   scripts/web.sh test          builds, then runs the browser test (tests/web/) in headless Chromium
+#   scripts/web.sh measure       builds, then times three first visits of a phone on a slow network
 # The libraries (zlib, libpng, SDL2, freetype, pugixml, SDL2_ttf, SDL2_mixer) are built with Debian's
 # emscripten from Debian's source packages into ${XDG_CACHE_HOME:-$HOME/.cache}/vantaris-web, in a folder
 # keyed by the source versions and the flags, so a second build and every CI run on the machine reuse them.
@@ -37,7 +38,8 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 log() { echo "== web: $*" >&2; }
 
 install_packages() {
-  local packages=(emscripten nodejs chromium dpkg-dev cmake make xz-utils bzip2 python3) missing=()
+  local packages=(emscripten nodejs chromium dpkg-dev cmake make xz-utils bzip2 python3 python3-pil python3-brotli)
+  local missing=()
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
@@ -170,8 +172,16 @@ build_game() {
   emcmake cmake -S "$root" -B "$root/build/web-cmake" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
     -DVANTARIS_WEB_PREFIX="$prefix" -DVANTARIS_WEB_OUT="$root/build/web" -DVANTARIS_WERROR=OFF \
     -DVANTARIS_TESTS=OFF -DVANTARIS_BENCH=OFF -DVANTARIS_JNI=OFF >/dev/null
-  cmake --build "$root/build/web-cmake" -j"$jobs" --target vantaris
+  cmake --build "$root/build/web-cmake" -j"$jobs" --target web_site
   log "game built into build/web/ in $((SECONDS - start)) s ($(du -sh "$root/build/web" | cut -f1))"
+}
+
+# The test's node modules from the lock file. No browser download: the tests drive Debian's Chromium.
+test_modules() {
+  if [ ! -d "$root/tests/web/node_modules/puppeteer-core" ] ||
+    [ "$root/tests/web/package-lock.json" -nt "$root/tests/web/node_modules/.package-lock.json" ]; then
+    (cd "$root/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
+  fi
 }
 
 # The browser test: puppeteer-core from the lock file, Debian's Chromium, the native program for the
@@ -183,19 +193,24 @@ browser_test() {
     cmake --preset ci >/dev/null
     cmake --build --preset ci -j"$jobs" --target vantaris
   fi
-  if [ ! -d "$root/tests/web/node_modules/puppeteer-core" ] ||
-    [ "$root/tests/web/package-lock.json" -nt "$root/tests/web/node_modules/.package-lock.json" ]; then
-    # No browser download: the test drives Debian's Chromium.
-    (cd "$root/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
-  fi
+  test_modules
   node "$root/tests/web/browser_test.mjs" --web "$root/build/web" --native "$native" ${VANTARIS_WEB_SHOTS:+--shots "$VANTARIS_WEB_SHOTS"}
+  # The phone as served by web/serve.py: screen shapes, offline play, one run on a slow phone.
+  node "$root/tests/web/phone_test.mjs" --web "$root/build/web" --runs 1
   log "browser test: $((SECONDS - start)) s"
+}
+
+# The slow phone measured as the README gives it: three runs, medians.
+measure() {
+  build_game
+  test_modules
+  node "$root/tests/web/phone_test.mjs" --web "$root/build/web" --only slow --runs 3
 }
 
 serve() {
   local port=${1:-8080}
-  log "serving build/web/ on http://localhost:$port/"
-  exec python3 -m http.server --bind 127.0.0.1 --directory "$root/build/web" "$port"
+  # Brotli or gzip forms with Content-Encoding, the wasm type, long lifetimes for hashed names (web/serve.py).
+  exec /usr/bin/python3 "$root/web/serve.py" "$root/build/web" --port "$port"
 }
 
 case "${1:-build}" in
@@ -214,8 +229,11 @@ case "${1:-build}" in
   test)
     browser_test
     ;;
+  measure)
+    measure
+    ;;
   *)
-    echo "usage: scripts/web.sh build | serve [PORT] | test" >&2
+    echo "usage: scripts/web.sh build | serve [PORT] | test | measure" >&2
     exit 2
     ;;
 esac

@@ -17,6 +17,24 @@ target_link_options(vantaris PRIVATE
   "-sMIN_WEBGL_VERSION=1" "-sMAX_WEBGL_VERSION=2"
   "-sMINIFY_HTML=0")
 set_property(TARGET vantaris APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/resources)
-foreach(page_file index.html page.js)
+# index.html and sw.js are written by web/site.py, which names this version's hashed files in them.
+foreach(page_file page.js fit.js manifest.webmanifest)
   configure_file(${PROJECT_SOURCE_DIR}/web/${page_file} ${web_out}/${page_file} COPYONLY)
 endforeach()
+# The page's own pictures (the backdrop around the frame, the home-screen icons), made from the game's art.
+set(web_assets_py ${PROJECT_SOURCE_DIR}/tools/assets/web_assets.py)
+set(web_assets ${web_out}/backdrop.jpg ${web_out}/backdrop.css ${web_out}/icon-192.png ${web_out}/icon-512.png
+    ${web_out}/icon-maskable-512.png)
+add_custom_command(OUTPUT ${web_assets}
+  COMMAND /usr/bin/python3 ${web_assets_py} ${web_out}
+  DEPENDS ${web_assets_py} ${PROJECT_SOURCE_DIR}/tools/assets/icon.py ${PROJECT_SOURCE_DIR}/resources/main_bg.png
+          ${PROJECT_SOURCE_DIR}/resources/Character-1.png
+  COMMENT "the page's backdrop and icons")
+add_custom_target(web_assets ALL DEPENDS ${web_assets})
+add_dependencies(vantaris web_assets)
+# The site: hashed names, the service worker's list, gzip and brotli beside each file (web/site.py).
+add_custom_target(web_site ALL
+  COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/web/site.py ${web_out}
+  DEPENDS ${PROJECT_SOURCE_DIR}/web/site.py ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/sw.js
+  COMMENT "the site: hashed names, the offline list, compressed forms")
+add_dependencies(web_site vantaris web_assets)

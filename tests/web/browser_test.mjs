@@ -167,8 +167,8 @@ async function play() {
     figure("first drawn frame after navigation (390x844 DPR 3, localhost)", `${(await first.jsonValue()).toFixed(0)} ms`);
     const canvas = await s.page.evaluate(() => { const c = document.getElementById("canvas"), r = c.getBoundingClientRect();
       return { w: c.width, h: c.height, cw: r.width, ch: r.height, sx: scrollX, sy: scrollY }; });
-    check(canvas.cw === 390 && canvas.ch === 844, `the canvas fills the portrait viewport (${canvas.cw} x ${canvas.ch})`);
-    check(canvas.w === 780 && canvas.h === 1688, `the frame is the viewport in device pixels, ratio capped at 2 (${canvas.w} x ${canvas.h})`);
+    check(canvas.cw === 390 && canvas.ch === 520, `the canvas is the widest 3:4 box of the portrait viewport (${canvas.cw} x ${canvas.ch})`);
+    check(canvas.w === 780 && canvas.h === 1040, `the frame is that box in device pixels, ratio capped at 2 (${canvas.w} x ${canvas.h})`);
     await sleep(5000);
     await shot(s.page, "web_phone_loading.png");
     const audio = () => s.page.evaluate(() => (Module.SDL2 && Module.SDL2.audioContext ? Module.SDL2.audioContext.state : "none"));
@@ -178,7 +178,7 @@ async function play() {
     await shown(s.page, "play_button", 20);
     await sleep(1500);
     await shot(s.page, "web_phone_menu.png");
-    figure("main menu frame time, DPR 3 (frame 780x1688)", await frameTimes(s.page, 4));
+    figure("main menu frame time, DPR 3 (frame 780x1040)", await frameTimes(s.page, 4));
 
     // A drag on the page must not scroll it or zoom it.
     await s.cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: 300, y: 600, id: 1 }] });
@@ -206,7 +206,7 @@ async function play() {
     check(true, "level 1 (spa) opens from its tile and the browser's back returns to the levels");
 
     await intoLevel(s, 1, "web_phone_makeup.png");
-    figure("makeup frame time, DPR 3 (frame 780x1688)", await frameTimes(s.page, 4));
+    figure("makeup frame time, DPR 3 (frame 780x1040)", await frameTimes(s.page, 4));
     await s.page.keyboard.press("Escape");
     await shown(s.page, "next_item");
     check(true, "level 2 (makeup) opens and Escape returns to the levels");
