@@ -3,7 +3,8 @@
 #   scripts/web.sh build         builds the libraries from Debian's sources (cached) and the game into build/web/
 #   scripts/web.sh serve [PORT]  builds, then serves build/web/ on http://localhost:PORT/ (default 8080)
 #   scripts/web.sh test          builds, then runs the browser test (tests/web/) in headless Chromium
-#   scripts/web.sh measure       builds, then times three first visits of a phone on a slow network
+#   scripts/web.sh measure       builds, then times three first visits of a phone on a slow network and
+#                                audits the page three times (Lighthouse, mobile defaults)
 # The libraries (zlib, libpng, SDL2, freetype, pugixml, SDL2_ttf, SDL2_mixer) are built with Debian's
 # emscripten from Debian's source packages into ${XDG_CACHE_HOME:-$HOME/.cache}/vantaris-web, in a folder
 # keyed by the source versions and the flags, so a second build and every CI run on the machine reuse them.
@@ -195,16 +196,16 @@ browser_test() {
   fi
   test_modules
   node "$root/tests/web/browser_test.mjs" --web "$root/build/web" --native "$native" ${VANTARIS_WEB_SHOTS:+--shots "$VANTARIS_WEB_SHOTS"}
-  # The phone as served by web/serve.py: screen shapes, offline play, one run on a slow phone.
+  # The phone as served by web/serve.py: screen shapes, one slow phone, one page audit, offline play.
   node "$root/tests/web/phone_test.mjs" --web "$root/build/web" --runs 1
   log "browser test: $((SECONDS - start)) s"
 }
 
-# The slow phone measured as the README gives it: three runs, medians.
+# The slow phone and the page audit measured as the README gives them: three runs each, medians.
 measure() {
   build_game
   test_modules
-  node "$root/tests/web/phone_test.mjs" --web "$root/build/web" --only slow --runs 3
+  node "$root/tests/web/phone_test.mjs" --web "$root/build/web" --only slow,lighthouse --runs 3
 }
 
 serve() {

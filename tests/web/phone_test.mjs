@@ -6,14 +6,17 @@
 // plays, and a phone on a slow network with a slow processor (the mobile defaults of the page audits:
 // 150 ms round trips, 1.6 Mbit/s down, 4x slower), timed to the first frame and to a menu that takes a tap.
 //
-//   node tests/web/phone_test.mjs --web build/web [--runs 3] [--only shapes|offline|slow]
+//   node tests/web/phone_test.mjs --web build/web [--runs 3] [--only shapes,slow,lighthouse,offline]
 //
-// It prints what it measured as "figure:" lines (medians over the runs of the slow phone).
+// It prints what it measured as "figure:" lines (medians over the runs of the slow phone and of the
+// page audit, Lighthouse with its mobile defaults), and each timing against its target as a "target:"
+// line: timings are measurements of this machine, not pass or fail.
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { spawn } from "node:child_process";
 import puppeteer from "puppeteer-core";
+import lighthouse from "lighthouse";
 
 const args = Object.fromEntries(process.argv.slice(2).reduce((acc, a, i, all) => {
   if (a.startsWith("--")) acc.push([a.slice(2), all[i + 1] && !all[i + 1].startsWith("--") ? all[i + 1] : "1"]);
@@ -23,7 +26,7 @@ const here = path.dirname(new URL(import.meta.url).pathname);
 const webDir = path.resolve(args.web || "build/web");
 const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
 const runs = Number(args.runs || 1);
-const only = args.only || "all";
+const only = (args.only || "shapes,slow,lighthouse,offline").split(",");
 
 let failures = 0;
 function check(ok, what) {
@@ -255,13 +258,56 @@ async function slow(origin) {
   figure(`menu takes a tap after the first frame (${label})`, `${((m("tapped") - m("first")) / 1000).toFixed(2)} s`);
   figure(`first visit transfer (${label})`, `${(m("total") / 1048576).toFixed(2)} MB`);
   check(results.every((r) => r.tapped > 0), "on the slow phone the menu takes a tap");
+  target("first frame within 2.5 s", m("first") <= 2500);
+  target("at most 450 KB arrived by the first frame", m("arrived") <= 450 * 1024);
+  target("the menu takes a tap within 10.5 s of the first frame", m("tapped") - m("first") <= 10500);
+  target("a first visit of at most 3.5 MB", m("total") <= 3.5 * 1048576);
+}
+
+function target(what, met) { console.log(`target: ${met ? "met" : "MISSED"}: ${what}`); }
+
+// Lighthouse on the served build, its mobile defaults (a phone's screen, simulated slow network and
+// processor), a fresh profile each run.
+async function audit(origin) {
+  const scores = [];
+  for (let run = 0; run < runs; run++) {
+    const browser = await launch(freshProfile());
+    try {
+      const port = Number(new URL(browser.wsEndpoint()).port);
+      const result = await lighthouse(origin + "/index.html", { port, output: "json", logLevel: "error",
+        onlyCategories: ["performance", "best-practices"] });
+      const lhr = result.lhr;
+      const one = { performance: lhr.categories.performance.score, tbt: lhr.audits["total-blocking-time"].numericValue,
+                    fcp: lhr.audits["first-contentful-paint"].numericValue, tti: lhr.audits.interactive.numericValue,
+                    bytes: lhr.audits["total-byte-weight"].numericValue, console: lhr.audits["errors-in-console"].score };
+      console.log(`lighthouse run ${run + 1}: performance ${one.performance}, total blocking time ${one.tbt.toFixed(0)} ms, ` +
+                  `first contentful paint ${(one.fcp / 1000).toFixed(1)} s, interactive ${(one.tti / 1000).toFixed(1)} s, ` +
+                  `${(one.bytes / 1048576).toFixed(2)} MB`);
+      if (lhr.runWarnings.length) console.log("lighthouse warnings: " + lhr.runWarnings.join(" | "));
+      scores.push(one);
+    } finally {
+      await browser.close().catch(() => {});
+    }
+  }
+  const m = (k) => median(scores.map((r) => r[k]));
+  const label = `Lighthouse ${lighthouseVersion()}, mobile defaults; median of ${runs}`;
+  figure(`performance score (${label})`, m("performance").toFixed(2));
+  figure(`total blocking time (${label})`, `${m("tbt").toFixed(0)} ms`);
+  figure(`transfer (${label})`, `${(m("bytes") / 1048576).toFixed(2)} MB`);
+  check(scores.every((r) => r.console === 1), "Lighthouse finds no console errors");
+  target("Lighthouse performance at least 0.90", m("performance") >= 0.9);
+  target("total blocking time at most 200 ms", m("tbt") <= 200);
+}
+function lighthouseVersion() {
+  return JSON.parse(fs.readFileSync(path.join(here, "node_modules", "lighthouse", "package.json"), "utf8")).version;
 }
 
 const server = await startServer();
 try {
-  if (only === "all" || only === "shapes") await shapes(server.origin);
-  if (only === "all" || only === "slow") await slow(server.origin);
-  if (only === "all" || only === "offline") await offline(server);  // stops the server: last
+  if (only.includes("shapes")) await shapes(server.origin);
+  if (only.includes("slow")) await slow(server.origin);
+  if (only.includes("lighthouse")) await audit(server.origin);
+  if (only.includes("offline")) await offline(server);  // stops the server: last
   check(consoleErrors.length === 0, "no console errors" + (consoleErrors.length ? ": " + consoleErrors.slice(0, 5).join(" | ") : ""));
 } catch (e) {
   console.log("FAIL " + e.message);
