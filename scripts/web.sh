@@ -39,7 +39,7 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 log() { echo "== web: $*" >&2; }
 
 install_packages() {
-  local packages=(emscripten nodejs chromium dpkg-dev cmake make xz-utils bzip2 python3 python3-pil python3-brotli)
+  local packages=(emscripten nodejs chromium dpkg-dev cmake make xz-utils bzip2 python3 python3-pil python3-brotli optipng)
   local missing=()
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -6,7 +6,7 @@ set(VANTARIS_WEB_OUT ${CMAKE_BINARY_DIR}/web CACHE PATH "Where the page and the 
 set(web_out ${VANTARIS_WEB_OUT})
 set_target_properties(vantaris PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${web_out} SUFFIX ".js")
 target_link_options(vantaris PRIVATE
-  "--preload-file" "${PROJECT_SOURCE_DIR}/resources@/resources"
+  "--preload-file" "${CMAKE_BINARY_DIR}/web-resources/resources@/resources"
   "-lidbfs.js"
   "-sALLOW_MEMORY_GROWTH=1" "-sINITIAL_MEMORY=64MB" "-sMAXIMUM_MEMORY=2GB"
   "-sINVOKE_RUN=0" "-sEXIT_RUNTIME=0" "-sENVIRONMENT=web"
@@ -16,7 +16,18 @@ target_link_options(vantaris PRIVATE
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/library_funcs.json"
   "-sMIN_WEBGL_VERSION=1" "-sMAX_WEBGL_VERSION=2"
   "-sMINIFY_HTML=0")
-set_property(TARGET vantaris APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/resources)
+# The resources packed as the browser gets them: every PNG recompressed without loss (web/resources.py).
+file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*)
+set(web_resources_stamp ${CMAKE_BINARY_DIR}/web-resources/.stamp)
+add_custom_command(OUTPUT ${web_resources_stamp}
+  COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/web/resources.py ${PROJECT_SOURCE_DIR}/resources
+          ${CMAKE_BINARY_DIR}/web-resources/resources
+  COMMAND ${CMAKE_COMMAND} -E touch ${web_resources_stamp}
+  DEPENDS ${PROJECT_SOURCE_DIR}/web/resources.py ${resource_files}
+  COMMENT "the resources for the browser (PNGs recompressed without loss)")
+add_custom_target(web_resources DEPENDS ${web_resources_stamp})
+add_dependencies(vantaris web_resources)
+set_property(TARGET vantaris APPEND PROPERTY LINK_DEPENDS ${web_resources_stamp})
 # index.html and sw.js are written by web/site.py, which names this version's hashed files in them.
 foreach(page_file page.js fit.js manifest.webmanifest)
   configure_file(${PROJECT_SOURCE_DIR}/web/${page_file} ${web_out}/${page_file} COPYONLY)

@@ -21,6 +21,7 @@
   // The frame and the canvas's place in the viewport: web/fit.js.
   let frame = VantarisFit.frame(settings);
   const fit = () => VantarisFit.place(canvas, frame);
+  fit();  // in place from the first paint: nothing moves when the game starts
   window.addEventListener("resize", fit);
   window.addEventListener("orientationchange", fit);
   if (window.visualViewport) window.visualViewport.addEventListener("resize", fit);
