@@ -13,7 +13,7 @@ import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 import { execFileSync } from "node:child_process";
-import puppeteer from "puppeteer-core";
+import { check, checks, figure, launch, shown, sleep, until } from "./chromium.mjs";
 
 const args = Object.fromEntries(process.argv.slice(2).reduce((acc, a, i, all) => {
   if (a.startsWith("--")) acc.push([a.slice(2), all[i + 1] && !all[i + 1].startsWith("--") ? all[i + 1] : "1"]);
@@ -23,16 +23,7 @@ const here = path.dirname(new URL(import.meta.url).pathname);
 const webDir = path.resolve(args.web || "build/web");
 const native = args.native ? path.resolve(args.native) : null;
 const shots = args.shots ? path.resolve(args.shots) : null;
-const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
 const only = args.only || "all";  // "play", "parity" or "all"
-
-let failures = 0;
-function check(ok, what) {
-  console.log((ok ? "ok   " : "FAIL ") + what);
-  if (!ok) failures++;
-}
-function figure(name, value) { console.log(`figure: ${name}: ${value}`); }
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // A static server as a site would be: gzip for what asks for it, the wasm type, no caching.
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream",
@@ -59,14 +50,6 @@ const server = http.createServer((req, res) => {
 await new Promise((r) => server.listen(0, "127.0.0.1", r));
 const origin = `http://127.0.0.1:${server.address().port}`;
 
-async function launch(profile) {
-  const flags = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--autoplay-policy=user-gesture-required"];
-  if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");  // Chromium refuses to sandbox as root
-  return puppeteer.launch({ executablePath: chromium, headless: true, args: flags, userDataDir: profile,
-                            protocolTimeout: 240000 });
-}
-
 const consoleErrors = [];
 async function open(browser, { width, height, ratio, mobile }, query = "") {
   const page = await browser.newPage();
@@ -82,15 +65,6 @@ async function open(browser, { width, height, ratio, mobile }, query = "") {
   return { page, cdp, transferred: () => transferred };
 }
 
-async function until(page, fn, arg, what, seconds = 30) {
-  try {
-    return await page.waitForFunction(fn, { timeout: seconds * 1000, polling: 50 }, arg);
-  } catch (e) {
-    throw new Error("timed out waiting for " + what);
-  }
-}
-const shown = (page, name, seconds) => until(page, (n) => window.Vantaris && Vantaris.firstFrameAt && Vantaris.locate(n), name,
-                                              "the node " + name, seconds);
 const gone = (page, name, seconds) => until(page, (n) => !Vantaris.locate(n), name, "the node " + name + " to go", seconds);
 
 // A finger on the glass: touchStart, a few frames, touchEnd, at page coordinates.
@@ -377,9 +351,9 @@ try {
   if (only === "all" || only === "play") await play();
 } catch (e) {
   console.log("FAIL " + e.message);
-  failures++;
+  checks.failed++;
 } finally {
   server.close();
 }
-console.log(failures ? `${failures} browser check(s) failed` : "every browser check passed");
-process.exit(failures ? 1 : 0);
+console.log(checks.failed ? `${checks.failed} browser check(s) failed` : "every browser check passed");
+process.exit(checks.failed ? 1 : 0);

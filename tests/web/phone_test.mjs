@@ -15,7 +15,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { spawn } from "node:child_process";
-import puppeteer from "puppeteer-core";
+import { check, checks, figure, launch, shown, sleep, until } from "./chromium.mjs";
 import lighthouse from "lighthouse";
 
 const args = Object.fromEntries(process.argv.slice(2).reduce((acc, a, i, all) => {
@@ -24,17 +24,9 @@ const args = Object.fromEntries(process.argv.slice(2).reduce((acc, a, i, all) =>
 }, []));
 const here = path.dirname(new URL(import.meta.url).pathname);
 const webDir = path.resolve(args.web || "build/web");
-const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
 const runs = Number(args.runs || 1);
 const only = (args.only || "shapes,slow,lighthouse,offline").split(",");
 
-let failures = 0;
-function check(ok, what) {
-  console.log((ok ? "ok   " : "FAIL ") + what);
-  if (!ok) failures++;
-}
-function figure(name, value) { console.log(`figure: ${name}: ${value}`); }
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor((s.length - 1) / 2)]; };
 
 // The site's own server (web/serve.py) on a free loopback port; stopped to take the network away.
@@ -49,13 +41,6 @@ async function startServer() {
   return { origin, stop: () => { child.kill(); return ended; } };
 }
 
-async function launch(profile) {
-  const flags = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--autoplay-policy=user-gesture-required"];
-  if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");  // Chromium refuses to sandbox as root
-  return puppeteer.launch({ executablePath: chromium, headless: true, args: flags, userDataDir: profile,
-                            protocolTimeout: 240000 });
-}
 const freshProfile = () => fs.mkdtempSync(path.join(os.tmpdir(), "vantaris-phone-"));
 
 const consoleErrors = [];
@@ -70,15 +55,6 @@ async function open(browser, origin, { width, height, ratio }, before) {
   return { page, cdp };
 }
 
-async function until(page, fn, arg, what, seconds = 30) {
-  try {
-    return await page.waitForFunction(fn, { timeout: seconds * 1000, polling: 50 }, arg);
-  } catch (e) {
-    throw new Error("timed out waiting for " + what);
-  }
-}
-const shown = (page, name, seconds) => until(page, (n) => window.Vantaris && Vantaris.firstFrameAt && Vantaris.locate(n), name,
-                                              "the node " + name, seconds);
 async function touch(cdp, x, y) {
   await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y, id: 1 }] });
   await sleep(100);
@@ -311,9 +287,9 @@ try {
   check(consoleErrors.length === 0, "no console errors" + (consoleErrors.length ? ": " + consoleErrors.slice(0, 5).join(" | ") : ""));
 } catch (e) {
   console.log("FAIL " + e.message);
-  failures++;
+  checks.failed++;
 } finally {
   await server.stop().catch(() => {});
 }
-console.log(failures ? `${failures} phone check(s) failed` : "every phone check passed");
-process.exit(failures ? 1 : 0);
+console.log(checks.failed ? `${checks.failed} phone check(s) failed` : "every phone check passed");
+process.exit(checks.failed ? 1 : 0);
