@@ -29,7 +29,7 @@ add_custom_target(web_resources DEPENDS ${web_resources_stamp})
 add_dependencies(vantaris web_resources)
 set_property(TARGET vantaris APPEND PROPERTY LINK_DEPENDS ${web_resources_stamp})
 # index.html and sw.js are written by web/site.py, which names this version's hashed files in them.
-foreach(page_file page.js fit.js manifest.webmanifest)
+foreach(page_file page.js fit.js packs.js manifest.webmanifest)
   configure_file(${PROJECT_SOURCE_DIR}/web/${page_file} ${web_out}/${page_file} COPYONLY)
 endforeach()
 # The page's own pictures (the backdrop around the frame, the home-screen icons), made from the game's art.

@@ -177,6 +177,8 @@
       }
     },
   };
+  // The resources and the wasm, fetched side by side, retried, checked; then the game's script (packs.js).
+  VantarisPacks.start(Module);
 
   function play() {
     document.getElementById("loading").style.display = "none";

@@ -8,7 +8,8 @@ OUT_DIR holds what the link and the page's build put there (vantaris.js/.wasm/.d
 the manifest, backdrop and icons). Written into it:
   NAME.HASH.EXT        a copy of each of those files (HASH: the first 10 hex digits of its SHA-256): a
                        name that never changes its content, so a host may keep it for a year
-  index.html, sw.js    the page and the service worker (web/), naming this version's files
+  index.html, sw.js    the page and the service worker (web/), naming this version's files (a text
+                       file's {/* @SIZES@ */} becomes the sizes of the files that are not text)
   files.json           {"version": ..., "files": [...]}: what the service worker keeps for offline play
   *.gz, *.br           beside every file that compresses, for a host that serves them as they are
                        (web/serve.py; Content-Encoding gzip or br)
@@ -26,7 +27,7 @@ import brotli
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The game's files as the build names them; the page's own templates are read from web/.
-INPUTS = ("vantaris.js", "vantaris.wasm", "vantaris.data", "page.js", "fit.js", "manifest.webmanifest",
+INPUTS = ("vantaris.js", "vantaris.wasm", "vantaris.data", "page.js", "fit.js", "packs.js", "manifest.webmanifest",
           "backdrop.css", "backdrop.jpg", "icon-192.png", "icon-512.png", "icon-maskable-512.png")
 TEMPLATES = ("index.html", "sw.js")
 TEXT = (".html", ".js", ".css", ".webmanifest", ".json")
@@ -92,7 +93,10 @@ def build(out):
             sys.exit("site.py: the files name each other in a circle: %s" % ", ".join(left))
         for n in ready:
             if n.endswith(TEXT):
-                contents[n] = point_at(contents[n].decode(), names).encode()
+                # The sizes of the files that are not text, for a page that checks what it downloaded.
+                sizes = json.dumps({m: len(contents[m]) for m in INPUTS if not m.endswith(TEXT)})
+                text = contents[n].decode().replace("{/* @SIZES@ */}", sizes)
+                contents[n] = point_at(text, names).encode()
             names[n] = hashed_name(n, contents[n])
             write_if_changed(os.path.join(out, names[n]), contents[n])
             left.remove(n)

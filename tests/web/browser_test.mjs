@@ -59,10 +59,8 @@ async function open(browser, { width, height, ratio, mobile }, query = "") {
   await page.setViewport({ width, height, deviceScaleFactor: ratio, isMobile: mobile, hasTouch: mobile });
   const cdp = await page.createCDPSession();
   await cdp.send("Network.enable");
-  let transferred = 0;
-  cdp.on("Network.loadingFinished", (e) => { transferred += e.encodedDataLength; });
   await page.goto(origin + "/index.html" + query);
-  return { page, cdp, transferred: () => transferred };
+  return { page, cdp };
 }
 
 const gone = (page, name, seconds) => until(page, (n) => !Vantaris.locate(n), name, "the node " + name + " to go", seconds);
@@ -264,7 +262,10 @@ async function play() {
     browser = await launch(fs.mkdtempSync(path.join(os.tmpdir(), "vantaris-chromium-")));
     const tablet = await open(browser, { width: 768, height: 1024, ratio: 1, mobile: true });
     await shown(tablet.page, "play_button", 30);
-    figure("transfer size of a first visit (gzip)", `${(tablet.transferred() / 1048576).toFixed(2)} MB`);
+    // What the page's own resource timing says arrived (the resources come through the page's fetch()).
+    const transferred = await tablet.page.evaluate(() => performance.getEntriesByType("resource")
+      .reduce((n, e) => n + e.transferSize, performance.getEntriesByType("navigation")[0].transferSize));
+    figure("transfer size of a first visit (gzip)", `${(transferred / 1048576).toFixed(2)} MB`);
     await sleep(1500);
     await shot(tablet.page, "web_tablet_menu.png");
     figure("main menu frame time, DPR 1 (frame 768x1024)", await frameTimes(tablet.page, 4));

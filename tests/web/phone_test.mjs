@@ -1,12 +1,12 @@
 // The browser build as a phone's player meets it, served as a host would serve it (web/serve.py:
 // brotli/gzip forms, hashed names kept long): the game's frame on phones and tablets of several shapes
 // (round buttons stay round, the game as large as the screen allows, the backdrop around it touching
-// nothing, a landscape phone told to turn), the installable app (manifest, icons, service worker),
-// a second visit with the server gone and the browser's HTTP cache off that still reaches the menu and
-// plays, and a phone on a slow network with a slow processor (the mobile defaults of the page audits:
+// nothing, a landscape phone told to turn), downloads that fail once and are tried again, the
+// installable app (manifest, icons, service worker), a second visit with the server gone and the
+// browser's HTTP cache off that still reaches the menu and plays, and a phone on a slow network with a slow processor (the mobile defaults of the page audits:
 // 150 ms round trips, 1.6 Mbit/s down, 4x slower), timed to the first frame and to a menu that takes a tap.
 //
-//   node tests/web/phone_test.mjs --web build/web [--runs 3] [--only shapes,slow,lighthouse,offline]
+//   node tests/web/phone_test.mjs --web build/web [--runs 3] [--only shapes,faults,slow,lighthouse,offline]
 //
 // It prints what it measured as "figure:" lines (medians over the runs of the slow phone and of the
 // page audit, Lighthouse with its mobile defaults), and each timing against its target as a "target:"
@@ -25,7 +25,7 @@ const args = Object.fromEntries(process.argv.slice(2).reduce((acc, a, i, all) =>
 const here = path.dirname(new URL(import.meta.url).pathname);
 const webDir = path.resolve(args.web || "build/web");
 const runs = Number(args.runs || 1);
-const only = (args.only || "shapes,slow,lighthouse,offline").split(",");
+const only = (args.only || "shapes,faults,slow,lighthouse,offline").split(",");
 
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor((s.length - 1) / 2)]; };
 
@@ -278,9 +278,52 @@ function lighthouseVersion() {
   return JSON.parse(fs.readFileSync(path.join(here, "node_modules", "lighthouse", "package.json"), "utf8")).version;
 }
 
+// Downloads that fail once, each in a fresh browser: the page says so and tries again, refuses a
+// truncated or damaged resource file in one log line that names it, and starts the game only once
+// everything is whole.
+async function faults(origin) {
+  const files = JSON.parse(fs.readFileSync(path.join(webDir, "files.json"), "utf8")).files;
+  const data = files.find((f) => f.endsWith(".data")), wasm = files.find((f) => f.endsWith(".wasm"));
+  const whole = fs.readFileSync(path.join(webDir, data));
+  const spoiled = Buffer.from(whole);
+  spoiled[whole.length >> 1] ^= 0x5a;
+  const cases = [
+    { what: "the network gone while the resources download", file: data, answer: (r) => r.abort("internetdisconnected") },
+    { what: "a 404 for the wasm", file: wasm, answer: (r) => r.respond({ status: 404, body: "" }) },
+    { what: "a truncated resource file", file: data, damaged: true,
+      answer: (r) => r.respond({ status: 200, contentType: "application/octet-stream", body: whole.subarray(0, whole.length >> 1) }) },
+    { what: "a damaged resource file", file: data, damaged: true,
+      answer: (r) => r.respond({ status: 200, contentType: "application/octet-stream", body: spoiled }) },
+  ];
+  for (const c of cases) {
+    const browser = await launch(freshProfile());
+    try {
+      const before = consoleErrors.length;
+      const s = await open(browser, origin, { width: 390, height: 844, ratio: 3 }, async (cdp, page) => {
+        await page.setRequestInterception(true);
+        let once = false;
+        page.on("request", (r) => {
+          if (!once && r.url().endsWith("/" + c.file)) { once = true; c.answer(r); } else r.continue();
+        });
+      });
+      const retry = await (await until(s.page, () => /Trying again/.test(document.getElementById("status").textContent) &&
+                                       { firstFrame: !!(window.Vantaris && Vantaris.firstFrameAt) }, null, "the retry message", 30)).jsonValue();
+      await shown(s.page, "play_button", 60);
+      const logged = consoleErrors.splice(before).filter((e) => /damaged/.test(e));
+      const named = logged.length === 1 && logged[0].includes(data);
+      check(!retry.firstFrame && (c.damaged ? named : logged.length === 0),
+            `${c.what}: the page says it is trying again, the game starts once all is whole` +
+            (c.damaged ? `, one log line names the refused file (${logged.join(" | ")})` : ""));
+    } finally {
+      await browser.close().catch(() => {});
+    }
+  }
+}
+
 const server = await startServer();
 try {
   if (only.includes("shapes")) await shapes(server.origin);
+  if (only.includes("faults")) await faults(server.origin);
   if (only.includes("slow")) await slow(server.origin);
   if (only.includes("lighthouse")) await audit(server.origin);
   if (only.includes("offline")) await offline(server);  // stops the server: last
