@@ -2,11 +2,11 @@
 // brotli/gzip forms, hashed names kept long): the game's frame on phones and tablets of several shapes
 // (round buttons stay round, the game as large as the screen allows, the backdrop around it touching
 // nothing, a landscape phone told to turn), downloads that fail once and are tried again, the
-// installable app (manifest, icons, service worker), a second visit with the server gone and the
+// installable app (manifest, icons, service worker), a new version published mid-game, a second visit with the server gone and the
 // browser's HTTP cache off that still reaches the menu and plays, and a phone on a slow network with a slow processor (the mobile defaults of the page audits:
 // 150 ms round trips, 1.6 Mbit/s down, 4x slower), timed to the first frame and to a menu that takes a tap.
 //
-//   node tests/web/phone_test.mjs --web build/web [--runs 3] [--only shapes,faults,slow,lighthouse,offline]
+//   node tests/web/phone_test.mjs --web build/web [--runs 3] [--only shapes,faults,update,slow,lighthouse,offline]
 //
 // It prints what it measured as "figure:" lines (medians over the runs of the slow phone and of the
 // page audit, Lighthouse with its mobile defaults), and each timing against its target as a "target:"
@@ -25,13 +25,13 @@ const args = Object.fromEntries(process.argv.slice(2).reduce((acc, a, i, all) =>
 const here = path.dirname(new URL(import.meta.url).pathname);
 const webDir = path.resolve(args.web || "build/web");
 const runs = Number(args.runs || 1);
-const only = (args.only || "shapes,faults,slow,lighthouse,offline").split(",");
+const only = (args.only || "shapes,faults,update,slow,lighthouse,offline").split(",");
 
 const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor((s.length - 1) / 2)]; };
 
 // The site's own server (web/serve.py) on a free loopback port; stopped to take the network away.
-async function startServer() {
-  const child = spawn("/usr/bin/python3", [path.join(here, "..", "..", "web", "serve.py"), webDir, "--port", "0"],
+async function startServer(dir = webDir) {
+  const child = spawn("/usr/bin/python3", [path.join(here, "..", "..", "web", "serve.py"), dir, "--port", "0"],
                       { stdio: ["ignore", "pipe", "inherit"] });
   const origin = await new Promise((resolve, reject) => {
     child.stdout.on("data", (d) => { const m = /http:\/\/[\d.]+:\d+/.exec(String(d)); if (m) resolve(m[0]); });
@@ -320,10 +320,56 @@ async function faults(origin) {
   }
 }
 
+// A new version published while a game runs: the browser installs it beside the running game, which
+// goes on with its own version's worker; the next start gets the new one, and the old files go.
+async function update() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "vantaris-site-"));
+  fs.cpSync(webDir, dir, { recursive: true });
+  const site = await startServer(dir);
+  const browser = await launch(freshProfile());
+  try {
+    const phone = { width: 390, height: 844, ratio: 3 };
+    const first = await open(browser, site.origin, phone);
+    await first.page.evaluate(() => navigator.serviceWorker.ready);
+    await first.page.close();
+    const s = await open(browser, site.origin, phone);
+    await shown(s.page, "play_button", 60);
+    const old = await s.page.evaluate(() => caches.keys());
+    // The new version: another sw.js, as the build writes one for every new list of files.
+    const worker = path.join(dir, "sw.js");
+    fs.writeFileSync(worker, fs.readFileSync(worker, "utf8").replace(/const VERSION = "([0-9a-f]+)"/, 'const VERSION = "$1new"'));
+    for (const ext of [".br", ".gz"]) fs.rmSync(worker + ext, { force: true });
+    const during = await s.page.evaluate(async () => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      await reg.update();
+      for (let i = 0; i < 200 && !reg.waiting; i++) await new Promise((r) => setTimeout(r, 50));
+      return { waiting: !!reg.waiting, controller: !!navigator.serviceWorker.controller, keys: await caches.keys() };
+    });
+    await sleep(2500);
+    await tapNode(s, "play_button");
+    await shown(s.page, "next_item", 20);
+    check(during.waiting && during.controller && during.keys.includes(old[0]),
+          `a new version published mid-game waits beside the running game, which plays on (${during.keys.join(", ")})`);
+    await s.page.close();
+    const next = await open(browser, site.origin, phone);
+    await shown(next.page, "play_button", 60);
+    const after = await next.page.evaluate(async () => {
+      await new Promise((r) => setTimeout(r, 500));
+      return caches.keys();
+    });
+    check(after.length === 1 && after[0] === old[0] + "new", `the next start runs the new version, the old one's files are gone (${after.join(", ")})`);
+  } finally {
+    await browser.close().catch(() => {});
+    await site.stop();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 const server = await startServer();
 try {
   if (only.includes("shapes")) await shapes(server.origin);
   if (only.includes("faults")) await faults(server.origin);
+  if (only.includes("update")) await update();
   if (only.includes("slow")) await slow(server.origin);
   if (only.includes("lighthouse")) await audit(server.origin);
   if (only.includes("offline")) await offline(server);  // stops the server: last
