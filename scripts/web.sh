@@ -2,8 +2,11 @@
 # The game in a browser (WebAssembly).
 #   scripts/web.sh build         builds the libraries from Debian's sources (cached) and the game into build/web/
 #   scripts/web.sh serve [PORT]  builds, then serves build/web/ on http://localhost:PORT/ (default 8080)
-#   scripts/web.sh test          builds, then runs the browser tests (tests/web/): headless Chromium, and
-#                                beside it Chromium, Firefox ESR and WebKitGTK (engines_test.mjs)
+#   scripts/web.sh test          builds, then runs the browser tests (tests/web/): headless Chromium, beside
+#                                it Chromium, Firefox ESR and WebKitGTK (engines_test.mjs) and the phone as
+#                                served (phone_test.mjs)
+#   scripts/web.sh measure       builds, then times three first visits of a phone on a slow network and
+#                                audits the page three times (Lighthouse, mobile defaults)
 #   scripts/web.sh libs          builds only the libraries and prints the folder they are in
 # The libraries (zlib, libpng, SDL2, freetype, pugixml, SDL2_ttf, SDL2_mixer) are built by
 # scripts/weblibs.py with Debian's emscripten from Debian's source packages into
@@ -36,8 +39,17 @@ build_game() {
   emcmake cmake -S "$root" -B "$root/build/web-cmake" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
     -DVANTARIS_WEB_PREFIX="$prefix" -DVANTARIS_WEB_OUT="$root/build/web" -DVANTARIS_WERROR=OFF \
     -DVANTARIS_TESTS=OFF -DVANTARIS_BENCH=OFF -DVANTARIS_JNI=OFF >/dev/null
-  cmake --build "$root/build/web-cmake" -j"$jobs" --target vantaris
+  cmake --build "$root/build/web-cmake" -j"$jobs" --target web_site
   log "game built into build/web/ in $((SECONDS - start)) s ($(du -sh "$root/build/web" | cut -f1))"
+}
+
+# The test's node modules from the lock file. No browser download: the tests drive Debian's Chromium.
+test_modules() {
+  if [ ! -d "$root/tests/web/node_modules/puppeteer-core" ] || [ ! -d "$root/tests/web/node_modules/selenium-webdriver" ] ||
+    [ "$root/tests/web/package-lock.json" -nt "$root/tests/web/node_modules/.package-lock.json" ]; then
+    # No browser or driver download: the tests drive Debian's Chromium, Firefox ESR and WebKitGTK.
+    (cd "$root/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
+  fi
 }
 
 # The browser test: puppeteer-core from the lock file, Debian's Chromium, the native program for the
@@ -49,24 +61,31 @@ browser_test() {
     cmake --preset ci >/dev/null
     cmake --build --preset ci -j"$jobs" --target vantaris
   fi
-  if [ ! -d "$root/tests/web/node_modules/selenium-webdriver" ] ||
-    [ "$root/tests/web/package-lock.json" -nt "$root/tests/web/node_modules/.package-lock.json" ]; then
-    # No browser or driver download: the tests drive Debian's Chromium, Firefox ESR and WebKitGTK.
-    (cd "$root/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --silent)
-  fi
-  # The three engines beside the Chromium run (their own browsers, pages and servers).
+  test_modules
+  # The three engines and the phone as served by web/serve.py (screen shapes, one slow phone, one page
+  # audit, offline play) beside the Chromium run, each with its own browsers, pages and servers.
   node "$root/tests/web/engines_test.mjs" --web "$root/build/web" ${VANTARIS_WEB_SHOTS:+--shots "$VANTARIS_WEB_SHOTS"} &
   local engines=$! status=0
+  node "$root/tests/web/phone_test.mjs" --web "$root/build/web" --runs 1 &
+  local phone=$!
   node "$root/tests/web/browser_test.mjs" --web "$root/build/web" --native "$native" ${VANTARIS_WEB_SHOTS:+--shots "$VANTARIS_WEB_SHOTS"} || status=1
   wait "$engines" || status=1
+  wait "$phone" || status=1
   log "browser tests: $((SECONDS - start)) s"
   return $status
 }
 
+# The slow phone and the page audit measured as the README gives them: three runs each, medians.
+measure() {
+  build_game
+  test_modules
+  node "$root/tests/web/phone_test.mjs" --web "$root/build/web" --only slow,lighthouse --runs 3
+}
+
 serve() {
   local port=${1:-8080}
-  log "serving build/web/ on http://localhost:$port/"
-  exec python3 -m http.server --bind 127.0.0.1 --directory "$root/build/web" "$port"
+  # Brotli or gzip forms with Content-Encoding, the wasm type, long lifetimes for hashed names (web/serve.py).
+  exec /usr/bin/python3 "$root/web/serve.py" "$root/build/web" --port "$port"
 }
 
 case "${1:-build}" in
@@ -84,8 +103,11 @@ case "${1:-build}" in
   test)
     browser_test
     ;;
+  measure)
+    measure
+    ;;
   *)
-    echo "usage: scripts/web.sh build | serve [PORT] | test | libs" >&2
+    echo "usage: scripts/web.sh build | serve [PORT] | test | measure | libs" >&2
     exit 2
     ;;
 esac

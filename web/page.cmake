@@ -6,7 +6,7 @@ set(VANTARIS_WEB_OUT ${CMAKE_BINARY_DIR}/web CACHE PATH "Where the page and the 
 set(web_out ${VANTARIS_WEB_OUT})
 set_target_properties(vantaris PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${web_out} SUFFIX ".js")
 target_link_options(vantaris PRIVATE
-  "--preload-file" "${PROJECT_SOURCE_DIR}/resources@/resources"
+  "--preload-file" "${CMAKE_BINARY_DIR}/web-resources/resources@/resources"
   "-lidbfs.js"
   "-sALLOW_MEMORY_GROWTH=1" "-sINITIAL_MEMORY=64MB" "-sMAXIMUM_MEMORY=2GB"
   "-sINVOKE_RUN=0" "-sEXIT_RUNTIME=0" "-sENVIRONMENT=web"
@@ -16,7 +16,36 @@ target_link_options(vantaris PRIVATE
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/library_funcs.json"
   "-sMIN_WEBGL_VERSION=1" "-sMAX_WEBGL_VERSION=2"
   "-sMINIFY_HTML=0")
-set_property(TARGET vantaris APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/resources)
-foreach(page_file index.html back.js storage.js audio.js picture.js page.js)
+# The resources packed as the browser gets them: every PNG recompressed without loss (web/resources.py).
+file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*)
+set(web_resources_stamp ${CMAKE_BINARY_DIR}/web-resources/.stamp)
+add_custom_command(OUTPUT ${web_resources_stamp}
+  COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/web/resources.py ${PROJECT_SOURCE_DIR}/resources
+          ${CMAKE_BINARY_DIR}/web-resources/resources
+  COMMAND ${CMAKE_COMMAND} -E touch ${web_resources_stamp}
+  DEPENDS ${PROJECT_SOURCE_DIR}/web/resources.py ${resource_files}
+  COMMENT "the resources for the browser (PNGs recompressed without loss)")
+add_custom_target(web_resources DEPENDS ${web_resources_stamp})
+add_dependencies(vantaris web_resources)
+set_property(TARGET vantaris APPEND PROPERTY LINK_DEPENDS ${web_resources_stamp})
+# index.html and sw.js are written by web/site.py, which names this version's hashed files in them.
+foreach(page_file page.js fit.js packs.js back.js storage.js audio.js picture.js manifest.webmanifest)
   configure_file(${PROJECT_SOURCE_DIR}/web/${page_file} ${web_out}/${page_file} COPYONLY)
 endforeach()
+# The page's own pictures (the backdrop around the frame, the home-screen icons), made from the game's art.
+set(web_assets_py ${PROJECT_SOURCE_DIR}/tools/assets/web_assets.py)
+set(web_assets ${web_out}/backdrop.jpg ${web_out}/backdrop.css ${web_out}/icon-192.png ${web_out}/icon-512.png
+    ${web_out}/icon-maskable-512.png)
+add_custom_command(OUTPUT ${web_assets}
+  COMMAND /usr/bin/python3 ${web_assets_py} ${web_out}
+  DEPENDS ${web_assets_py} ${PROJECT_SOURCE_DIR}/tools/assets/icon.py ${PROJECT_SOURCE_DIR}/resources/main_bg.png
+          ${PROJECT_SOURCE_DIR}/resources/Character-1.png
+  COMMENT "the page's backdrop and icons")
+add_custom_target(web_assets ALL DEPENDS ${web_assets})
+add_dependencies(vantaris web_assets)
+# The site: hashed names, the service worker's list, gzip and brotli beside each file (web/site.py).
+add_custom_target(web_site ALL
+  COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/web/site.py ${web_out}
+  DEPENDS ${PROJECT_SOURCE_DIR}/web/site.py ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/sw.js
+  COMMENT "the site: hashed names, the offline list, compressed forms")
+add_dependencies(web_site vantaris web_assets)

@@ -1,4 +1,4 @@
-// The page around the browser build: the canvas fitted to the viewport, the loading bar, touches kept
+// The page around the browser build: the canvas fitted to the viewport (fit.js), the loading bar, touches kept
 // from scrolling or zooming, the browser's back as the game's back key, the saved folder in IndexedDB,
 // the host object the game calls (Module.vantarisHost) and the headless-script mode.
 //   index.html                      plays the game
@@ -6,33 +6,22 @@
 //                                   runs the script headless; the trace lines land in Vantaris.trace
 //   index.html?headless             waits for Vantaris.runScript(text, {start, frame, seed}) (a promise)
 // A site replaces host functions before the game starts: window.vantarisHost = {rateUs() {...}}.
-// window.vantarisSettings = {maxPixelRatio, viewScale} overrides the defaults below.
+// window.vantarisSettings = {maxPixelRatio, viewScale, fit} overrides the defaults below (fit: "frame",
+// the game's own 3:4 proportions over the backdrop, or "stretch", the whole portrait viewport).
 "use strict";
 
 (function () {
-  const settings = Object.assign({ maxPixelRatio: 2, viewScale: 1.0 }, window.vantarisSettings || {});
+  const settings = Object.assign({ maxPixelRatio: 2, viewScale: 1.0, fit: "frame" }, window.vantarisSettings || {});
   const params = new URLSearchParams(location.search);
   const canvas = document.getElementById("canvas");
   const dataDir = "/data";
   const picture = "Image_Save.png";
   const headless = params.has("script") || params.has("headless");
 
-  // The frame is the portrait viewport in device pixels, the pixel ratio capped where the fill rate
-  // of a phone's browser would not keep up. A landscape page gets the portrait frame, letterboxed.
-  function viewportFrame() {
-    const ratio = Math.min(window.devicePixelRatio || 1, settings.maxPixelRatio);
-    let w = window.innerWidth, h = window.innerHeight;
-    if (w > h) [w, h] = [h, w];
-    return [Math.max(1, Math.round(w * ratio)), Math.max(1, Math.round(h * ratio))];
-  }
-
-  let frame = viewportFrame();
-  function fit() {
-    const vw = window.innerWidth, vh = window.innerHeight;
-    const s = Math.min(vw / frame[0], vh / frame[1]);
-    const w = frame[0] * s, h = frame[1] * s;
-    Object.assign(canvas.style, { width: w + "px", height: h + "px", left: (vw - w) / 2 + "px", top: (vh - h) / 2 + "px" });
-  }
+  // The frame and the canvas's place in the viewport: web/fit.js.
+  let frame = VantarisFit.frame(settings);
+  const fit = () => VantarisFit.place(canvas, frame);
+  fit();  // in place from the first paint: nothing moves when the game starts
   window.addEventListener("resize", fit);
   window.addEventListener("orientationchange", fit);
   if (window.visualViewport) window.visualViewport.addEventListener("resize", fit);
@@ -180,6 +169,8 @@
       }
     },
   };
+  // The resources and the wasm, fetched side by side, retried, checked; then the game's script (packs.js).
+  VantarisPacks.start(Module);
 
   function play() {
     document.getElementById("loading").style.display = "none";
@@ -192,6 +183,11 @@
     Module.callMain(["--frame", frame[0] + "x" + frame[1], "--data-dir", dataDir, "--resources", "/resources"]);
     canvas.focus();
     setTimeout(() => VantarisPicture.warm(), 3000);
+    // Offline play: the service worker keeps this version's files (sw.js). Registered once the game is
+    // in, it finds them in the browser's HTTP cache, and a first visit downloads nothing twice.
+    if ("serviceWorker" in navigator) {
+      navigator.serviceWorker.register("sw.js").catch((e) => console.warn("vantaris: no offline play: " + e));
+    }
   }
 
   // Headless: the script runs on the virtual clock to its end; the trace is the native program's.

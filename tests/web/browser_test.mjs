@@ -13,7 +13,7 @@ import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 import { execFileSync } from "node:child_process";
-import puppeteer from "puppeteer-core";
+import { check, checks, figure, launch, shown, sleep, until } from "./chromium.mjs";
 
 const args = Object.fromEntries(process.argv.slice(2).reduce((acc, a, i, all) => {
   if (a.startsWith("--")) acc.push([a.slice(2), all[i + 1] && !all[i + 1].startsWith("--") ? all[i + 1] : "1"]);
@@ -23,16 +23,7 @@ const here = path.dirname(new URL(import.meta.url).pathname);
 const webDir = path.resolve(args.web || "build/web");
 const native = args.native ? path.resolve(args.native) : null;
 const shots = args.shots ? path.resolve(args.shots) : null;
-const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
 const only = args.only || "all";  // "play", "parity" or "all"
-
-let failures = 0;
-function check(ok, what) {
-  console.log((ok ? "ok   " : "FAIL ") + what);
-  if (!ok) failures++;
-}
-function figure(name, value) { console.log(`figure: ${name}: ${value}`); }
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // A static server as a site would be: gzip for what asks for it, the wasm type, no caching.
 const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream",
@@ -59,14 +50,6 @@ const server = http.createServer((req, res) => {
 await new Promise((r) => server.listen(0, "127.0.0.1", r));
 const origin = `http://127.0.0.1:${server.address().port}`;
 
-async function launch(profile) {
-  const flags = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--autoplay-policy=user-gesture-required"];
-  if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");  // Chromium refuses to sandbox as root
-  return puppeteer.launch({ executablePath: chromium, headless: true, args: flags, userDataDir: profile,
-                            protocolTimeout: 240000 });
-}
-
 const consoleErrors = [];
 async function open(browser, { width, height, ratio, mobile }, query = "") {
   const page = await browser.newPage();
@@ -76,21 +59,10 @@ async function open(browser, { width, height, ratio, mobile }, query = "") {
   await page.setViewport({ width, height, deviceScaleFactor: ratio, isMobile: mobile, hasTouch: mobile });
   const cdp = await page.createCDPSession();
   await cdp.send("Network.enable");
-  let transferred = 0;
-  cdp.on("Network.loadingFinished", (e) => { transferred += e.encodedDataLength; });
   await page.goto(origin + "/index.html" + query);
-  return { page, cdp, transferred: () => transferred };
+  return { page, cdp };
 }
 
-async function until(page, fn, arg, what, seconds = 30) {
-  try {
-    return await page.waitForFunction(fn, { timeout: seconds * 1000, polling: 50 }, arg);
-  } catch (e) {
-    throw new Error("timed out waiting for " + what);
-  }
-}
-const shown = (page, name, seconds) => until(page, (n) => window.Vantaris && Vantaris.firstFrameAt && Vantaris.locate(n), name,
-                                              "the node " + name, seconds);
 const gone = (page, name, seconds) => until(page, (n) => !Vantaris.locate(n), name, "the node " + name + " to go", seconds);
 
 // A finger on the glass: touchStart, a few frames, touchEnd, at page coordinates.
@@ -167,8 +139,8 @@ async function play() {
     figure("first drawn frame after navigation (390x844 DPR 3, localhost)", `${(await first.jsonValue()).toFixed(0)} ms`);
     const canvas = await s.page.evaluate(() => { const c = document.getElementById("canvas"), r = c.getBoundingClientRect();
       return { w: c.width, h: c.height, cw: r.width, ch: r.height, sx: scrollX, sy: scrollY }; });
-    check(canvas.cw === 390 && canvas.ch === 844, `the canvas fills the portrait viewport (${canvas.cw} x ${canvas.ch})`);
-    check(canvas.w === 780 && canvas.h === 1688, `the frame is the viewport in device pixels, ratio capped at 2 (${canvas.w} x ${canvas.h})`);
+    check(canvas.cw === 390 && canvas.ch === 520, `the canvas is the widest 3:4 box of the portrait viewport (${canvas.cw} x ${canvas.ch})`);
+    check(canvas.w === 780 && canvas.h === 1040, `the frame is that box in device pixels, ratio capped at 2 (${canvas.w} x ${canvas.h})`);
     await sleep(5000);
     await shot(s.page, "web_phone_loading.png");
     const audio = () => s.page.evaluate(() => VantarisAudio.state().context);
@@ -178,7 +150,7 @@ async function play() {
     await shown(s.page, "play_button", 20);
     await sleep(1500);
     await shot(s.page, "web_phone_menu.png");
-    figure("main menu frame time, DPR 3 (frame 780x1688)", await frameTimes(s.page, 4));
+    figure("main menu frame time, DPR 3 (frame 780x1040)", await frameTimes(s.page, 4));
 
     // A drag on the page must not scroll it or zoom it.
     await s.cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: 300, y: 600, id: 1 }] });
@@ -206,7 +178,7 @@ async function play() {
     check(true, "level 1 (spa) opens from its tile and the browser's back returns to the levels");
 
     await intoLevel(s, 1, "web_phone_makeup.png");
-    figure("makeup frame time, DPR 3 (frame 780x1688)", await frameTimes(s.page, 4));
+    figure("makeup frame time, DPR 3 (frame 780x1040)", await frameTimes(s.page, 4));
     await s.page.keyboard.press("Escape");
     await shown(s.page, "next_item");
     check(true, "level 2 (makeup) opens and Escape returns to the levels");
@@ -290,7 +262,10 @@ async function play() {
     browser = await launch(fs.mkdtempSync(path.join(os.tmpdir(), "vantaris-chromium-")));
     const tablet = await open(browser, { width: 768, height: 1024, ratio: 1, mobile: true });
     await shown(tablet.page, "play_button", 30);
-    figure("transfer size of a first visit (gzip)", `${(tablet.transferred() / 1048576).toFixed(2)} MB`);
+    // What the page's own resource timing says arrived (the resources come through the page's fetch()).
+    const transferred = await tablet.page.evaluate(() => performance.getEntriesByType("resource")
+      .reduce((n, e) => n + e.transferSize, performance.getEntriesByType("navigation")[0].transferSize));
+    figure("transfer size of a first visit (gzip)", `${(transferred / 1048576).toFixed(2)} MB`);
     await sleep(1500);
     await shot(tablet.page, "web_tablet_menu.png");
     figure("main menu frame time, DPR 1 (frame 768x1024)", await frameTimes(tablet.page, 4));
@@ -377,9 +352,9 @@ try {
   if (only === "all" || only === "play") await play();
 } catch (e) {
   console.log("FAIL " + e.message);
-  failures++;
+  checks.failed++;
 } finally {
   server.close();
 }
-console.log(failures ? `${failures} browser check(s) failed` : "every browser check passed");
-process.exit(failures ? 1 : 0);
+console.log(checks.failed ? `${checks.failed} browser check(s) failed` : "every browser check passed");
+process.exit(checks.failed ? 1 : 0);
