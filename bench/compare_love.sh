@@ -27,7 +27,7 @@ command -v Xvfb >/dev/null || { echo "Xvfb is not installed" >&2; exit 2; }
 work=$(mktemp -d /tmp/vantaris-love-XXXXXX)
 xvfb_pid=
 cleanup() {
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -61,6 +61,7 @@ done
 median() { sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 echo
 for sprites in 1000 10000; do
+    m_love='' m_ours='' m_sdl='' p_love='' p_ours='' p_sdl=''  # set below through printf -v
     for who in love ours sdl; do
         m=$(awk '{print $1}' "$work/$who-$sprites" | median)
         p=$(awk '{print $2}' "$work/$who-$sprites" | median)

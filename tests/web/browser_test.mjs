@@ -328,7 +328,7 @@ async function parity() {
   try {
     for (const name of fs.readdirSync(dir).filter((f) => f.endsWith(".vts")).sort()) {
       const text = fs.readFileSync(path.join(dir, name), "utf8");
-      const start = (/\(start: (\w+)\)/.exec(text) || [, "loading"])[1];
+      const start = (/\(start: (\w+)\)/.exec(text) || [null, "loading"])[1];
       const data = fs.mkdtempSync(path.join(os.tmpdir(), "vantaris-data-"));
       const want = execFileSync(native, ["--headless", "--start", start, "--script", path.join(dir, name), "--trace", "-",
                                          "--data-dir", data], { maxBuffer: 1 << 28, stdio: ["ignore", "pipe", "ignore"] })

@@ -258,7 +258,6 @@ async function until(s, fn, arg, what, seconds = 30) {
 }
 const shown = (s, name, seconds) => until(s, (n) => window.Vantaris && Vantaris.firstFrameAt && Vantaris.locate(n), name,
                                           "the node " + name, seconds);
-const gone = (s, name, seconds) => until(s, (n) => !Vantaris.locate(n), name, "the node " + name + " to go", seconds);
 const dialogShown = (s) => s.eval(() => document.getElementById("exit-dialog").classList.contains("shown"));
 async function tapNode(s, name) {
   const at = await shown(s, name);

@@ -12,7 +12,7 @@ import cairo
 import draw
 from draw import P
 import art_girl as G
-from art_girl import Face, in_face
+from art_girl import Face
 from registry import image, register
 
 SPA = Face("spa")

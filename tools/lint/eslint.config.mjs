@@ -5,7 +5,28 @@
 import js from "@eslint/js";
 import globals from "globals";
 
-const emscripten = { Module: "writable", FS: "readonly", IDBFS: "readonly" };
+const emscripten = { Module: "writable", FS: "readonly", IDBFS: "readonly", GL: "readonly" };
+// What the page's scripts (web/*.js, one <script> each) leave on window for each other and the tests.
+const page = {
+  VantarisFit: "readonly",
+  VantarisPacks: "readonly",
+  VantarisBack: "readonly",
+  VantarisStorage: "readonly",
+  VantarisAudio: "readonly",
+  VantarisPicture: "readonly",
+};
+// What the tests' own scripts put into the page they drive (console watchers, context and sound probes).
+const probes = Object.fromEntries(
+  [
+    "__errors",
+    "__warnings",
+    "__pixels",
+    "__restoreContext",
+    "__decodes",
+    "__scriptProcessors",
+    "__setHidden",
+  ].map((name) => [name, "writable"]),
+);
 
 export default [
   { ignores: ["build/**", "**/node_modules/**"] },
@@ -14,7 +35,7 @@ export default [
   { rules: { "no-unused-vars": ["error", { caughtErrors: "none" }] } },
   {
     files: ["**/*.js"],
-    languageOptions: { sourceType: "script", globals: { ...globals.browser, ...emscripten } },
+    languageOptions: { sourceType: "script", globals: { ...globals.browser, ...emscripten, ...page } },
   },
   {
     files: ["**/*.mjs"],
@@ -22,6 +43,8 @@ export default [
   },
   {
     files: ["tests/web/**/*.mjs"],
-    languageOptions: { globals: { ...globals.browser, ...emscripten, Vantaris: "readonly" } },
+    languageOptions: {
+      globals: { ...globals.browser, ...emscripten, ...page, ...probes, Vantaris: "readonly" },
+    },
   },
 ];
