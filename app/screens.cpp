@@ -108,8 +108,10 @@ constexpr ScreenEntry kScreens[] = {
         {.start_name = "loading", .images = kLoadingImages, .next = kToMenu, .settings_panel = false}),
     screen_entry<HelloWorld>(
         {.start_name = "menu", .images = kMenuImages, .next = kFromMenu, .settings_panel = true}),
-    screen_entry<Description_screen>(
-        {.start_name = "description", .images = kDescriptionImages, .next = kToMenu, .settings_panel = false}),
+    screen_entry<Description_screen>({.start_name = "description",
+                                      .images = kDescriptionImages,
+                                      .next = kToMenu,
+                                      .settings_panel = false}),
     screen_entry<level_screen>({.start_name = "levels",
                                 .images = kLevelImages,
                                 .later = kLevelLater,

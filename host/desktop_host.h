@@ -16,8 +16,8 @@ namespace host {
 using bridge::HostAnswer;
 using bridge::HostMethod;
 
-/// The activity's method (bridge/host_methods.h) `name` with `signature` when `class_path` is `activity` and `lacking` does
-/// not name it; otherwise nullptr, reported as missing.
+/// The activity's method (bridge/host_methods.h) `name` with `signature` when `class_path` is `activity` and
+/// `lacking` does not name it; otherwise nullptr, reported as missing.
 const HostMethod* find_host_method(const std::string& activity,
                                    const std::set<std::string, std::less<>>& lacking, const char* class_path,
                                    const char* name, const char* signature);

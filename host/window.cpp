@@ -1,5 +1,5 @@
-// Window mode: the frame loop paced at the game's animation interval (host/frame_driver.h), the exit dialog, a minimised
-// window as the host going to the background, and the session recorder (--record).
+// Window mode: the frame loop paced at the game's animation interval (host/frame_driver.h), the exit dialog,
+// a minimised window as the host going to the background, and the session recorder (--record).
 #include <SDL.h>
 
 #include <chrono>

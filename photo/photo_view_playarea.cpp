@@ -114,7 +114,8 @@ bool photo_view_playarea::init() {
 
     wardrobe::add_parts<P>(*this, wardrobe::kFixedGirl<P>);
     for (const ItemLayerRow& row : kItemLayers) {
-        const int item = (*row.global == kNothingChosen && row.shown_for_ten) ? row.shown_for_ten : *row.global;
+        const int item =
+            (*row.global == kNothingChosen && row.shown_for_ten) ? row.shown_for_ten : *row.global;
         this->*row.field =
             wardrobe::add_sprite(this, row.name, kit::item_file(row.pattern, item), {row.x, row.y}, row.z);
     }

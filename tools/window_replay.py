@@ -54,25 +54,60 @@ def main():
     lines = open(args.script, encoding="utf-8").read().splitlines()
     for n, line in enumerate(lines, 1):
         words = line.split()
-        if words and not words[0].startswith("#") and words[0] not in (
-                "wait", "frames", "tap", "down", "move", "up", "drag", "key", "screenshot", "window-size",
-                "window-tap", "wheel", "dialog", "minimise", "restore"):
+        if (
+            words
+            and not words[0].startswith("#")
+            and words[0]
+            not in (
+                "wait",
+                "frames",
+                "tap",
+                "down",
+                "move",
+                "up",
+                "drag",
+                "key",
+                "screenshot",
+                "window-size",
+                "window-tap",
+                "wheel",
+                "dialog",
+                "minimise",
+                "restore",
+            )
+        ):
             sys.exit("%s:%d: %s needs the headless driver" % (args.script, n, words[0]))
 
     data = args.data_dir or tempfile.mkdtemp(prefix="vantaris-window-")
-    command = [args.program, "--resources", args.resources, "--data-dir", data, "--mute",
-               "--zoom", str(args.zoom), "--start", args.start, "--trace", args.trace]
+    command = [
+        args.program,
+        "--resources",
+        args.resources,
+        "--data-dir",
+        data,
+        "--mute",
+        "--zoom",
+        str(args.zoom),
+        "--start",
+        args.start,
+        "--trace",
+        args.trace,
+    ]
     if args.record:
         command += ["--record", args.record]
     manager = None
     if args.window_manager:
-        manager = subprocess.Popen([args.window_manager], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        manager = subprocess.Popen(
+            [args.window_manager], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL
+        )
         time.sleep(0.5)
     game = subprocess.Popen(command, stderr=subprocess.DEVNULL)
     try:
         window = None
         for _ in range(50):
-            found = subprocess.run(["xdotool", "search", "--name", "Vantaris"], capture_output=True, text=True)
+            found = subprocess.run(
+                ["xdotool", "search", "--name", "Vantaris"], capture_output=True, text=True
+            )
             if found.stdout.split():
                 window = found.stdout.split()[0]
                 break
@@ -91,7 +126,7 @@ def main():
                 return 0
             for line in reversed(tail.split("\n")[:-1]):
                 if line.startswith('{"frame":'):
-                    return int(line[len('{"frame":'):].split(",", 1)[0])
+                    return int(line[len('{"frame":') :].split(",", 1)[0])
             return 0
 
         def wait_frames(n):
@@ -101,8 +136,12 @@ def main():
                 time.sleep(0.004)
 
         def window_size():
-            shell = subprocess.run(["xdotool", "getwindowgeometry", "--shell", window], capture_output=True,
-                                   text=True, check=True).stdout
+            shell = subprocess.run(
+                ["xdotool", "getwindowgeometry", "--shell", window],
+                capture_output=True,
+                text=True,
+                check=True,
+            ).stdout
             values = dict(line.split("=", 1) for line in shell.split())
             return int(values["WIDTH"]), int(values["HEIGHT"])
 
@@ -113,8 +152,13 @@ def main():
             w, h = size
             s = min(w / FRAME_W, h / FRAME_H)
             left, top = (w - round(FRAME_W * s)) // 2, (h - round(FRAME_H * s)) // 2
-            return ["mousemove", "--window", window, left + round(float(x) * s),
-                    top + round((FRAME_H - float(y)) * s)]
+            return [
+                "mousemove",
+                "--window",
+                window,
+                left + round(float(x) * s),
+                top + round((FRAME_H - float(y)) * s),
+            ]
 
         def window_changed():
             time.sleep(0.5)
@@ -167,8 +211,9 @@ def main():
                 # activates it): Return is its Yes, Escape its No.
                 dialog = None
                 for _ in range(300):
-                    active = subprocess.run(["xdotool", "getactivewindow"], capture_output=True,
-                                            text=True).stdout.strip()
+                    active = subprocess.run(
+                        ["xdotool", "getactivewindow"], capture_output=True, text=True
+                    ).stdout.strip()
                     if active and active != window:
                         dialog = active
                         break

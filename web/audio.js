@@ -8,12 +8,26 @@
 "use strict";
 
 window.VantarisAudio = (function () {
-  let fs = null, context = null, musicGain = null, effectsGain = null;
-  let hidden = false, touched = false;
-  const buffers = new Map();  // path -> promise of its AudioBuffer (null: it cannot be decoded)
-  const music = { path: "", loop: false, source: null, buffer: null, startedAt: 0, offset: 0, paused: false, token: 0 };
+  let fs = null,
+    context = null,
+    musicGain = null,
+    effectsGain = null;
+  let hidden = false,
+    touched = false;
+  const buffers = new Map(); // path -> promise of its AudioBuffer (null: it cannot be decoded)
+  const music = {
+    path: "",
+    loop: false,
+    source: null,
+    buffer: null,
+    startedAt: 0,
+    offset: 0,
+    paused: false,
+    token: 0,
+  };
   const effects = new Set();
-  let effectsGeneration = 0, nextId = 0;
+  let effectsGeneration = 0,
+    nextId = 0;
 
   function decoded(path) {
     let p = buffers.get(path);
@@ -23,7 +37,7 @@ window.VantarisAudio = (function () {
       // The decoder takes the bytes' buffer over: a copy of the file's.
       context.decodeAudioData(bytes.slice().buffer, resolve, reject);
     }).catch((e) => {
-      console.warn("vantaris: cannot decode sound " + path + ": " + (e && (e.message || e.name) || e));
+      console.warn("vantaris: cannot decode sound " + path + ": " + ((e && (e.message || e.name)) || e));
       return null;
     });
     buffers.set(path, p);
@@ -77,7 +91,11 @@ window.VantarisAudio = (function () {
   function dropMusicSource() {
     if (!music.source) return;
     music.source.onended = null;
-    try { music.source.stop(); } catch (e) { /* never started */ }
+    try {
+      music.source.stop();
+    } catch (e) {
+      /* never started */
+    }
     music.source.disconnect();
     music.source = null;
   }
@@ -136,7 +154,11 @@ window.VantarisAudio = (function () {
       }
       last.connect(effectsGain);
       effects.add(source);
-      source.onended = () => { effects.delete(source); source.disconnect(); level.disconnect(); };
+      source.onended = () => {
+        effects.delete(source);
+        source.disconnect();
+        level.disconnect();
+      };
       source.start();
     });
     return id;
@@ -146,7 +168,11 @@ window.VantarisAudio = (function () {
     effectsGeneration++;
     for (const source of effects) {
       source.onended = null;
-      try { source.stop(); } catch (e) { /* never started */ }
+      try {
+        source.stop();
+      } catch (e) {
+        /* never started */
+      }
       source.disconnect();
     }
     effects.clear();
@@ -163,14 +189,32 @@ window.VantarisAudio = (function () {
   }
 
   return {
-    open, close, playMusic, pauseMusic, resumeMusic, stopMusic, playEffect, stopAllEffects, suspend, resume,
-    setMusicVolume(v) { if (musicGain) musicGain.gain.value = v; },
-    setEffectsVolume(v) { if (effectsGain) effectsGain.gain.value = v; },
+    open,
+    close,
+    playMusic,
+    pauseMusic,
+    resumeMusic,
+    stopMusic,
+    playEffect,
+    stopAllEffects,
+    suspend,
+    resume,
+    setMusicVolume(v) {
+      if (musicGain) musicGain.gain.value = v;
+    },
+    setEffectsVolume(v) {
+      if (effectsGain) effectsGain.gain.value = v;
+    },
     // For the page's test: what plays now.
     state: () => ({
-      context: context ? context.state : "none", decoded: buffers.size, effects: effects.size,
-      music: music.path, musicPlaying: !!music.source, musicLoop: !!(music.source && music.source.loop),
-      musicVolume: musicGain ? musicGain.gain.value : null, effectsVolume: effectsGain ? effectsGain.gain.value : null,
+      context: context ? context.state : "none",
+      decoded: buffers.size,
+      effects: effects.size,
+      music: music.path,
+      musicPlaying: !!music.source,
+      musicLoop: !!(music.source && music.source.loop),
+      musicVolume: musicGain ? musicGain.gain.value : null,
+      effectsVolume: effectsGain ? effectsGain.gain.value : null,
     }),
   };
 })();

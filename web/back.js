@@ -10,11 +10,11 @@
 "use strict";
 
 window.VantarisBack = (function () {
-  let depth = 0;  // the entry the page is on: 0 the page's own, 1..top its pushed ones
+  let depth = 0; // the entry the page is on: 0 the page's own, 1..top its pushed ones
   let top = 0;
-  let target = 0;  // where a walk forward is going (0: none under way)
+  let target = 0; // where a walk forward is going (0: none under way)
   let onBack = () => {};
-  let want = 8;  // enough for backs faster than the browser walks forward again
+  let want = 8; // enough for backs faster than the browser walks forward again
 
   const depthOf = (state) => (state && typeof state.vantarisDepth === "number" ? state.vantarisDepth : 0);
 
@@ -35,7 +35,7 @@ window.VantarisBack = (function () {
     const now = depthOf(e.state);
     const wentBack = now < depth;
     depth = now;
-    if (now === target) target = 0;  // a walk forward arrived
+    if (now === target) target = 0; // a walk forward arrived
     if (wentBack) onBack();
     // Up to the top again; a back during a walk starts it again from where the page is now.
     if (now < top && (wentBack || !target)) {

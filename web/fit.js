@@ -8,7 +8,8 @@
 
 window.VantarisFit = (function () {
   // The game's design space is 768 x 1024: a frame of 3k x 4k pixels shows it undistorted.
-  const ACROSS = 3, DOWN = 4;
+  const ACROSS = 3,
+    DOWN = 4;
   // Under this much backdrop beside the frame (CSS pixels) the hint has no room and stays hidden.
   const HINT_ROOM = 96;
 
@@ -16,7 +17,8 @@ window.VantarisFit = (function () {
   // the phone held upright, so turning a landscape phone to portrait shows the same frame sharp.
   function frame(settings) {
     const ratio = Math.min(window.devicePixelRatio || 1, settings.maxPixelRatio);
-    let w = window.innerWidth, h = window.innerHeight;
+    let w = window.innerWidth,
+      h = window.innerHeight;
     if (w > h) [w, h] = [h, w];
     w = Math.max(1, Math.round(w * ratio));
     h = Math.max(1, Math.round(h * ratio));
@@ -29,9 +31,13 @@ window.VantarisFit = (function () {
   // so that its middle third across and middle half down sit under the canvas (tools/assets/web_assets.py
   // draws it that way).
   function place(canvas, size) {
-    const vw = window.innerWidth, vh = window.innerHeight;
+    const vw = window.innerWidth,
+      vh = window.innerHeight;
     const s = Math.min(vw / size[0], vh / size[1]);
-    const w = size[0] * s, h = size[1] * s, left = (vw - w) / 2, top = (vh - h) / 2;
+    const w = size[0] * s,
+      h = size[1] * s,
+      left = (vw - w) / 2,
+      top = (vh - h) / 2;
     Object.assign(canvas.style, { width: w + "px", height: h + "px", left: left + "px", top: top + "px" });
     const backdrop = document.getElementById("backdrop");
     if (backdrop) {
@@ -43,7 +49,8 @@ window.VantarisFit = (function () {
       const phone = window.matchMedia && window.matchMedia("(pointer: coarse)").matches;
       const shown = phone && vw > vh && left >= HINT_ROOM;
       hint.style.display = shown ? "flex" : "none";
-      if (shown) Object.assign(hint.style, { left: left + w + "px", width: left + "px", top: "0", height: vh + "px" });
+      if (shown)
+        Object.assign(hint.style, { left: left + w + "px", width: left + "px", top: "0", height: vh + "px" });
     }
   }
 

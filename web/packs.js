@@ -8,8 +8,12 @@
 "use strict";
 
 window.VantarisPacks = (function () {
-  const RESOURCES = "vantaris.data", WASM = "vantaris.wasm", SCRIPT = "vantaris.js";
-  const SIZES = {/* @SIZES@ */};
+  const RESOURCES = "vantaris.data",
+    WASM = "vantaris.wasm",
+    SCRIPT = "vantaris.js";
+  const SIZES = {
+    /* @SIZES@ */
+  };
   const status = () => document.getElementById("status");
   const bar = () => document.querySelector("#bar div");
 
@@ -42,7 +46,8 @@ window.VantarisPacks = (function () {
     if (!response.ok) throw new Error("HTTP " + response.status);
     const total = SIZES[name] || 0;
     if (!response.body || !total) return response.arrayBuffer();
-    const reader = response.body.getReader(), parts = [];
+    const reader = response.body.getReader(),
+      parts = [];
     let received = 0;
     for (;;) {
       const { done, value } = await reader.read();
@@ -54,7 +59,10 @@ window.VantarisPacks = (function () {
     }
     const bytes = new Uint8Array(received);
     let at = 0;
-    for (const p of parts) { bytes.set(p, at); at += p.length; }
+    for (const p of parts) {
+      bytes.set(p, at);
+      at += p.length;
+    }
     return bytes.buffer;
   }
 
@@ -93,8 +101,10 @@ window.VantarisPacks = (function () {
     let ready = null;
     module.getPreloadedPackage = (name, size) => {
       if (ready && ready.byteLength === size) return ready;
-      console.error(`vantaris: the pack ${name} is damaged (${ready ? ready.byteLength : 0} bytes where ${size} were written): refused`);
-      return null;  // the script's own download then
+      console.error(
+        `vantaris: the pack ${name} is damaged (${ready ? ready.byteLength : 0} bytes where ${size} were written): refused`,
+      );
+      return null; // the script's own download then
     };
     module.instantiateWasm = (imports, receive) => {
       instantiate(imports).then((r) => receive(r.instance, r.module));

@@ -11,7 +11,10 @@
 "use strict";
 
 (function () {
-  const settings = Object.assign({ maxPixelRatio: 2, viewScale: 1.0, fit: "frame" }, window.vantarisSettings || {});
+  const settings = Object.assign(
+    { maxPixelRatio: 2, viewScale: 1.0, fit: "frame" },
+    window.vantarisSettings || {},
+  );
   const params = new URLSearchParams(location.search);
   const canvas = document.getElementById("canvas");
   const dataDir = "/data";
@@ -21,15 +24,20 @@
   // The frame and the canvas's place in the viewport: web/fit.js.
   let frame = VantarisFit.frame(settings);
   const fit = () => VantarisFit.place(canvas, frame);
-  fit();  // in place from the first paint: nothing moves when the game starts
+  fit(); // in place from the first paint: nothing moves when the game starts
   window.addEventListener("resize", fit);
   window.addEventListener("orientationchange", fit);
   if (window.visualViewport) window.visualViewport.addEventListener("resize", fit);
 
   // Touches belong to the game: no scrolling, no pinch or double-tap zoom, no long-press menu.
   for (const type of ["touchstart", "touchmove", "touchend", "gesturestart", "dblclick"])
-    document.addEventListener(type, (e) => { if (!(e.target instanceof HTMLButtonElement)) e.preventDefault(); },
-                              { passive: false });
+    document.addEventListener(
+      type,
+      (e) => {
+        if (!(e.target instanceof HTMLButtonElement)) e.preventDefault();
+      },
+      { passive: false },
+    );
 
   // A lost WebGL context may come back only if the page says it wants it (the game then makes its
   // drawing again); from the first moment, the loading screen included.
@@ -39,7 +47,9 @@
   const bar = document.querySelector("#bar div");
   const exitDialog = document.getElementById("exit-dialog");
 
-  function call(name, ...args) { return Module["_" + name](...args); }
+  function call(name, ...args) {
+    return Module["_" + name](...args);
+  }
 
   function answerExit(yes) {
     exitDialog.classList.remove("shown");
@@ -50,12 +60,16 @@
 
   // The browser's back (a phone's back gesture) and Escape are the game's back key; with the exit
   // dialog open they answer it "No".
-  window.addEventListener("keydown", (e) => {
-    if (e.key === "Escape" && exitDialog.classList.contains("shown")) {
-      e.stopImmediatePropagation();
-      answerExit(false);
-    }
-  }, true);
+  window.addEventListener(
+    "keydown",
+    (e) => {
+      if (e.key === "Escape" && exitDialog.classList.contains("shown")) {
+        e.stopImmediatePropagation();
+        answerExit(false);
+      }
+    },
+    true,
+  );
   // A hidden page is a phone's app in the background: the sound output is suspended (the game itself
   // stops with the frames) and what is not written yet goes to storage; shown again, the sound resumes.
   function visibility() {
@@ -94,7 +108,7 @@
         await navigator.share({ files: [file], title: "Vantaris" });
         return;
       } catch (e) {
-        if (e.name === "AbortError") return;  // the player closed the share sheet
+        if (e.name === "AbortError") return; // the player closed the share sheet
       }
     }
     const url = URL.createObjectURL(file);
@@ -110,65 +124,121 @@
   // One function per static method of the phone's activity (bridge/host_methods.h, which a test holds
   // this list against). Requests a browser has nothing for log and do nothing; a site plugs in its own
   // (advertising, rating, more games).
-  const requests = ["hideAd", "showAd", "facebook_page", "showFullAd", "Prealod_fullad", "shareApp", "rateUs",
-    "moreGames", "game_desc", "playphone_showLederBoard", "playphone_submitscore", "showChartboost_FULLAD",
-    "showChartboost_MOREAPP", "showChartboost_VIDEOADD", "Adcolony_V4V_Video", "APPNEXT_VIDEO_AD",
-    "AppLovin_FullAd", "viewBoard", "displayVideoAds", "showLeaderBoard", "isSignedIn", "gameServicesSignIn",
-    "gameServicesSignOut", "Submit_Score", "unlockAchievement", "incrementAchievement", "showAchievements",
-    "showLeaderboard"];
+  const requests = [
+    "hideAd",
+    "showAd",
+    "facebook_page",
+    "showFullAd",
+    "Prealod_fullad",
+    "shareApp",
+    "rateUs",
+    "moreGames",
+    "game_desc",
+    "playphone_showLederBoard",
+    "playphone_submitscore",
+    "showChartboost_FULLAD",
+    "showChartboost_MOREAPP",
+    "showChartboost_VIDEOADD",
+    "Adcolony_V4V_Video",
+    "APPNEXT_VIDEO_AD",
+    "AppLovin_FullAd",
+    "viewBoard",
+    "displayVideoAds",
+    "showLeaderBoard",
+    "isSignedIn",
+    "gameServicesSignIn",
+    "gameServicesSignOut",
+    "Submit_Score",
+    "unlockAchievement",
+    "incrementAchievement",
+    "showAchievements",
+    "showLeaderboard",
+  ];
   const host = {};
   for (const name of requests)
-    host[name] = (arg) => console.log("vantaris host: " + name + (name === "Submit_Score" ? " " + arg : "") + " requested");
+    host[name] = (arg) =>
+      console.log("vantaris host: " + name + (name === "Submit_Score" ? " " + arg : "") + " requested");
   host.getScaleLevel = () => settings.viewScale;
   host.extiDialog = () => exitDialog.classList.add("shown");
-  host.shareFb = host.shareTwitter = () => { sharePicture(); };
+  host.shareFb = host.shareTwitter = () => {
+    sharePicture();
+  };
   Object.assign(host, window.vantarisHost || {});
 
-  const Vantaris = window.Vantaris = {
-    host, settings, trace: [], saved: 0, syncFailures: 0, storage: "", frameTimes: null, firstFrameAt: 0, ended: null,
+  const Vantaris = (window.Vantaris = {
+    host,
+    settings,
+    trace: [],
+    saved: 0,
+    syncFailures: 0,
+    storage: "",
+    frameTimes: null,
+    firstFrameAt: 0,
+    ended: null,
     runScript: null,
-  };
+  });
   let readyResolve, scriptResolve;
-  Vantaris.ready = new Promise((resolve) => { readyResolve = resolve; });
-  const ended = new Promise((resolve) => { scriptResolve = resolve; });
+  Vantaris.ready = new Promise((resolve) => {
+    readyResolve = resolve;
+  });
+  const ended = new Promise((resolve) => {
+    scriptResolve = resolve;
+  });
 
-  const Module = window.Module = {
+  const Module = (window.Module = {
     canvas,
     vantarisHost: host,
     vantarisPersist: () => VantarisStorage.persist(),
     vantarisAudio: VantarisAudio,
     vantarisWritePicture(pixels, width, height, path, id) {
-      VantarisPicture.write(pixels, width, height, path, (ok) => call("vantaris_web_picture_written", id, ok ? 1 : 0));
+      VantarisPicture.write(pixels, width, height, path, (ok) =>
+        call("vantaris_web_picture_written", id, ok ? 1 : 0),
+      );
     },
-    vantarisFrameTimes: { push(ms) { if (!Vantaris.firstFrameAt) Vantaris.firstFrameAt = performance.now();
-                                     if (Vantaris.frameTimes) Vantaris.frameTimes.push(ms); } },
+    vantarisFrameTimes: {
+      push(ms) {
+        if (!Vantaris.firstFrameAt) Vantaris.firstFrameAt = performance.now();
+        if (Vantaris.frameTimes) Vantaris.frameTimes.push(ms);
+      },
+    },
     vantarisEnded(code) {
       Vantaris.ended = code;
       if (!headless) document.getElementById("ended").classList.add("shown");
       scriptResolve({ code, trace: Vantaris.trace });
     },
-    print(line) { if (headless) Vantaris.trace.push(line); else console.log(line); },
-    printErr(line) { console.debug("vantaris: " + line); },
+    print(line) {
+      if (headless) Vantaris.trace.push(line);
+      else console.log(line);
+    },
+    printErr(line) {
+      console.debug("vantaris: " + line);
+    },
     setStatus(text) {
       const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
-      if (m) bar.style.width = (100 * Number(m[1]) / Number(m[2])).toFixed(1) + "%";
+      if (m) bar.style.width = ((100 * Number(m[1])) / Number(m[2])).toFixed(1) + "%";
       if (text) status.textContent = text.replace(/\s*\(.*\)/, "").replace("Downloading data...", "Loading…");
     },
     // The saved folder read back from IndexedDB (storage.js), or kept in memory where there is none.
-    preRun: [() => {
-      if (headless) return;
-      Module.addRunDependency("saved-game");
-      VantarisStorage.open(FS, IDBFS, dataDir, Vantaris).then(() => Module.removeRunDependency("saved-game"));
-    }],
+    preRun: [
+      () => {
+        if (headless) return;
+        Module.addRunDependency("saved-game");
+        VantarisStorage.open(FS, IDBFS, dataDir, Vantaris).then(() =>
+          Module.removeRunDependency("saved-game"),
+        );
+      },
+    ],
     onRuntimeInitialized() {
       bar.style.width = "100%";
       readyResolve();
       if (!headless) return play();
       if (params.has("script")) {
-        fetch(params.get("script")).then((r) => r.text()).then((text) => runHeadless(text, Object.fromEntries(params)));
+        fetch(params.get("script"))
+          .then((r) => r.text())
+          .then((text) => runHeadless(text, Object.fromEntries(params)));
       }
     },
-  };
+  });
   // The resources and the wasm, fetched side by side, retried, checked; then the game's script (packs.js).
   VantarisPacks.start(Module);
 
@@ -180,7 +250,14 @@
     // Where the browser offers it, the saved game is kept from its storage clean-ups.
     if (!VantarisStorage.memoryOnly() && navigator.storage && navigator.storage.persist)
       navigator.storage.persist().catch(() => {});
-    Module.callMain(["--frame", frame[0] + "x" + frame[1], "--data-dir", dataDir, "--resources", "/resources"]);
+    Module.callMain([
+      "--frame",
+      frame[0] + "x" + frame[1],
+      "--data-dir",
+      dataDir,
+      "--resources",
+      "/resources",
+    ]);
     canvas.focus();
     setTimeout(() => VantarisPicture.warm(), 3000);
     // Offline play: the service worker keeps this version's files (sw.js). Registered once the game is
@@ -197,8 +274,17 @@
     started = true;
     document.getElementById("loading").style.display = "none";
     FS.writeFile("/script.vts", text);
-    const args = ["--headless", "--script", "/script.vts", "--trace", "-", "--data-dir", "/fresh-data",
-                  "--resources", "/resources"];
+    const args = [
+      "--headless",
+      "--script",
+      "/script.vts",
+      "--trace",
+      "-",
+      "--data-dir",
+      "/fresh-data",
+      "--resources",
+      "/resources",
+    ];
     if (options.start) args.push("--start", options.start);
     if (options.frame) args.push("--frame", options.frame);
     if (options.seed) args.push("--seed", String(options.seed));
@@ -215,12 +301,17 @@
     const out = Module._malloc(8);
     try {
       const name = typeof what === "string" ? what : "";
-      const found = Module.ccall("vantaris_web_locate", "number", ["string", "number", "number", "number"],
-                                 [name, what.x || 0, what.y || 0, out]);
+      const found = Module.ccall(
+        "vantaris_web_locate",
+        "number",
+        ["string", "number", "number", "number"],
+        [name, what.x || 0, what.y || 0, out],
+      );
       if (!found) return null;
       const r = canvas.getBoundingClientRect();
-      const fx = Module.HEAPF32[out >> 2], fy = Module.HEAPF32[(out >> 2) + 1];
-      return { x: r.left + fx * r.width / canvas.width, y: r.top + fy * r.height / canvas.height };
+      const fx = Module.HEAPF32[out >> 2],
+        fy = Module.HEAPF32[(out >> 2) + 1];
+      return { x: r.left + (fx * r.width) / canvas.width, y: r.top + (fy * r.height) / canvas.height };
     } finally {
       Module._free(out);
     }

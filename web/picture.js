@@ -25,8 +25,10 @@ window.VantarisPicture = (function () {
     for (let y = 0; y < height; y++) out.set(rows.subarray((height - 1 - y) * stride, (height - y) * stride), y * stride);
     return out;
   }`;
-  let worker = null, workerFailed = false, nextId = 0;
-  const stats = { handedMs: 0, encodedMs: 0 };  // the last picture: the frame's part, and until its file was in place
+  let worker = null,
+    workerFailed = false,
+    nextId = 0;
+  const stats = { handedMs: 0, encodedMs: 0 }; // the last picture: the frame's part, and until its file was in place
   const waiting = new Map();
 
   function startWorker() {
@@ -37,7 +39,7 @@ window.VantarisPicture = (function () {
         const job = waiting.get(e.data.id);
         waiting.delete(e.data.id);
         if (e.data.png) return job.finish(new Uint8Array(e.data.png));
-        workerFailed = true;  // the page encodes from now on
+        workerFailed = true; // the page encodes from now on
         onPage(new Uint8Array(e.data.buffer), job);
       };
     } catch (e) {
@@ -52,20 +54,25 @@ window.VantarisPicture = (function () {
     const canvas = document.createElement("canvas");
     canvas.width = job.width;
     canvas.height = job.height;
-    const image = new ImageData(job.width, job.height), stride = job.width * 4;
+    const image = new ImageData(job.width, job.height),
+      stride = job.width * 4;
     for (let y = 0; y < job.height; y++)
       image.data.set(rows.subarray((job.height - 1 - y) * stride, (job.height - y) * stride), y * stride);
     canvas.getContext("2d").putImageData(image, 0, 0);
     canvas.toBlob((blob) => {
       if (!blob) return job.fail("the browser made no PNG");
-      blob.arrayBuffer().then((b) => job.finish(new Uint8Array(b)), (e) => job.fail(e));
+      blob.arrayBuffer().then(
+        (b) => job.finish(new Uint8Array(b)),
+        (e) => job.fail(e),
+      );
     }, "image/png");
   }
 
   function write(pixels, width, height, path, done) {
     const started = performance.now();
     const job = {
-      width, height,
+      width,
+      height,
       finish(png) {
         try {
           // Beside its place first, then moved in: a reader never sees half a picture.
@@ -85,7 +92,7 @@ window.VantarisPicture = (function () {
     // Pixels read back from a context lost in that frame are blank: no file rather than a blank one.
     const gl = window.GL && GL.currentContext && GL.currentContext.GLctx;
     if (gl && gl.isContextLost()) return job.fail("the WebGL context was lost as it was taken");
-    const rows = pixels.slice();  // the game's memory changes on: the pixels as they are now
+    const rows = pixels.slice(); // the game's memory changes on: the pixels as they are now
     const w = startWorker();
     if (!w) {
       onPage(rows, job);
@@ -98,7 +105,9 @@ window.VantarisPicture = (function () {
   }
 
   // The worker started ahead (its start-up is no part of the photo's frame).
-  function warm() { startWorker(); }
+  function warm() {
+    startWorker();
+  }
 
   return { write, warm, stats };
 })();

@@ -67,9 +67,15 @@ def main():
             wanted.append(os.path.relpath(os.path.join(folder, name), src))
     jobs = int(os.environ.get("VANTARIS_JOBS", "6"))
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        pngs = {rel: pool.submit(optimised, os.path.join(src, rel), cache) for rel in wanted if rel.endswith(".png")}
+        pngs = {
+            rel: pool.submit(optimised, os.path.join(src, rel), cache)
+            for rel in wanted
+            if rel.endswith(".png")
+        }
         for rel in wanted:
-            copy_if_changed(pngs[rel].result() if rel in pngs else os.path.join(src, rel), os.path.join(dst, rel))
+            copy_if_changed(
+                pngs[rel].result() if rel in pngs else os.path.join(src, rel), os.path.join(dst, rel)
+            )
     keep = set(wanted)
     for folder, _, files in os.walk(dst):
         for name in files:
@@ -78,7 +84,10 @@ def main():
                 os.remove(os.path.join(folder, name))
     before = sum(os.path.getsize(os.path.join(src, r)) for r in wanted if r.endswith(".png"))
     after = sum(os.path.getsize(os.path.join(dst, r)) for r in wanted if r.endswith(".png"))
-    print("resources for the browser: %d files, PNGs %.2f MB -> %.2f MB" % (len(wanted), before / 1e6, after / 1e6))
+    print(
+        "resources for the browser: %d files, PNGs %.2f MB -> %.2f MB"
+        % (len(wanted), before / 1e6, after / 1e6)
+    )
 
 
 if __name__ == "__main__":

@@ -19,10 +19,19 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import unquote, urlsplit
 
 TYPES = {
-    ".html": "text/html; charset=utf-8", ".js": "text/javascript; charset=utf-8", ".css": "text/css; charset=utf-8",
-    ".json": "application/json", ".webmanifest": "application/manifest+json", ".wasm": "application/wasm",
-    ".data": "application/octet-stream", ".png": "image/png", ".jpg": "image/jpeg", ".webp": "image/webp",
-    ".svg": "image/svg+xml", ".mp3": "audio/mpeg", ".vts": "text/plain; charset=utf-8",
+    ".html": "text/html; charset=utf-8",
+    ".js": "text/javascript; charset=utf-8",
+    ".css": "text/css; charset=utf-8",
+    ".json": "application/json",
+    ".webmanifest": "application/manifest+json",
+    ".wasm": "application/wasm",
+    ".data": "application/octet-stream",
+    ".png": "image/png",
+    ".jpg": "image/jpeg",
+    ".webp": "image/webp",
+    ".svg": "image/svg+xml",
+    ".mp3": "audio/mpeg",
+    ".vts": "text/plain; charset=utf-8",
 }
 HASHED = re.compile(r"\.[0-9a-f]{10}\.[A-Za-z0-9]+$")
 FOREVER = "public, max-age=31536000, immutable"
@@ -76,9 +85,11 @@ class Handler(BaseHTTPRequestHandler):
             return
         name = os.path.basename(full)
         ext = os.path.splitext(name)[1]
-        headers = {"Content-Type": TYPES.get(ext, "application/octet-stream"),
-                   "Cache-Control": FOREVER if HASHED.search(name) else ALWAYS_ASK,
-                   "Vary": "Accept-Encoding"}
+        headers = {
+            "Content-Type": TYPES.get(ext, "application/octet-stream"),
+            "Cache-Control": FOREVER if HASHED.search(name) else ALWAYS_ASK,
+            "Vary": "Accept-Encoding",
+        }
         serve = full
         codings = accepted(self.headers.get("Accept-Encoding"))
         for coding, suffix in (("br", ".br"), ("gzip", ".gz")):
@@ -89,7 +100,11 @@ class Handler(BaseHTTPRequestHandler):
         stat = os.stat(serve)
         headers["Content-Length"] = str(stat.st_size)
         headers["Last-Modified"] = email.utils.formatdate(os.stat(full).st_mtime, usegmt=True)
-        headers["ETag"] = '"%x-%x-%s"' % (int(os.stat(full).st_mtime), stat.st_size, headers.get("Content-Encoding", "id"))
+        headers["ETag"] = '"%x-%x-%s"' % (
+            int(os.stat(full).st_mtime),
+            stat.st_size,
+            headers.get("Content-Encoding", "id"),
+        )
         if self.headers.get("If-None-Match") == headers["ETag"]:
             self.send_response(304)
             for k in ("Cache-Control", "ETag", "Vary"):

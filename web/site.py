@@ -27,9 +27,24 @@ import brotli
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 # The game's files as the build names them; the page's own templates are read from web/.
-INPUTS = ("vantaris.js", "vantaris.wasm", "vantaris.data", "page.js", "fit.js", "packs.js", "back.js", "storage.js",
-          "audio.js", "picture.js", "manifest.webmanifest",
-          "backdrop.css", "backdrop.jpg", "icon-192.png", "icon-512.png", "icon-maskable-512.png")
+INPUTS = (
+    "vantaris.js",
+    "vantaris.wasm",
+    "vantaris.data",
+    "page.js",
+    "fit.js",
+    "packs.js",
+    "back.js",
+    "storage.js",
+    "audio.js",
+    "picture.js",
+    "manifest.webmanifest",
+    "backdrop.css",
+    "backdrop.jpg",
+    "icon-192.png",
+    "icon-512.png",
+    "icon-maskable-512.png",
+)
 TEMPLATES = ("index.html", "sw.js")
 TEXT = (".html", ".js", ".css", ".webmanifest", ".json")
 COMPRESSED = TEXT + (".wasm", ".data")
@@ -70,8 +85,10 @@ def compress(path, always):
     """path.gz and path.br beside path (kept when they are there already and `always` is false)."""
     with open(path, "rb") as f:
         data = None
-        for ext, pack in ((".gz", lambda d: gzip.compress(d, 9, mtime=0)),
-                          (".br", lambda d: brotli.compress(d, quality=11))):
+        for ext, pack in (
+            (".gz", lambda d: gzip.compress(d, 9, mtime=0)),
+            (".br", lambda d: brotli.compress(d, quality=11)),
+        ):
             if not always and os.path.exists(path + ext):
                 continue
             if data is None:
@@ -88,8 +105,12 @@ def build(out):
     names = {}
     left = list(INPUTS)
     while left:
-        ready = [n for n in left if not n.endswith(TEXT)
-                 or all(r in names for r in references(contents[n].decode(), [m for m in INPUTS if m != n]))]
+        ready = [
+            n
+            for n in left
+            if not n.endswith(TEXT)
+            or all(r in names for r in references(contents[n].decode(), [m for m in INPUTS if m != n]))
+        ]
         if not ready:
             sys.exit("site.py: the files name each other in a circle: %s" % ", ".join(left))
         for n in ready:
@@ -107,8 +128,11 @@ def build(out):
     with open(os.path.join(HERE, "index.html")) as f:
         index = point_at(f.read(), names)
     with open(os.path.join(HERE, "sw.js")) as f:
-        worker = f.read().replace('"@VERSION@"', json.dumps(version)).replace(
-            "[/* @FILES@ */]", json.dumps(["index.html"] + files))
+        worker = (
+            f.read()
+            .replace('"@VERSION@"', json.dumps(version))
+            .replace("[/* @FILES@ */]", json.dumps(["index.html"] + files))
+        )
     listing = json.dumps({"version": version, "files": ["index.html"] + files}, indent=1) + "\n"
     for name, text in (("index.html", index), ("sw.js", worker), ("files.json", listing)):
         write_if_changed(os.path.join(out, name), text.encode())

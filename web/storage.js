@@ -14,10 +14,16 @@
 window.VantarisStorage = (function () {
   const kAnswerMs = 5000;
   const kRetryMs = [2000, 5000, 15000, 30000];
-  let fs = null, dir = "", stats = null;
+  let fs = null,
+    dir = "",
+    stats = null;
   let memoryOnly = false;
-  let busy = false, again = false, unsaved = false, streak = 0, retryTimer = 0;
-  let finishCurrent = null;  // ends the write under way (the browser's abort of its transaction)
+  let busy = false,
+    again = false,
+    unsaved = false,
+    streak = 0,
+    retryTimer = 0;
+  let finishCurrent = null; // ends the write under way (the browser's abort of its transaction)
 
   // A transaction of the saved folder's database that the browser aborts (its quota, above all)
   // answers no callback of IDBFS: the abort itself ends the write, with its reason.
@@ -27,7 +33,9 @@ window.VantarisStorage = (function () {
     IDBDatabase.prototype.transaction = function (...args) {
       const t = transaction.apply(this, args);
       if (this.name === dir)
-        t.addEventListener("abort", () => { if (finishCurrent) finishCurrent(t.error || new Error("AbortError")); });
+        t.addEventListener("abort", () => {
+          if (finishCurrent) finishCurrent(t.error || new Error("AbortError"));
+        });
       return t;
     };
   }
@@ -43,12 +51,21 @@ window.VantarisStorage = (function () {
   function probe() {
     return new Promise((resolve) => {
       const timer = setTimeout(() => resolve("no answer from IndexedDB"), kAnswerMs);
-      const done = (reason) => { clearTimeout(timer); resolve(reason); };
+      const done = (reason) => {
+        clearTimeout(timer);
+        resolve(reason);
+      };
       try {
         if (typeof indexedDB === "undefined" || !indexedDB) return done("no IndexedDB in this browser");
         const req = indexedDB.open(dir);
-        req.onsuccess = () => { req.result.close(); done(""); };
-        req.onerror = (e) => { e.preventDefault(); done(why(req.error)); };
+        req.onsuccess = () => {
+          req.result.close();
+          done("");
+        };
+        req.onerror = (e) => {
+          e.preventDefault();
+          done(why(req.error));
+        };
       } catch (e) {
         done(why(e));
       }
@@ -58,7 +75,9 @@ window.VantarisStorage = (function () {
   function toMemory(reason) {
     memoryOnly = true;
     stats.storage = "memory";
-    console.warn("vantaris: progress will not be kept, the browser's storage cannot be used (" + reason + ")");
+    console.warn(
+      "vantaris: progress will not be kept, the browser's storage cannot be used (" + reason + ")",
+    );
     const notice = document.getElementById("storage-notice");
     if (!notice) return;
     // Shown over the loading screen and the menu; it fades a while after the player's first touch.
@@ -80,7 +99,10 @@ window.VantarisStorage = (function () {
       finishCurrent = null;
       then(err);
     };
-    const timer = setTimeout(() => finish(new Error("no answer within " + kAnswerMs / 1000 + " s")), kAnswerMs);
+    const timer = setTimeout(
+      () => finish(new Error("no answer within " + kAnswerMs / 1000 + " s")),
+      kAnswerMs,
+    );
     finishCurrent = finish;
     try {
       fs.syncfs(populate, (err) => finish(err || null));
@@ -99,14 +121,16 @@ window.VantarisStorage = (function () {
     return probe().then((problem) => {
       if (problem) return toMemory(problem);
       FS.mount(IDBFS, {}, dir);
-      return new Promise((resolve) => sync(true, (err) => {
-        if (err) {
-          // What could not be read must not be written over: the folder stays in memory.
-          FS.unmount(dir);
-          toMemory("reading it failed: " + why(err));
-        }
-        resolve();
-      }));
+      return new Promise((resolve) =>
+        sync(true, (err) => {
+          if (err) {
+            // What could not be read must not be written over: the folder stays in memory.
+            FS.unmount(dir);
+            toMemory("reading it failed: " + why(err));
+          }
+          resolve();
+        }),
+      );
     });
   }
 
@@ -116,7 +140,9 @@ window.VantarisStorage = (function () {
     const reason = why(err);
     const full = /quota/i.test(reason);
     const line = full
-      ? "vantaris: the saved game could not be written, the browser's storage is full (" + reason + "): it is kept in this page and written again later"
+      ? "vantaris: the saved game could not be written, the browser's storage is full (" +
+        reason +
+        "): it is kept in this page and written again later"
       : "vantaris: the saved game could not be written to the browser's storage: " + reason;
     if (streak === 1) {
       console.error(line);
@@ -125,13 +151,22 @@ window.VantarisStorage = (function () {
       console.warn(line + " (" + streak + " tries)");
     }
     clearTimeout(retryTimer);
-    retryTimer = setTimeout(() => { retryTimer = 0; persist(); }, kRetryMs[Math.min(streak, kRetryMs.length) - 1]);
+    retryTimer = setTimeout(
+      () => {
+        retryTimer = 0;
+        persist();
+      },
+      kRetryMs[Math.min(streak, kRetryMs.length) - 1],
+    );
   }
 
   function persist() {
     if (memoryOnly || !fs) return;
     unsaved = true;
-    if (busy) { again = true; return; }
+    if (busy) {
+      again = true;
+      return;
+    }
     busy = true;
     unsaved = false;
     sync(false, (err) => {
@@ -140,11 +175,14 @@ window.VantarisStorage = (function () {
         unsaved = true;
         again = false;
         failed(err);
-        return;  // the retry writes what was asked for meanwhile as well
+        return; // the retry writes what was asked for meanwhile as well
       }
       streak = 0;
       stats.saved++;
-      if (again) { again = false; persist(); }
+      if (again) {
+        again = false;
+        persist();
+      }
     });
   }
 

@@ -7,7 +7,9 @@
 "use strict";
 
 const VERSION = "@VERSION@";
-const FILES = [/* @FILES@ */];
+const FILES = [
+  /* @FILES@ */
+];
 const CACHE = "vantaris-" + VERSION;
 
 self.addEventListener("install", (event) => {
@@ -18,8 +20,15 @@ self.addEventListener("install", (event) => {
 
 self.addEventListener("activate", (event) => {
   // The pages of the old version are all closed by now: its files can go.
-  event.waitUntil(caches.keys().then((keys) =>
-    Promise.all(keys.filter((k) => k.startsWith("vantaris-") && k !== CACHE).map((k) => caches.delete(k)))));
+  event.waitUntil(
+    caches
+      .keys()
+      .then((keys) =>
+        Promise.all(
+          keys.filter((k) => k.startsWith("vantaris-") && k !== CACHE).map((k) => caches.delete(k)),
+        ),
+      ),
+  );
 });
 
 // The page itself, whatever its query (a headless script, a site's settings), is this version's page.
@@ -34,14 +43,16 @@ self.addEventListener("fetch", (event) => {
   const url = new URL(request.url);
   if (url.origin !== self.location.origin) return;
   const page = request.mode === "navigate" && isPage(url);
-  event.respondWith((async () => {
-    try {
-      const cache = await caches.open(CACHE);
-      const hit = await cache.match(page ? "index.html" : request);
-      if (hit) return hit;
-    } catch (e) {
-      // Storage refused: the network it is.
-    }
-    return fetch(request);
-  })());
+  event.respondWith(
+    (async () => {
+      try {
+        const cache = await caches.open(CACHE);
+        const hit = await cache.match(page ? "index.html" : request);
+        if (hit) return hit;
+      } catch (e) {
+        // Storage refused: the network it is.
+      }
+      return fetch(request);
+    })(),
+  );
 });

@@ -17,15 +17,33 @@ import sys
 
 # The first pattern a function's (demangled or C) name matches names its library.
 LIBRARIES = (
-    ("SDL2_mixer (and its MP3 and WAV decoders)", r"^(Mix_|_Mix|music_|MP3_|WAV_|drmp3|DRMP3|mp3dec|Music|mix_|open_music|SDL_MIXER|.*_music|_Eff_|get_position_effect|parse_id3|parse_ape|parse_lyrics|voc_|probe_mmtag|id3|ReadChunk|LoadWAV|IMA_|MS_ADPCM|fetch_|InitWAV|ParseFMT|ReadSamples)"),
+    (
+        "SDL2_mixer (and its MP3 and WAV decoders)",
+        r"^(Mix_|_Mix|music_|MP3_|WAV_|drmp3|DRMP3|mp3dec|Music|mix_|open_music|SDL_MIXER|.*_music|_Eff_|get_position_effect|parse_id3|parse_ape|parse_lyrics|voc_|probe_mmtag|id3|ReadChunk|LoadWAV|IMA_|MS_ADPCM|fetch_|InitWAV|ParseFMT|ReadSamples)",
+    ),
     ("SDL2_ttf", r"^(TTF_|_TTF|TTF)"),
-    ("freetype", r"^(FT_|ft_|tt_|TT_|cff_|ps_|PS_|t1_|T1_|pfr_|af_|sfnt_|psh_|pcf_|PCF_|bdf_|_bdf|BDF_|winfnt|FNT_|gray_|FTC_|cid_|t42_|T42_|otv_|gxv_|_ft|cf2_|sdf_|bsdf_|afm_|Load_Glyph|load_|Render_|Line_To|Cubic_To|Conic_To|IsMacResource|raccess_|parse_|open_face|square_root|split_sdf|Draw_Sweep|Vertical_Sweep|Horizontal_Sweep|Bezier_|End_Profile|New_Profile|Convert_Glyph|Decompose_Curve|Insert_Y_Turn|Finalize_Profile|read_|tt_face|cff|Ins_|Compute_|Move_|Direct_Move|Project|Dual_Project|Round_|TT_Run|Init_Context|Update_Max|ps_hints|psh|woff|Woff|sfnt|compute_glyph|gxv|hash_|CID_|cid|pfr|t1|t42|gray)"),
+    (
+        "freetype",
+        r"^(FT_|ft_|tt_|TT_|cff_|ps_|PS_|t1_|T1_|pfr_|af_|sfnt_|psh_|pcf_|PCF_|bdf_|_bdf|BDF_|winfnt|FNT_|gray_|FTC_|cid_|t42_|T42_|otv_|gxv_|_ft|cf2_|sdf_|bsdf_|afm_|Load_Glyph|load_|Render_|Line_To|Cubic_To|Conic_To|IsMacResource|raccess_|parse_|open_face|square_root|split_sdf|Draw_Sweep|Vertical_Sweep|Horizontal_Sweep|Bezier_|End_Profile|New_Profile|Convert_Glyph|Decompose_Curve|Insert_Y_Turn|Finalize_Profile|read_|tt_face|cff|Ins_|Compute_|Move_|Direct_Move|Project|Dual_Project|Round_|TT_Run|Init_Context|Update_Max|ps_hints|psh|woff|Woff|sfnt|compute_glyph|gxv|hash_|CID_|cid|pfr|t1|t42|gray)",
+    ),
     ("libpng", r"^(png_|PNG_)"),
-    ("zlib", r"^(inflate|deflate|crc32|adler32|compress|uncompress|zcalloc|zcfree|_tr_|tr_|gz|zError|zlibVersion|longest_match|fill_window|build_tree|send_tree|pqdownheap|gen_bitlen|updatewindow|fixedtables|inflate_fast|inflate_table|copy_block|compress_block|scan_tree|bi_|detect_data_type|lm_init|read_buf|flush_pending|putShortMSB)"),
+    (
+        "zlib",
+        r"^(inflate|deflate|crc32|adler32|compress|uncompress|zcalloc|zcfree|_tr_|tr_|gz|zError|zlibVersion|longest_match|fill_window|build_tree|send_tree|pqdownheap|gen_bitlen|updatewindow|fixedtables|inflate_fast|inflate_table|copy_block|compress_block|scan_tree|bi_|detect_data_type|lm_init|read_buf|flush_pending|putShortMSB)",
+    ),
     ("pugixml", r"pugi::"),
-    ("SDL2", r"^(SDL_|_SDL|Emscripten_|SDL|GLES2_|GL_|SW_|BlitNto|Blit|Map1to|Blit_|SDL_Blit|KMSDRM|Android|EMSCRIPTEN|egl|OFFSCREEN|SetDrawState|VIRTUAL_|iconv|HIDAPI|GLES_|SW_|Convert|RLE|Calculate|Blend|Map|copy_|BlitRGB|Blit1|Blit2|Blit4|Blit_RGB|SDL)"),
-    ("the C and C++ runtime (libc, libc++, malloc)", r"^(std::|__|_ZN|operator|dlmalloc|dlfree|dlrealloc|emscripten_|malloc|free|realloc|calloc|mem|str|printf|vfprintf|fprintf|snprintf|sprintf|sscanf|vsnprintf|fwrite|fread|fopen|fclose|fseek|ftell|fflush|qsort|pow|exp|log|sin|cos|tan|sqrt|floor|ceil|fmod|atan|acos|asin|frexp|ldexp|scalbn|abort|exit|atexit|getenv|time|clock|localtime|gmtime|mktime|strtod|strtol|atoi|atof|isspace|toupper|tolower|wcs|mbs|btowc|wctob|pthread|sbrk|stackAlloc|stackSave|stackRestore|dynCall|fmt_|pop_arg|pad|out|getint|decfloat|hexfloat|scanexp|fiprintf|siprintf|__stdio|dummy|legalstub|legalfunc|orig\$|invoke_)"),
-    ("the game and its engine", r"^(eng::|host::|bridge::|kit::|state::|app::|scaffold::|\(anonymous namespace\)|vantaris|main$|[A-Z][A-Za-z_]*::|spa|makeup|dressup|photo)"),
+    (
+        "SDL2",
+        r"^(SDL_|_SDL|Emscripten_|SDL|GLES2_|GL_|SW_|BlitNto|Blit|Map1to|Blit_|SDL_Blit|KMSDRM|Android|EMSCRIPTEN|egl|OFFSCREEN|SetDrawState|VIRTUAL_|iconv|HIDAPI|GLES_|SW_|Convert|RLE|Calculate|Blend|Map|copy_|BlitRGB|Blit1|Blit2|Blit4|Blit_RGB|SDL)",
+    ),
+    (
+        "the C and C++ runtime (libc, libc++, malloc)",
+        r"^(std::|__|_ZN|operator|dlmalloc|dlfree|dlrealloc|emscripten_|malloc|free|realloc|calloc|mem|str|printf|vfprintf|fprintf|snprintf|sprintf|sscanf|vsnprintf|fwrite|fread|fopen|fclose|fseek|ftell|fflush|qsort|pow|exp|log|sin|cos|tan|sqrt|floor|ceil|fmod|atan|acos|asin|frexp|ldexp|scalbn|abort|exit|atexit|getenv|time|clock|localtime|gmtime|mktime|strtod|strtol|atoi|atof|isspace|toupper|tolower|wcs|mbs|btowc|wctob|pthread|sbrk|stackAlloc|stackSave|stackRestore|dynCall|fmt_|pop_arg|pad|out|getint|decfloat|hexfloat|scanexp|fiprintf|siprintf|__stdio|dummy|legalstub|legalfunc|orig\$|invoke_)",
+    ),
+    (
+        "the game and its engine",
+        r"^(eng::|host::|bridge::|kit::|state::|app::|scaffold::|\(anonymous namespace\)|vantaris|main$|[A-Z][A-Za-z_]*::|spa|makeup|dressup|photo)",
+    ),
 )
 
 
@@ -47,7 +65,7 @@ def sections(data):
     while at < len(data):
         kind = data[at]
         size, at = leb(data, at + 1)
-        yield kind, data[at:at + size]
+        yield kind, data[at : at + size]
         at += size
 
 
@@ -90,7 +108,7 @@ def main():
             data_bytes += len(body)
         elif kind == 0:
             n, at = leb(body, 0)
-            if body[at:at + n] != b"name":
+            if body[at : at + n] != b"name":
                 continue
             at += n
             while at < len(body):
@@ -102,7 +120,7 @@ def main():
                     for _ in range(count):
                         index, p = leb(body, p)
                         n, p = leb(body, p)
-                        names[index] = body[p:p + n].decode("utf-8", "replace")
+                        names[index] = body[p : p + n].decode("utf-8", "replace")
                         p += n
                 at = end
     if not names:

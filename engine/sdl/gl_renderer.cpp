@@ -25,56 +25,56 @@
 namespace eng {
 
 // The GL functions used, looked up in the context once (the browser build links them in).
-#define VANTARIS_GL_FUNCTIONS(X)                                                                     \
-    X(const GLubyte*, glGetString, (GLenum))                                                         \
-    X(GLenum, glGetError, ())                                                                        \
-    X(void, glViewport, (GLint, GLint, GLsizei, GLsizei))                                            \
-    X(void, glScissor, (GLint, GLint, GLsizei, GLsizei))                                             \
-    X(void, glClearColor, (GLfloat, GLfloat, GLfloat, GLfloat))                                      \
-    X(void, glClear, (GLbitfield))                                                                   \
-    X(void, glEnable, (GLenum))                                                                      \
-    X(void, glDisable, (GLenum))                                                                     \
-    X(void, glBlendFuncSeparate, (GLenum, GLenum, GLenum, GLenum))                                   \
-    X(GLuint, glCreateShader, (GLenum))                                                              \
-    X(void, glShaderSource, (GLuint, GLsizei, const GLchar* const*, const GLint*))                   \
-    X(void, glCompileShader, (GLuint))                                                               \
-    X(void, glGetShaderiv, (GLuint, GLenum, GLint*))                                                 \
-    X(void, glGetShaderInfoLog, (GLuint, GLsizei, GLsizei*, GLchar*))                                \
-    X(void, glDeleteShader, (GLuint))                                                                \
-    X(GLuint, glCreateProgram, ())                                                                   \
-    X(void, glAttachShader, (GLuint, GLuint))                                                        \
-    X(void, glBindAttribLocation, (GLuint, GLuint, const GLchar*))                                   \
-    X(void, glLinkProgram, (GLuint))                                                                 \
-    X(void, glGetProgramiv, (GLuint, GLenum, GLint*))                                                \
-    X(void, glGetProgramInfoLog, (GLuint, GLsizei, GLsizei*, GLchar*))                               \
-    X(void, glUseProgram, (GLuint))                                                                  \
-    X(void, glDeleteProgram, (GLuint))                                                               \
-    X(GLint, glGetUniformLocation, (GLuint, const GLchar*))                                          \
-    X(void, glUniform1i, (GLint, GLint))                                                             \
-    X(void, glUniform3f, (GLint, GLfloat, GLfloat, GLfloat))                                         \
-    X(void, glGenBuffers, (GLsizei, GLuint*))                                                        \
-    X(void, glBindBuffer, (GLenum, GLuint))                                                          \
-    X(void, glBufferData, (GLenum, GLsizeiptr, const void*, GLenum))                                 \
-    X(void, glBufferSubData, (GLenum, GLintptr, GLsizeiptr, const void*))                            \
-    X(void, glDeleteBuffers, (GLsizei, const GLuint*))                                               \
-    X(void, glEnableVertexAttribArray, (GLuint))                                                     \
-    X(void, glVertexAttribPointer, (GLuint, GLint, GLenum, GLboolean, GLsizei, const void*))         \
-    X(void, glGenTextures, (GLsizei, GLuint*))                                                       \
-    X(void, glBindTexture, (GLenum, GLuint))                                                         \
-    X(void, glTexImage2D, (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)) \
+#define VANTARIS_GL_FUNCTIONS(X)                                                                           \
+    X(const GLubyte*, glGetString, (GLenum))                                                               \
+    X(GLenum, glGetError, ())                                                                              \
+    X(void, glViewport, (GLint, GLint, GLsizei, GLsizei))                                                  \
+    X(void, glScissor, (GLint, GLint, GLsizei, GLsizei))                                                   \
+    X(void, glClearColor, (GLfloat, GLfloat, GLfloat, GLfloat))                                            \
+    X(void, glClear, (GLbitfield))                                                                         \
+    X(void, glEnable, (GLenum))                                                                            \
+    X(void, glDisable, (GLenum))                                                                           \
+    X(void, glBlendFuncSeparate, (GLenum, GLenum, GLenum, GLenum))                                         \
+    X(GLuint, glCreateShader, (GLenum))                                                                    \
+    X(void, glShaderSource, (GLuint, GLsizei, const GLchar* const*, const GLint*))                         \
+    X(void, glCompileShader, (GLuint))                                                                     \
+    X(void, glGetShaderiv, (GLuint, GLenum, GLint*))                                                       \
+    X(void, glGetShaderInfoLog, (GLuint, GLsizei, GLsizei*, GLchar*))                                      \
+    X(void, glDeleteShader, (GLuint))                                                                      \
+    X(GLuint, glCreateProgram, ())                                                                         \
+    X(void, glAttachShader, (GLuint, GLuint))                                                              \
+    X(void, glBindAttribLocation, (GLuint, GLuint, const GLchar*))                                         \
+    X(void, glLinkProgram, (GLuint))                                                                       \
+    X(void, glGetProgramiv, (GLuint, GLenum, GLint*))                                                      \
+    X(void, glGetProgramInfoLog, (GLuint, GLsizei, GLsizei*, GLchar*))                                     \
+    X(void, glUseProgram, (GLuint))                                                                        \
+    X(void, glDeleteProgram, (GLuint))                                                                     \
+    X(GLint, glGetUniformLocation, (GLuint, const GLchar*))                                                \
+    X(void, glUniform1i, (GLint, GLint))                                                                   \
+    X(void, glUniform3f, (GLint, GLfloat, GLfloat, GLfloat))                                               \
+    X(void, glGenBuffers, (GLsizei, GLuint*))                                                              \
+    X(void, glBindBuffer, (GLenum, GLuint))                                                                \
+    X(void, glBufferData, (GLenum, GLsizeiptr, const void*, GLenum))                                       \
+    X(void, glBufferSubData, (GLenum, GLintptr, GLsizeiptr, const void*))                                  \
+    X(void, glDeleteBuffers, (GLsizei, const GLuint*))                                                     \
+    X(void, glEnableVertexAttribArray, (GLuint))                                                           \
+    X(void, glVertexAttribPointer, (GLuint, GLint, GLenum, GLboolean, GLsizei, const void*))               \
+    X(void, glGenTextures, (GLsizei, GLuint*))                                                             \
+    X(void, glBindTexture, (GLenum, GLuint))                                                               \
+    X(void, glTexImage2D, (GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*))    \
     X(void, glTexSubImage2D, (GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*)) \
-    X(void, glTexParameteri, (GLenum, GLenum, GLint))                                                \
-    X(void, glActiveTexture, (GLenum))                                                               \
-    X(void, glDeleteTextures, (GLsizei, const GLuint*))                                              \
-    X(void, glPixelStorei, (GLenum, GLint))                                                          \
-    X(void, glGenFramebuffers, (GLsizei, GLuint*))                                                   \
-    X(void, glBindFramebuffer, (GLenum, GLuint))                                                     \
-    X(void, glFramebufferTexture2D, (GLenum, GLenum, GLenum, GLuint, GLint))                         \
-    X(GLenum, glCheckFramebufferStatus, (GLenum))                                                    \
-    X(void, glDeleteFramebuffers, (GLsizei, const GLuint*))                                          \
-    X(void, glDrawElements, (GLenum, GLsizei, GLenum, const void*))                                  \
-    X(void, glReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))                   \
-    X(void, glFinish, ())                                                                            \
+    X(void, glTexParameteri, (GLenum, GLenum, GLint))                                                      \
+    X(void, glActiveTexture, (GLenum))                                                                     \
+    X(void, glDeleteTextures, (GLsizei, const GLuint*))                                                    \
+    X(void, glPixelStorei, (GLenum, GLint))                                                                \
+    X(void, glGenFramebuffers, (GLsizei, GLuint*))                                                         \
+    X(void, glBindFramebuffer, (GLenum, GLuint))                                                           \
+    X(void, glFramebufferTexture2D, (GLenum, GLenum, GLenum, GLuint, GLint))                               \
+    X(GLenum, glCheckFramebufferStatus, (GLenum))                                                          \
+    X(void, glDeleteFramebuffers, (GLsizei, const GLuint*))                                                \
+    X(void, glDrawElements, (GLenum, GLsizei, GLenum, const void*))                                        \
+    X(void, glReadPixels, (GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, void*))                         \
+    X(void, glFinish, ())                                                                                  \
     X(void, glFlush, ())
 
 struct GlCalls {
@@ -134,7 +134,7 @@ void look_up(GlCalls& gl, std::string& missing) {
 #define VANTARIS_GL_FIND(ret, name, args) gl.name = &::name;
     (void)missing;
 #else
-#define VANTARIS_GL_FIND(ret, name, args)                                             \
+#define VANTARIS_GL_FIND(ret, name, args)                                        \
     gl.name = reinterpret_cast<decltype(gl.name)>(SDL_GL_GetProcAddress(#name)); \
     if (!gl.name) missing += (missing.empty() ? "" : ", ") + std::string(#name);
 #endif

@@ -1,8 +1,9 @@
 // The engine's own GL ES 2 / WebGL 1 renderer: SDL opens the window and the GL context, this draws.
 // One streamed vertex buffer of quads (4 vertices each, drawn through a fixed index buffer of 6 indices
-// a quad; each batch is streamed into fresh storage), one shader program for every batch (an untextured batch samples a white texel), a batch per
-// texture, blend mode and target, and no blending at all for an opaque image drawn at full opacity.
-// Desktop GL 2.1 serves where no GL ES context can be had (the same shaders compile on both).
+// a quad; each batch is streamed into fresh storage), one shader program for every batch (an untextured batch
+// samples a white texel), a batch per texture, blend mode and target, and no blending at all for an opaque
+// image drawn at full opacity. Desktop GL 2.1 serves where no GL ES context can be had (the same shaders
+// compile on both).
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -72,10 +73,10 @@ public:
     /// pixel by pixel with the damage-only picture (tests); mismatches are counted and the first logged.
     void set_damage_check(bool on) { check_ = on; }
     struct DamageStats {
-        uint64_t unchanged = 0;  ///< frames that drew nothing (nothing changed)
-        uint64_t partial = 0;    ///< frames redrawn inside their damage only
-        uint64_t whole = 0;      ///< frames redrawn whole
-        uint64_t mismatches = 0; ///< damage check: frames whose picture differed from a whole redraw
+        uint64_t unchanged = 0;   ///< frames that drew nothing (nothing changed)
+        uint64_t partial = 0;     ///< frames redrawn inside their damage only
+        uint64_t whole = 0;       ///< frames redrawn whole
+        uint64_t mismatches = 0;  ///< damage check: frames whose picture differed from a whole redraw
     };
     const DamageStats& damage_stats() const { return stats_; }
     /// The window's pixels were lost or must be shown again (exposed, resized, back from the
@@ -130,20 +131,20 @@ private:
 
     unsigned program_ = 0, vertex_buffer_ = 0, index_buffer_ = 0, white_ = 0;
     int u_transform_x_ = -1, u_transform_y_ = -1;
-    int blend_mode_ = -1;     ///< the blend state set now (-1: unknown)
+    int blend_mode_ = -1;  ///< the blend state set now (-1: unknown)
     unsigned bound_texture_ = 0;
-    Surface frame_;                   ///< headless: the frame's own surface (window mode: unused)
-    Surface target_;                  ///< render-target pictures (reused while the size stays)
+    Surface frame_;   ///< headless: the frame's own surface (window mode: unused)
+    Surface target_;  ///< render-target pictures (reused while the size stays)
     const Surface* current_ = nullptr;
     Affine current_transform_;
     SDL_Rect current_viewport_{};
     const Surface* saved_ = nullptr;  ///< what begin_target() interrupted
     Affine saved_transform_;
     SDL_Rect saved_viewport_{};
-    Surface window_surface_;     ///< the window's own framebuffer (0)
-    Surface warm_surface_;       ///< a tiny surface the later states are warmed in
-    DrawStates warm_ = 0;        ///< states drawn at least once
-    bool warm_opaque_ = false;   ///< drawing without blending, likewise
+    Surface window_surface_;    ///< the window's own framebuffer (0)
+    Surface warm_surface_;      ///< a tiny surface the later states are warmed in
+    DrawStates warm_ = 0;       ///< states drawn at least once
+    bool warm_opaque_ = false;  ///< drawing without blending, likewise
     std::vector<Texture*> uploaded_;
 
     struct Box {
@@ -156,10 +157,10 @@ private:
         int quads;
     };
     bool damage_ = false, check_ = false;
-    bool recording_ = false;   ///< between begin_frame() and end_frame() with damage tracking
-    bool whole_next_ = true;   ///< the frame surface does not hold the last frame's picture
-    bool changed_ = false;     ///< the frame surface changed since present() last showed it
-    bool show_again_ = true;   ///< the window must be shown again even without a change
+    bool recording_ = false;  ///< between begin_frame() and end_frame() with damage tracking
+    bool whole_next_ = true;  ///< the frame surface does not hold the last frame's picture
+    bool changed_ = false;    ///< the frame surface changed since present() last showed it
+    bool show_again_ = true;  ///< the window must be shown again even without a change
     Affine frame_transform_, last_transform_;
     Color4B frame_clear_{}, last_clear_{};
     std::vector<Command> commands_;
@@ -167,7 +168,7 @@ private:
     std::vector<uint64_t> keys_, last_keys_;  ///< per quad: its vertices, texture and blend
     std::vector<Box> boxes_, last_boxes_;     ///< per quad: its box in frame pixels
     static constexpr size_t kDamageRects = 4;
-    Box dirty_[kDamageRects]{};              ///< what a frame redraws
+    Box dirty_[kDamageRects]{};  ///< what a frame redraws
     Surface check_surface_;
     Image check_whole_, check_damaged_;
     DamageStats stats_;

@@ -53,8 +53,8 @@ struct Platform {
     bool drawing_lost = false;  ///< the GL context is gone: no renderer until it is back
     SDL_Window* window = nullptr;
     SDL_Renderer* sdl_renderer = nullptr;
-    std::unique_ptr<GlRenderer> gl;       ///< the engine's own GL renderer, when the context allows
-    std::unique_ptr<SdlRenderer> renderer;  ///< else SDL's renderer (and software drawing)
+    std::unique_ptr<GlRenderer> gl;               ///< the engine's own GL renderer, when the context allows
+    std::unique_ptr<SdlRenderer> renderer;        ///< else SDL's renderer (and software drawing)
     std::unique_ptr<NullRenderer> null_renderer;  ///< headless without drawing (yet)
     std::unique_ptr<SdlFontBackend> fonts;
     std::unique_ptr<AudioBackend> audio;
@@ -313,9 +313,8 @@ bool platform_open(const PlatformOptions& options) {
         renderer = platform_renderer();
     } else {
         // The GL renderer waits for the first picture (the game's render target, a screenshot).
-        g.null_renderer = std::make_unique<NullRenderer>(
-            Size{float(g.frame_w), float(g.frame_h)},
-            []() -> Renderer* {
+        g.null_renderer =
+            std::make_unique<NullRenderer>(Size{float(g.frame_w), float(g.frame_h)}, []() -> Renderer* {
                 if (!open_drawing()) return nullptr;
                 return g.gl ? static_cast<Renderer*>(g.gl.get()) : g.renderer.get();
             });
@@ -401,8 +400,8 @@ bool platform_pump() {
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) return false;
                 // The window's pixels may be gone (uncovered, resized, restored): shown again at the
                 // next present, even when the frame did not change.
-                if (g.gl && e.window.event != SDL_WINDOWEVENT_MOVED && e.window.event != SDL_WINDOWEVENT_ENTER &&
-                    e.window.event != SDL_WINDOWEVENT_LEAVE)
+                if (g.gl && e.window.event != SDL_WINDOWEVENT_MOVED &&
+                    e.window.event != SDL_WINDOWEVENT_ENTER && e.window.event != SDL_WINDOWEVENT_LEAVE)
                     g.gl->window_invalidated();
                 break;
             case SDL_MOUSEBUTTONDOWN:
@@ -475,7 +474,7 @@ void platform_present() {
 
 bool platform_screenshot(const std::string& path) {
     if (g.null_renderer) g.null_renderer->wake();
-    Renderer* drawing = g.gl ? static_cast<Renderer*>(g.gl.get())
+    Renderer* drawing = g.gl                             ? static_cast<Renderer*>(g.gl.get())
                         : g.renderer && g.renderer->ok() ? g.renderer.get()
                                                          : nullptr;
     if (!drawing) {
@@ -493,8 +492,9 @@ bool platform_screenshot(const std::string& path) {
 
 void platform_close() {
     Director& director = Director::instance();
-    if (director.renderer() && (director.renderer() == g.renderer.get() || director.renderer() == g.gl.get() ||
-                                director.renderer() == g.null_renderer.get()))
+    if (director.renderer() &&
+        (director.renderer() == g.renderer.get() || director.renderer() == g.gl.get() ||
+         director.renderer() == g.null_renderer.get()))
         director.set_renderer(nullptr);
     if (g.fonts && FontBackend::current() == g.fonts.get()) FontBackend::install(nullptr);
     Audio::instance().set_backend(nullptr);

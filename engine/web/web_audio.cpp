@@ -46,7 +46,8 @@ void WebAudioBackend::pause_music() { page_music_call(kPauseMusic, 0); }
 void WebAudioBackend::resume_music() { page_music_call(kResumeMusic, 0); }
 void WebAudioBackend::stop_music() { page_music_call(kStopMusic, 0); }
 
-unsigned WebAudioBackend::play_effect(const std::string& path, bool loop, float pitch, float pan, float gain) {
+unsigned WebAudioBackend::play_effect(const std::string& path, bool loop, float pitch, float pan,
+                                      float gain) {
     return unsigned(page_play_effect(path.c_str(), loop, pitch, pan, gain));
 }
 

@@ -48,12 +48,12 @@ TEST(Damage, FramesDrawnInsideTheirDamageMatchWholeRedraws) {
         eng::set_log_to_stderr(false);
         const std::string script = work.file(std::string(visit.start) + ".vts");
         std::string text = visit.script;
-        if (const size_t at = text.find("SHOT"); at != std::string::npos) text.replace(at, 4, work.file("shot.png"));
+        if (const size_t at = text.find("SHOT"); at != std::string::npos)
+            text.replace(at, 4, work.file("shot.png"));
         headless::write_file(script, text);
-        host::StartedProgram p =
-            host::start_program({"--headless", "--draw-every-frame", "--script", script, "--start",
-                                 visit.start, "--resources", VANTARIS_RESOURCES, "--data-dir",
-                                 work.file(std::string("data-") + visit.start)});
+        host::StartedProgram p = host::start_program(
+            {"--headless", "--draw-every-frame", "--script", script, "--start", visit.start, "--resources",
+             VANTARIS_RESOURCES, "--data-dir", work.file(std::string("data-") + visit.start)});
         ASSERT_LT(p.code, 0) << "the program started";
         eng::GlRenderer* gl = eng::platform_gl_renderer();
         if (!gl) {

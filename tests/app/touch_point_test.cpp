@@ -29,9 +29,11 @@ TEST(TouchPoint, OnATallPhoneTouchesFromY512AreTested44Higher) {
         float tested_y;
     };
     const Case cases[] = {
-        {true, true, 0, 0},           {true, true, 511.75f, 511.75f}, {true, true, 512, 556},
-        {true, true, 512.25f, 556.25f}, {true, true, 700, 744},         {true, true, 1024, 1068},
-        {false, true, 600, 600},      {true, false, 600, 600},        {false, false, 600, 600},
+        {true, true, 0, 0},       {true, true, 511.75f, 511.75f},
+        {true, true, 512, 556},   {true, true, 512.25f, 556.25f},
+        {true, true, 700, 744},   {true, true, 1024, 1068},
+        {false, true, 600, 600},  {true, false, 600, 600},
+        {false, false, 600, 600},
     };
     Corrected* corrected = Corrected::create();
     Uncorrected* uncorrected = Uncorrected::create();

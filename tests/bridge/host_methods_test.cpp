@@ -25,13 +25,15 @@ std::string read(const std::string& path) {
 /// "name signature" of every method of the table.
 std::set<std::string> table_methods() {
     std::set<std::string> out;
-    for (const bridge::HostMethod& m : bridge::kHostMethods) out.insert(std::string(m.name) + " " + m.signature);
+    for (const bridge::HostMethod& m : bridge::kHostMethods)
+        out.insert(std::string(m.name) + " " + m.signature);
     return out;
 }
 
 TEST(HostMethods, TheTableNamesEachMethodOnce) {
     std::set<std::string> names;
-    for (const bridge::HostMethod& m : bridge::kHostMethods) EXPECT_TRUE(names.insert(m.name).second) << m.name;
+    for (const bridge::HostMethod& m : bridge::kHostMethods)
+        EXPECT_TRUE(names.insert(m.name).second) << m.name;
 }
 
 // The page's host object: the plain requests in one list, the methods that answer or act on their own
@@ -85,7 +87,8 @@ TEST(HostMethods, TheJavaTestActivityHasEveryMethodAndNoOther) {
     }
     std::set<std::string> expected = table_methods();
     expected.erase("showAd ()V");
-    expected.insert({"getScaleLevel (I)V", "Submit_Score (I)V", "setScale (F)V"});  // setScale: the test's own
+    expected.insert(
+        {"getScaleLevel (I)V", "Submit_Score (I)V", "setScale (F)V"});  // setScale: the test's own
     EXPECT_EQ(found, expected);
 }
 
@@ -94,7 +97,8 @@ TEST(HostMethods, TheJavaTestActivityHasEveryMethodAndNoOther) {
 TEST(HostMethods, TheBridgeCasesReachEveryMethod) {
     std::set<std::string> reached = {"getScaleLevel ()F"};
     for (const bridge_cases::Case& c : bridge_cases::kCases) {
-        EXPECT_TRUE(bridge::find_host_method(c.method, c.signature)) << c.bridge << ": " << c.method << c.signature;
+        EXPECT_TRUE(bridge::find_host_method(c.method, c.signature))
+            << c.bridge << ": " << c.method << c.signature;
         reached.insert(std::string(c.method) + " " + c.signature);
     }
     EXPECT_EQ(reached, table_methods());

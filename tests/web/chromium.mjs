@@ -4,11 +4,23 @@ import puppeteer from "puppeteer-core";
 const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
 
 export async function launch(profile) {
-  const flags = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run", "--disable-background-networking",
-                 "--disable-component-update", "--disable-sync", "--autoplay-policy=user-gesture-required"];
-  if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox");  // Chromium refuses to sandbox as root
-  return puppeteer.launch({ executablePath: chromium, headless: true, args: flags, userDataDir: profile,
-                            protocolTimeout: 240000 });
+  const flags = [
+    "--use-angle=swiftshader",
+    "--enable-unsafe-swiftshader",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--autoplay-policy=user-gesture-required",
+  ];
+  if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox"); // Chromium refuses to sandbox as root
+  return puppeteer.launch({
+    executablePath: chromium,
+    headless: true,
+    args: flags,
+    userDataDir: profile,
+    protocolTimeout: 240000,
+  });
 }
 
 // The page's fn(arg) once it is true (polled every 50 ms), or an error that says what never came.
@@ -21,8 +33,14 @@ export async function until(page, fn, arg, what, seconds = 30) {
 }
 
 // The page point of the node `name` once the game has drawn and the running scene has it.
-export const shown = (page, name, seconds) => until(page, (n) => window.Vantaris && Vantaris.firstFrameAt && Vantaris.locate(n),
-                                                     name, "the node " + name, seconds);
+export const shown = (page, name, seconds) =>
+  until(
+    page,
+    (n) => window.Vantaris && Vantaris.firstFrameAt && Vantaris.locate(n),
+    name,
+    "the node " + name,
+    seconds,
+  );
 
 // One line per check ("ok" or "FAIL") and per figure; checks.failed counts the failures.
 export const checks = { failed: 0 };
@@ -30,5 +48,7 @@ export function check(ok, what) {
   console.log((ok ? "ok   " : "FAIL ") + what);
   if (!ok) checks.failed++;
 }
-export function figure(name, value) { console.log(`figure: ${name}: ${value}`); }
+export function figure(name, value) {
+  console.log(`figure: ${name}: ${value}`);
+}
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));

@@ -22,10 +22,13 @@ import path from "node:path";
 import { spawn } from "node:child_process";
 import puppeteer from "puppeteer-core";
 
-const args = Object.fromEntries(process.argv.slice(2).reduce((acc, a, i, all) => {
-  if (a.startsWith("--")) acc.push([a.slice(2), all[i + 1] && !all[i + 1].startsWith("--") ? all[i + 1] : "1"]);
-  return acc;
-}, []));
+const args = Object.fromEntries(
+  process.argv.slice(2).reduce((acc, a, i, all) => {
+    if (a.startsWith("--"))
+      acc.push([a.slice(2), all[i + 1] && !all[i + 1].startsWith("--") ? all[i + 1] : "1"]);
+    return acc;
+  }, []),
+);
 const webDir = path.resolve(args.web || "build/web");
 const shots = args.shots ? path.resolve(args.shots) : null;
 const engines = (args.engines || "chromium,firefox,webkit").split(",");
@@ -84,20 +87,34 @@ const injections = {
     window.__setHidden = (h) => { __hidden = h; document.dispatchEvent(new Event("visibilitychange")); };`,
 };
 
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".data": "application/octet-stream" };
+const types = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".wasm": "application/wasm",
+  ".data": "application/octet-stream",
+};
 const server = http.createServer((req, res) => {
   const url = new URL(req.url, "http://localhost");
   let file = path.join(webDir, path.normalize(decodeURIComponent(url.pathname)));
   if (file.endsWith("/")) file += "index.html";
-  if (!file.startsWith(webDir)) { res.writeHead(403); return res.end(); }
+  if (!file.startsWith(webDir)) {
+    res.writeHead(403);
+    return res.end();
+  }
   fs.readFile(file, (err, body) => {
-    if (err) { res.writeHead(404); return res.end(); }
+    if (err) {
+      res.writeHead(404);
+      return res.end();
+    }
     if (file.endsWith("index.html")) {
       const names = ["watch", ...(url.searchParams.get("inject") || "").split(",").filter(Boolean)];
       const scripts = names.map((n) => `<script>${injections[n]}</script>`).join("\n");
       body = Buffer.from(body.toString().replace("<script src=", scripts + "\n<script src="));
     }
-    res.writeHead(200, { "content-type": types[path.extname(file)] || "application/octet-stream", "cache-control": "no-store" });
+    res.writeHead(200, {
+      "content-type": types[path.extname(file)] || "application/octet-stream",
+      "cache-control": "no-store",
+    });
     res.end(body);
   });
 });
@@ -112,16 +129,33 @@ const phone = { width: 390, height: 844, ratio: 2 };
 // context never runs). Null when there is no PulseAudio here.
 async function soundServer() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "vantaris-pulse-"));
-  const server = spawn("pulseaudio", ["-n", "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no",
-    "--load=module-null-sink sink_name=vantaris", `--load=module-native-protocol-unix socket=${dir}/native auth-anonymous=1`],
-  { stdio: "ignore", env: { ...process.env, HOME: dir, PULSE_RUNTIME_PATH: dir } });
+  const server = spawn(
+    "pulseaudio",
+    [
+      "-n",
+      "--daemonize=no",
+      "--exit-idle-time=-1",
+      "--use-pid-file=no",
+      "--load=module-null-sink sink_name=vantaris",
+      `--load=module-native-protocol-unix socket=${dir}/native auth-anonymous=1`,
+    ],
+    { stdio: "ignore", env: { ...process.env, HOME: dir, PULSE_RUNTIME_PATH: dir } },
+  );
   const ok = await new Promise((resolve) => {
     server.on("error", () => resolve(false));
     const started = Date.now();
-    const look = () => (fs.existsSync(`${dir}/native`) ? resolve(true) : Date.now() - started > 5000 ? resolve(false) : setTimeout(look, 100));
+    const look = () =>
+      fs.existsSync(`${dir}/native`)
+        ? resolve(true)
+        : Date.now() - started > 5000
+          ? resolve(false)
+          : setTimeout(look, 100);
     look();
   });
-  if (!ok) { server.kill(); return null; }
+  if (!ok) {
+    server.kill();
+    return null;
+  }
   return { env: { PULSE_SERVER: `unix:${dir}/native` }, stop: () => server.kill() };
 }
 
@@ -130,28 +164,54 @@ async function soundServer() {
 async function puppeteerEngine(name) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), `vantaris-${name}-`));
   const sound = name === "firefox" ? await soundServer() : null;
-  const options = name === "chromium"
-    ? { executablePath: process.env.CHROMIUM || "/usr/bin/chromium", headless: true, userDataDir: profile,
-        args: ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run", "--disable-background-networking",
-               "--disable-component-update", "--disable-sync", "--autoplay-policy=user-gesture-required",
-               ...(process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : [])] }
-    : { browser: "firefox", executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr", headless: true,
-        protocol: "webDriverBiDi", userDataDir: profile, env: { ...process.env, ...(sound ? sound.env : {}) },
-        extraPrefsFirefox: { "media.autoplay.default": 1, "dom.w3c_touch_events.enabled": 1 } };
+  const options =
+    name === "chromium"
+      ? {
+          executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
+          headless: true,
+          userDataDir: profile,
+          args: [
+            "--use-angle=swiftshader",
+            "--enable-unsafe-swiftshader",
+            "--no-first-run",
+            "--disable-background-networking",
+            "--disable-component-update",
+            "--disable-sync",
+            "--autoplay-policy=user-gesture-required",
+            ...(process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : []),
+          ],
+        }
+      : {
+          browser: "firefox",
+          executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr",
+          headless: true,
+          protocol: "webDriverBiDi",
+          userDataDir: profile,
+          env: { ...process.env, ...(sound ? sound.env : {}) },
+          extraPrefsFirefox: { "media.autoplay.default": 1, "dom.w3c_touch_events.enabled": 1 },
+        };
   const browser = await puppeteer.launch({ ...options, protocolTimeout: 120000 });
   return {
     name,
     async open(query = "") {
       const page = await browser.newPage();
-      await page.setViewport({ width: phone.width, height: phone.height, deviceScaleFactor: phone.ratio,
-                               isMobile: name === "chromium", hasTouch: true });
+      await page.setViewport({
+        width: phone.width,
+        height: phone.height,
+        deviceScaleFactor: phone.ratio,
+        isMobile: name === "chromium",
+        hasTouch: true,
+      });
       await page.goto(origin + "/index.html" + query);
       const cdp = name === "chromium" ? await page.createCDPSession() : null;
       return {
         eval: (fn, arg) => page.evaluate(fn, arg),
         async tap(x, y) {
           if (cdp) {
-            await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y, id: 1 }] });
+            await cdp.send("Input.dispatchTouchEvent", {
+              type: "touchStart",
+              touchPoints: [{ x, y, id: 1 }],
+            });
             await sleep(120);
             await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
           } else {
@@ -181,31 +241,58 @@ async function puppeteerEngine(name) {
 async function webkitEngine() {
   const { Builder, Origin } = await import("selenium-webdriver");
   // A free display (Xvfb names the one it took) and a free port: other tests may run beside this one.
-  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                     { stdio: ["ignore", "ignore", "ignore", "pipe"] });
-  const display = ":" + (await new Promise((resolve, reject) => {
-    let text = "";
-    xvfb.stdio[3].on("data", (d) => { text += d; if (text.includes("\n")) resolve(text.trim()); });
-    xvfb.on("error", reject);
-    xvfb.on("exit", () => reject(new Error("Xvfb did not start")));
-  }));
-  const port = await new Promise((resolve) => {
-    const probe = net.createServer().listen(0, "127.0.0.1", () => { const p = probe.address().port; probe.close(() => resolve(p)); });
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], {
+    stdio: ["ignore", "ignore", "ignore", "pipe"],
   });
-  const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], { stdio: "ignore",
-    env: { ...process.env, DISPLAY: display } });
+  const display =
+    ":" +
+    (await new Promise((resolve, reject) => {
+      let text = "";
+      xvfb.stdio[3].on("data", (d) => {
+        text += d;
+        if (text.includes("\n")) resolve(text.trim());
+      });
+      xvfb.on("error", reject);
+      xvfb.on("exit", () => reject(new Error("Xvfb did not start")));
+    }));
+  const port = await new Promise((resolve) => {
+    const probe = net.createServer().listen(0, "127.0.0.1", () => {
+      const p = probe.address().port;
+      probe.close(() => resolve(p));
+    });
+  });
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`, "--host=127.0.0.1"], {
+    stdio: "ignore",
+    env: { ...process.env, DISPLAY: display },
+  });
   await sleep(800);
-  const web = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities({
-    browserName: "MiniBrowser",
-    "webkitgtk:browserOptions": { binary: process.env.MINIBROWSER || "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
-                                  args: ["--automation"] },
-  }).build();
+  const web = await new Builder()
+    .usingServer(`http://127.0.0.1:${port}`)
+    .withCapabilities({
+      browserName: "MiniBrowser",
+      "webkitgtk:browserOptions": {
+        binary: process.env.MINIBROWSER || "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
+        args: ["--automation"],
+      },
+    })
+    .build();
   await web.manage().setTimeouts({ script: 60000 });
-  await web.manage().window().setRect({ x: 0, y: 0, width: phone.width, height: phone.height }).catch(() => {});
-  const run = (fn, arg) => web.executeAsyncScript(
-    `const done = arguments[arguments.length - 1];
-     Promise.resolve().then(() => (${fn})(arguments[0])).then((v) => done({ v }), (e) => done({ e: String(e) }));`, arg)
-    .then((r) => { if (r && "e" in r) throw new Error(r.e); return r ? r.v : undefined; });
+  await web
+    .manage()
+    .window()
+    .setRect({ x: 0, y: 0, width: phone.width, height: phone.height })
+    .catch(() => {});
+  const run = (fn, arg) =>
+    web
+      .executeAsyncScript(
+        `const done = arguments[arguments.length - 1];
+     Promise.resolve().then(() => (${fn})(arguments[0])).then((v) => done({ v }), (e) => done({ e: String(e) }));`,
+        arg,
+      )
+      .then((r) => {
+        if (r && "e" in r) throw new Error(r.e);
+        return r ? r.v : undefined;
+      });
   return {
     name: "webkit",
     sound: true,
@@ -214,8 +301,13 @@ async function webkitEngine() {
       return {
         eval: run,
         async tap(x, y) {
-          await web.actions().move({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT }).press()
-            .pause(120).release().perform();
+          await web
+            .actions()
+            .move({ x: Math.round(x), y: Math.round(y), origin: Origin.VIEWPORT })
+            .press()
+            .pause(120)
+            .release()
+            .perform();
           await sleep(120);
         },
         reload: () => web.navigate().refresh(),
@@ -242,7 +334,9 @@ function checker(engine) {
       console.log(`${ok ? "ok  " : "FAIL"} [${engine}] ${what}`);
       results.push(ok);
     },
-    figure(what, value) { console.log(`figure: [${engine}] ${what}: ${value}`); },
+    figure(what, value) {
+      console.log(`figure: [${engine}] ${what}: ${value}`);
+    },
     failed: () => results.filter((ok) => !ok).length,
   };
 }
@@ -256,8 +350,14 @@ async function until(s, fn, arg, what, seconds = 30) {
     await sleep(100);
   }
 }
-const shown = (s, name, seconds) => until(s, (n) => window.Vantaris && Vantaris.firstFrameAt && Vantaris.locate(n), name,
-                                          "the node " + name, seconds);
+const shown = (s, name, seconds) =>
+  until(
+    s,
+    (n) => window.Vantaris && Vantaris.firstFrameAt && Vantaris.locate(n),
+    name,
+    "the node " + name,
+    seconds,
+  );
 const dialogShown = (s) => s.eval(() => document.getElementById("exit-dialog").classList.contains("shown"));
 async function tapNode(s, name) {
   const at = await shown(s, name);
@@ -290,13 +390,23 @@ async function rate(s) {
   const before = await s.eval(() => Vantaris.saved + Vantaris.syncFailures);
   for (let attempt = 1; attempt <= 3; attempt++) {
     await tapNode(s, "rate_item");
-    const wrote = await until(s, (n) => Vantaris.saved + Vantaris.syncFailures > n, before, "a write", 8)
-      .then(() => true, () => false);
+    const wrote = await until(
+      s,
+      (n) => Vantaris.saved + Vantaris.syncFailures > n,
+      before,
+      "a write",
+      8,
+    ).then(
+      () => true,
+      () => false,
+    );
     if (wrote) return;
   }
   throw new Error("the rate button takes no touch");
 }
-async function errors(s) { return s.eval(() => window.__errors.splice(0)); }
+async function errors(s) {
+  return s.eval(() => window.__errors.splice(0));
+}
 
 async function playEngine(engine, c) {
   // Loads, draws, takes a tap on Play.
@@ -319,24 +429,39 @@ async function playEngine(engine, c) {
   await sleep(1500);
   await contextAround(s, c, "the spa");
   const steps = [];
-  const back = async () => { await s.eval(() => history.back()); await sleep(700); };
+  const back = async () => {
+    await s.eval(() => history.back());
+    await sleep(700);
+  };
   await back();
   steps.push(!!(await shown(s, "next_item", 10).catch(() => null)));
   await sleep(800);
   await back();
   steps.push(!!(await shown(s, "play_button", 10).catch(() => null)));
-  await sleep(2000);  // the menu takes input once its buttons are in
+  await sleep(2000); // the menu takes input once its buttons are in
   await back();
-  steps.push(!!(await until(s, () => document.getElementById("exit-dialog").classList.contains("shown"), null, "the dialog", 10)
-    .catch(() => null)));
+  steps.push(
+    !!(await until(
+      s,
+      () => document.getElementById("exit-dialog").classList.contains("shown"),
+      null,
+      "the dialog",
+      10,
+    ).catch(() => null)),
+  );
   await back();
   steps.push(!(await dialogShown(s)));
   for (let i = 0; i < 6; i++) await s.eval(() => history.back());
   await sleep(2500);
-  const still = await s.eval(() => !!window.Vantaris && Vantaris.ended === null && location.pathname.endsWith("index.html"));
+  const still = await s.eval(
+    () => !!window.Vantaris && Vantaris.ended === null && location.pathname.endsWith("index.html"),
+  );
   if (await dialogShown(s)) await s.eval(() => document.getElementById("exit-no").click());
-  c.check(steps.every(Boolean) && still, `backs in a row without a touch all reach the game (${steps.join(" ")}), ` +
-          `six at once leave the page where it is (${still})`);
+  c.check(
+    steps.every(Boolean) && still,
+    `backs in a row without a touch all reach the game (${steps.join(" ")}), ` +
+      `six at once leave the page where it is (${still})`,
+  );
 
   // The store across a reload: the rate-us popup unlocks level 3, and it stays unlocked.
   await sleep(500);
@@ -346,18 +471,29 @@ async function playEngine(engine, c) {
   await intoLevel(s, 2, "rate_item");
   await rate(s);
   await until(s, (n) => Vantaris.saved > n, savedBefore, "the unlock to reach IndexedDB");
-  await s.eval(() => { location.replace("index.html"); });  // a reload, without the query's injections
+  await s.eval(() => {
+    location.replace("index.html");
+  }); // a reload, without the query's injections
   await sleep(1000);
   await shown(s, "play_button", 60);
   await sleep(1500);
   await tapNode(s, "play_button");
-  const level3 = await intoLevel(s, 2, "hair_tab").then(() => true, () => false);
+  const level3 = await intoLevel(s, 2, "hair_tab").then(
+    () => true,
+    () => false,
+  );
   c.check(level3, "level 3, unlocked, is still unlocked after a reload");
-  if (shots && level3) { await sleep(1500); await s.shot(path.join(shots, `web_${engine.name}_dressup.png`)); }
+  if (shots && level3) {
+    await sleep(1500);
+    await s.shot(path.join(shots, `web_${engine.name}_dressup.png`));
+  }
   if (level3) await contextAround(s, c, "the dress-up");
   await photoChecks(s, c);
   const errs = await errors(s);
-  c.check(errs.length === 0, "no console errors while playing" + (errs.length ? ": " + errs.join(" | ") : ""));
+  c.check(
+    errs.length === 0,
+    "no console errors while playing" + (errs.length ? ": " + errs.join(" | ") : ""),
+  );
   await s.close();
 }
 
@@ -369,18 +505,25 @@ async function looks(s) {
     const c = await __pixels(Uint8Array.from(atob(base64), (ch) => ch.charCodeAt(0)));
     const d = c.data;
     let drawn = 0;
-    const cells = new Array(64).fill(0), counts = new Array(64).fill(0);
+    const cells = new Array(64).fill(0),
+      counts = new Array(64).fill(0);
     for (let y = 0; y < c.height; y += 4) {
       for (let x = 0; x < c.width; x += 4) {
         const i = (y * c.width + x) * 4;
-        const r = d[i], gr = d[i + 1], b = d[i + 2];
+        const r = d[i],
+          gr = d[i + 1],
+          b = d[i + 2];
         if (Math.abs(r - 0x1b) + Math.abs(gr - 0x0f) + Math.abs(b - 0x2e) > 24 && r + gr + b > 30) drawn++;
-        const cell = Math.min(7, Math.floor(8 * y / c.height)) * 8 + Math.min(7, Math.floor(8 * x / c.width));
+        const cell =
+          Math.min(7, Math.floor((8 * y) / c.height)) * 8 + Math.min(7, Math.floor((8 * x) / c.width));
         cells[cell] += r + gr + b;
         counts[cell]++;
       }
     }
-    return { drawn: drawn / counts.reduce((a, b) => a + b, 0), cells: cells.map((v, i) => v / counts[i] / 3) };
+    return {
+      drawn: drawn / counts.reduce((a, b) => a + b, 0),
+      cells: cells.map((v, i) => v / counts[i] / 3),
+    };
   }, png);
 }
 const apart = (a, b) => a.cells.reduce((sum, v, i) => sum + Math.abs(v - b.cells[i]), 0) / a.cells.length;
@@ -400,9 +543,14 @@ async function loseContext(s, c, where, during) {
   if (!lost) return false;
   await sleep(700);
   const gone = await s.eval(() => !GL.currentContext || GL.currentContext.GLctx.isContextLost());
-  await s.eval(() => { __restoreContext(); Vantaris.frameTimes = []; });
+  await s.eval(() => {
+    __restoreContext();
+    Vantaris.frameTimes = [];
+  });
   await until(s, () => Vantaris.frameTimes.length > 10, null, "frames after the context came back", 20);
-  await s.eval(() => { Vantaris.frameTimes = null; });
+  await s.eval(() => {
+    Vantaris.frameTimes = null;
+  });
   return gone;
 }
 // `moving`: the screen changes on its own meanwhile (the loading screen, a scene change): only drawn.
@@ -417,8 +565,11 @@ async function contextAround(s, c, where, moving = false, during = null) {
   await sleep(800);
   const after = await looks(s);
   const d = apart(before, after);
-  c.check(gone && after.drawn > 0.4 && (moving || d < 20), `${where}: a lost WebGL context comes back and the ` +
-          `screen is drawn ${moving ? "again" : "as it was"} (${(100 * after.drawn).toFixed(0)}% drawn, ${d.toFixed(1)} apart)`);
+  c.check(
+    gone && after.drawn > 0.4 && (moving || d < 20),
+    `${where}: a lost WebGL context comes back and the ` +
+      `screen is drawn ${moving ? "again" : "as it was"} (${(100 * after.drawn).toFixed(0)}% drawn, ${d.toFixed(1)} apart)`,
+  );
 }
 
 // The sound: Web Audio's buffer sources from the first touch, each file decoded once, never the
@@ -426,26 +577,46 @@ async function contextAround(s, c, where, moving = false, during = null) {
 // decode is named once and stays silent.
 async function audioChecks(s, c, engine) {
   await sleep(1500);
-  const a = await s.eval(() => ({ ...VantarisAudio.state(), decodes: __decodes, processors: __scriptProcessors }));
+  const a = await s.eval(() => ({
+    ...VantarisAudio.state(),
+    decodes: __decodes,
+    processors: __scriptProcessors,
+  }));
   // (Without a sound server Firefox's context never runs.)
   const runs = a.context === "running" || !engine.sound;
-  c.check(runs && a.musicPlaying && a.musicLoop && a.processors === 0 && a.decodes === a.decoded && a.musicVolume > 0,
-          `sound after the first touch: the music loops as a buffer source, each file decoded once, no ScriptProcessorNode ` +
-          `(${JSON.stringify(a)})`);
+  c.check(
+    runs &&
+      a.musicPlaying &&
+      a.musicLoop &&
+      a.processors === 0 &&
+      a.decodes === a.decoded &&
+      a.musicVolume > 0,
+    `sound after the first touch: the music loops as a buffer source, each file decoded once, no ScriptProcessorNode ` +
+      `(${JSON.stringify(a)})`,
+  );
   // The context's state once it has settled (a sound server may take a while to open its stream again).
-  const settle = (hide, want) => s.eval(([h, w]) => {
-    __setHidden(h);
-    const started = performance.now();
-    return new Promise((resolve) => {
-      const look = () => { const now = VantarisAudio.state().context;
-                           if (now === w || performance.now() - started > 5000) resolve(now); else setTimeout(look, 50); };
-      setTimeout(look, 100);
-    });
-  }, [hide, want]);
+  const settle = (hide, want) =>
+    s.eval(
+      ([h, w]) => {
+        __setHidden(h);
+        const started = performance.now();
+        return new Promise((resolve) => {
+          const look = () => {
+            const now = VantarisAudio.state().context;
+            if (now === w || performance.now() - started > 5000) resolve(now);
+            else setTimeout(look, 50);
+          };
+          setTimeout(look, 100);
+        });
+      },
+      [hide, want],
+    );
   const hidden = await settle(true, "suspended");
   const back = await settle(false, "running");
-  c.check(hidden === "suspended" && (back === "running" || !engine.sound),
-          `a hidden page suspends the sound, shown again it resumes (${hidden}, then ${back})`);
+  c.check(
+    hidden === "suspended" && (back === "running" || !engine.sound),
+    `a hidden page suspends the sound, shown again it resumes (${hidden}, then ${back})`,
+  );
   const broken = await s.eval(async () => {
     FS.writeFile("/resources/broken.mp3", new Uint8Array(4000).fill(7));
     VantarisAudio.playEffect("/resources/broken.mp3", false, 1, 0, 1);
@@ -459,12 +630,17 @@ async function audioChecks(s, c, engine) {
 // The photo: the frame that takes it does not wait for its encoding; the file the browser's encoder
 // wrote decodes to the picture's size.
 async function photoChecks(s, c) {
-  await s.eval(() => { history.back(); });
+  await s.eval(() => {
+    history.back();
+  });
   await intoLevel(s, 3, "camera_button");
   await sleep(1500);
   // Chromium takes it on a phone's slower processor (4x slowdown); the others as fast as they go.
   if (s.cdp) await s.cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
-  const before = await s.eval(() => { Vantaris.frameTimes = []; return Vantaris.saved; });
+  const before = await s.eval(() => {
+    Vantaris.frameTimes = [];
+    return Vantaris.saved;
+  });
   await tapNode(s, "camera_button");
   await until(s, (n) => Vantaris.saved > n, before, "the picture to reach IndexedDB", 30);
   await sleep(500);
@@ -475,9 +651,13 @@ async function photoChecks(s, c) {
     const bytes = FS.readFile("/data/Image_Save.png");
     const view = new DataView(bytes.buffer, bytes.byteOffset);
     const bitmap = await createImageBitmap(new Blob([bytes], { type: "image/png" }));
-    return { longest: Math.max(...times), handed: VantarisPicture.stats.handedMs, encoded: VantarisPicture.stats.encodedMs,
-             header: `${view.getUint32(16)} x ${view.getUint32(20)}`,
-             decoded: `${bitmap.width} x ${bitmap.height}` };
+    return {
+      longest: Math.max(...times),
+      handed: VantarisPicture.stats.handedMs,
+      encoded: VantarisPicture.stats.encodedMs,
+      header: `${view.getUint32(16)} x ${view.getUint32(20)}`,
+      decoded: `${bitmap.width} x ${bitmap.height}`,
+    };
   });
   const rate = s.cdp ? " (4x slowdown)" : "";
   c.figure(`longest frame while the photo is taken and saved${rate}`, `${result.longest.toFixed(1)} ms`);
@@ -485,14 +665,20 @@ async function photoChecks(s, c) {
   c.figure(`the photo encoded and written, off the frames${rate}`, `${result.encoded.toFixed(1)} ms`);
   // Frame times are figures (a shared machine's load moves them); the check is that the browser's
   // encoder made the file, after the frame had handed the pixels over.
-  c.check(result.encoded > 0 && result.encoded >= result.handed,
-          `the photo is encoded by the browser's own encoder, off its frame (${result.handed.toFixed(1)} ms in the frame)`);
-  c.check(result.header === result.decoded && result.header !== "0 x 0",
-          `the photo is written as a PNG the browser decodes (${result.decoded}, its header says ${result.header})`);
+  c.check(
+    result.encoded > 0 && result.encoded >= result.handed,
+    `the photo is encoded by the browser's own encoder, off its frame (${result.handed.toFixed(1)} ms in the frame)`,
+  );
+  c.check(
+    result.header === result.decoded && result.header !== "0 x 0",
+    `the photo is written as a PNG the browser decodes (${result.decoded}, its header says ${result.header})`,
+  );
   await contextAround(s, c, "the photo popup");
 
   // The context lost the moment the photo is taken: the picture is still the girl, not a blank.
-  await s.eval(() => { history.back(); });
+  await s.eval(() => {
+    history.back();
+  });
   await intoLevel(s, 3, "camera_button");
   await sleep(1500);
   const again = await s.eval(() => Vantaris.saved);
@@ -502,10 +688,14 @@ async function photoChecks(s, c) {
   const picture = await s.eval(async () => {
     const d = (await __pixels(FS.readFile("/data/Image_Save.png"))).data;
     const seen = new Set();
-    for (let i = 0; i < d.length; i += 4 * 97) seen.add((d[i] >> 4) << 8 | (d[i + 1] >> 4) << 4 | d[i + 2] >> 4);
+    for (let i = 0; i < d.length; i += 4 * 97)
+      seen.add(((d[i] >> 4) << 8) | ((d[i + 1] >> 4) << 4) | (d[i + 2] >> 4));
     return seen.size;
   });
-  c.check(picture > 50, `a photo taken ${lost ? "as the context is lost" : "again"} is the picture, not a blank (${picture} colours)`);
+  c.check(
+    picture > 50,
+    `a photo taken ${lost ? "as the context is lost" : "again"} is the picture, not a blank (${picture} colours)`,
+  );
 }
 
 // The saved folder where the browser gives no storage, or storage that never answers.
@@ -513,15 +703,28 @@ async function storageEngine(engine, c) {
   for (const inject of ["noidb", "refused"]) {
     const s = await engine.open("?inject=" + inject);
     await shown(s, "play_button", 60);
-    const notice = await s.eval(() => document.getElementById("storage-notice").classList.contains("shown") && Vantaris.storage);
+    const notice = await s.eval(
+      () => document.getElementById("storage-notice").classList.contains("shown") && Vantaris.storage,
+    );
     await sleep(1500);
     await tapNode(s, "play_button");
     const plays = !!(await shown(s, "next_item", 15).catch(() => null));
-    const fades = await s.eval(() => new Promise((r) => setTimeout(() => r(!document.getElementById("storage-notice").classList.contains("shown")), 6000)));
-    c.check(notice === "memory" && plays && fades, `${inject === "noidb" ? "without IndexedDB" : "with storage refused"} the game ` +
-            `starts and plays from memory, and the page says progress will not be kept until the player plays on (${notice}, ${plays}, ${fades})`);
+    const fades = await s.eval(
+      () =>
+        new Promise((r) =>
+          setTimeout(() => r(!document.getElementById("storage-notice").classList.contains("shown")), 6000),
+        ),
+    );
+    c.check(
+      notice === "memory" && plays && fades,
+      `${inject === "noidb" ? "without IndexedDB" : "with storage refused"} the game ` +
+        `starts and plays from memory, and the page says progress will not be kept until the player plays on (${notice}, ${plays}, ${fades})`,
+    );
     const errs = await errors(s);
-    c.check(errs.length === 0, "no console errors without storage" + (errs.length ? ": " + errs.join(" | ") : ""));
+    c.check(
+      errs.length === 0,
+      "no console errors without storage" + (errs.length ? ": " + errs.join(" | ") : ""),
+    );
     await s.close();
   }
 
@@ -529,7 +732,9 @@ async function storageEngine(engine, c) {
   const s = await engine.open("?inject=fresh,stuck");
   await shown(s, "play_button", 60);
   await sleep(1500);
-  await s.eval(() => { window.__stuck = true; });
+  await s.eval(() => {
+    window.__stuck = true;
+  });
   await tapNode(s, "play_button");
   const savedBefore = await s.eval(() => Vantaris.saved);
   await intoLevel(s, 2, "rate_item");
@@ -540,9 +745,13 @@ async function storageEngine(engine, c) {
   const waited = (Date.now() - t0) / 1000;
   const after = await s.eval(() => Vantaris.saved);
   const errs = await errors(s);
-  c.check(after === savedBefore && errs.length === 1 && /no answer within 5 s/.test(errs[0]) && waited < 9,
-          `a write with no answer fails after 5 s (${waited.toFixed(1)} s), is logged once and not counted as saved`);
-  await s.eval(() => { window.__stuck = false; });
+  c.check(
+    after === savedBefore && errs.length === 1 && /no answer within 5 s/.test(errs[0]) && waited < 9,
+    `a write with no answer fails after 5 s (${waited.toFixed(1)} s), is logged once and not counted as saved`,
+  );
+  await s.eval(() => {
+    window.__stuck = false;
+  });
   await until(s, (n) => Vantaris.saved > n, savedBefore, "the write tried again", 40);
   c.check(true, "the write is tried again and saved once storage answers");
   await s.close();
@@ -569,22 +778,35 @@ async function fullQuota(engine, c) {
   const before = await q.eval(() => Vantaris.saved);
   await intoLevel(q, 2, "rate_item");
   await rate(q);
-  await until(q, () => Vantaris.syncFailures > 0, null, "the write to the full storage to fail", 15)
-    .catch(async (e) => { throw new Error(e.message + " " + (await q.eval(() => JSON.stringify([Vantaris.storage, Vantaris.saved, __errors, __warnings])))); });
+  await until(q, () => Vantaris.syncFailures > 0, null, "the write to the full storage to fail", 15).catch(
+    async (e) => {
+      throw new Error(
+        e.message +
+          " " +
+          (await q.eval(() => JSON.stringify([Vantaris.storage, Vantaris.saved, __errors, __warnings]))),
+      );
+    },
+  );
   await sleep(500);
   const full = await errors(q);
   const kept = await q.eval(() => Vantaris.saved);
   await q.cdp.send("Storage.overrideQuotaForOrigin", { origin });
   await tapWorld(q, 400, 600);
   const unlocked = !!(await shown(q, "hair_tab", 15).catch(() => null));
-  c.check(full.length === 1 && /storage is full \(QuotaExceededError/.test(full[0]) && kept === before && unlocked,
-          `a full storage quota is named in one line, nothing counted as saved, level 3 stays unlocked in the page (${full.join(" | ")})`);
+  c.check(
+    full.length === 1 && /storage is full \(QuotaExceededError/.test(full[0]) && kept === before && unlocked,
+    `a full storage quota is named in one line, nothing counted as saved, level 3 stays unlocked in the page (${full.join(" | ")})`,
+  );
   await q.close();
 }
 
 const checkers = { play: playEngine, storage: storageEngine, quota: quotaEngine };
 const checks = (args.checks || Object.keys(checkers).join(",")).split(",");
-const engineMakers = { chromium: () => puppeteerEngine("chromium"), firefox: () => puppeteerEngine("firefox"), webkit: webkitEngine };
+const engineMakers = {
+  chromium: () => puppeteerEngine("chromium"),
+  firefox: () => puppeteerEngine("firefox"),
+  webkit: webkitEngine,
+};
 
 async function runEngine(name) {
   const c = checker(name);

@@ -18,27 +18,45 @@ import { spawn } from "node:child_process";
 import { check, checks, figure, launch, shown, sleep, until } from "./chromium.mjs";
 import lighthouse from "lighthouse";
 
-const args = Object.fromEntries(process.argv.slice(2).reduce((acc, a, i, all) => {
-  if (a.startsWith("--")) acc.push([a.slice(2), all[i + 1] && !all[i + 1].startsWith("--") ? all[i + 1] : "1"]);
-  return acc;
-}, []));
+const args = Object.fromEntries(
+  process.argv.slice(2).reduce((acc, a, i, all) => {
+    if (a.startsWith("--"))
+      acc.push([a.slice(2), all[i + 1] && !all[i + 1].startsWith("--") ? all[i + 1] : "1"]);
+    return acc;
+  }, []),
+);
 const here = path.dirname(new URL(import.meta.url).pathname);
 const webDir = path.resolve(args.web || "build/web");
 const runs = Number(args.runs || 1);
 const only = (args.only || "shapes,faults,update,slow,lighthouse,offline").split(",");
 
-const median = (xs) => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor((s.length - 1) / 2)]; };
+const median = (xs) => {
+  const s = [...xs].sort((a, b) => a - b);
+  return s[Math.floor((s.length - 1) / 2)];
+};
 
 // The site's own server (web/serve.py) on a free loopback port; stopped to take the network away.
 async function startServer(dir = webDir) {
-  const child = spawn("/usr/bin/python3", [path.join(here, "..", "..", "web", "serve.py"), dir, "--port", "0"],
-                      { stdio: ["ignore", "pipe", "inherit"] });
+  const child = spawn(
+    "/usr/bin/python3",
+    [path.join(here, "..", "..", "web", "serve.py"), dir, "--port", "0"],
+    { stdio: ["ignore", "pipe", "inherit"] },
+  );
   const origin = await new Promise((resolve, reject) => {
-    child.stdout.on("data", (d) => { const m = /http:\/\/[\d.]+:\d+/.exec(String(d)); if (m) resolve(m[0]); });
+    child.stdout.on("data", (d) => {
+      const m = /http:\/\/[\d.]+:\d+/.exec(String(d));
+      if (m) resolve(m[0]);
+    });
     child.on("exit", (code) => reject(new Error("web/serve.py ended (" + code + ")")));
   });
   const ended = new Promise((r) => child.once("exit", r));
-  return { origin, stop: () => { child.kill(); return ended; } };
+  return {
+    origin,
+    stop: () => {
+      child.kill();
+      return ended;
+    },
+  };
 }
 
 const freshProfile = () => fs.mkdtempSync(path.join(os.tmpdir(), "vantaris-phone-"));
@@ -46,7 +64,9 @@ const freshProfile = () => fs.mkdtempSync(path.join(os.tmpdir(), "vantaris-phone
 const consoleErrors = [];
 async function open(browser, origin, { width, height, ratio }, before) {
   const page = await browser.newPage();
-  page.on("console", (m) => { if (m.type() === "error") consoleErrors.push(m.text()); });
+  page.on("console", (m) => {
+    if (m.type() === "error") consoleErrors.push(m.text());
+  });
   page.on("pageerror", (e) => consoleErrors.push("page error: " + e.message));
   await page.setViewport({ width, height, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
   const cdp = await page.createCDPSession();
@@ -70,27 +90,44 @@ async function tapNode(s, name) {
 // screen exactly when the two agree.
 async function roundness(page, name) {
   return page.evaluate((n) => {
-    const c = Vantaris.locate(n), r = 50;
+    const c = Vantaris.locate(n),
+      r = 50;
     const world = (dx, dy) => {
-      const p = Vantaris.locate({ x: 0, y: 0 }), q = Vantaris.locate({ x: dx, y: dy });
+      const p = Vantaris.locate({ x: 0, y: 0 }),
+        q = Vantaris.locate({ x: dx, y: dy });
       return Math.hypot(q.x - p.x, q.y - p.y);
     };
     return c ? world(r, 0) / world(0, r) : NaN;
   }, name);
 }
-const canvasBox = (page) => page.evaluate(() => {
-  const c = document.getElementById("canvas"), r = c.getBoundingClientRect();
-  return { x: r.left, y: r.top, w: r.width, h: r.height, fw: c.width, fh: c.height, vw: innerWidth, vh: innerHeight };
-});
+const canvasBox = (page) =>
+  page.evaluate(() => {
+    const c = document.getElementById("canvas"),
+      r = c.getBoundingClientRect();
+    return {
+      x: r.left,
+      y: r.top,
+      w: r.width,
+      h: r.height,
+      fw: c.width,
+      fh: c.height,
+      vw: innerWidth,
+      vh: innerHeight,
+    };
+  });
 
 // Phones and tablets of several shapes, upright and one turned: the frame is 3:4 and as large as the
 // viewport allows, centred; round buttons are round; the backdrop around it takes no touch.
 async function shapes(origin) {
   const browser = await launch(freshProfile());
   try {
-    const list = [{ width: 390, height: 844, ratio: 3 }, { width: 360, height: 800, ratio: 3 },
-                  { width: 412, height: 915, ratio: 2.625 }, { width: 820, height: 1180, ratio: 2 },
-                  { width: 844, height: 390, ratio: 3 }];
+    const list = [
+      { width: 390, height: 844, ratio: 3 },
+      { width: 360, height: 800, ratio: 3 },
+      { width: 412, height: 915, ratio: 2.625 },
+      { width: 820, height: 1180, ratio: 2 },
+      { width: 844, height: 390, ratio: 3 },
+    ];
     for (const shape of list) {
       const s = await open(browser, origin, shape);
       const label = `${shape.width} x ${shape.height}`;
@@ -98,28 +135,49 @@ async function shapes(origin) {
       const b = await canvasBox(s.page);
       const fills = Math.abs(b.w - b.vw) < 1 || Math.abs(b.h - b.vh) < 1;
       const centred = Math.abs(b.x * 2 + b.w - b.vw) < 1 && Math.abs(b.y * 2 + b.h - b.vh) < 1;
-      check(fills && centred && Math.abs(b.fw * 4 - b.fh * 3) < 1 && Math.abs(b.w * 4 - b.h * 3) < 1,
-            `${label}: a 3:4 frame (${b.fw} x ${b.fh}) shown as large as fits, centred (${b.w.toFixed(1)} x ${b.h.toFixed(1)} at ${b.x.toFixed(1)}, ${b.y.toFixed(1)})`);
+      check(
+        fills && centred && Math.abs(b.fw * 4 - b.fh * 3) < 1 && Math.abs(b.w * 4 - b.h * 3) < 1,
+        `${label}: a 3:4 frame (${b.fw} x ${b.fh}) shown as large as fits, centred (${b.w.toFixed(1)} x ${b.h.toFixed(1)} at ${b.x.toFixed(1)}, ${b.y.toFixed(1)})`,
+      );
       const round = await roundness(s.page, "video_button");
       figure(`roundness of the round video button at ${label}`, round.toFixed(3));
-      check(round >= 0.97 && round <= 1.03, `${label}: the round video button is round on the screen (${round.toFixed(3)} as wide as tall)`);
-      const hint = await s.page.evaluate(() => getComputedStyle(document.getElementById("turn")).display !== "none");
-      check(hint === shape.width > shape.height, `${label}: the "turn your phone" hint ${hint ? "shows" : "stays hidden"}`);
+      check(
+        round >= 0.97 && round <= 1.03,
+        `${label}: the round video button is round on the screen (${round.toFixed(3)} as wide as tall)`,
+      );
+      const hint = await s.page.evaluate(
+        () => getComputedStyle(document.getElementById("turn")).display !== "none",
+      );
+      check(
+        hint === shape.width > shape.height,
+        `${label}: the "turn your phone" hint ${hint ? "shows" : "stays hidden"}`,
+      );
       const backdrop = await s.page.evaluate(() => {
-        const e = document.getElementById("backdrop"), st = getComputedStyle(e);
+        const e = document.getElementById("backdrop"),
+          st = getComputedStyle(e);
         return st.backgroundImage.includes("backdrop") && e.getBoundingClientRect().width === innerWidth;
       });
       check(backdrop, `${label}: the backdrop fills the page around the frame`);
       if (shape === list[0] || shape === list[4]) {
         // Taps on the backdrop beside the play button's line and column reach nothing: the menu stays.
-        await sleep(2500);  // past the menu's own input lock
+        await sleep(2500); // past the menu's own input lock
         const at = await (await shown(s.page, "play_button")).jsonValue();
-        const spots = shape.width > shape.height ? [[b.x / 2, at.y], [b.x + b.w + b.x / 2, at.y]]
-                                                 : [[at.x, b.y / 2], [at.x, b.y + b.h + (b.vh - b.y - b.h) / 2]];
+        const spots =
+          shape.width > shape.height
+            ? [
+                [b.x / 2, at.y],
+                [b.x + b.w + b.x / 2, at.y],
+              ]
+            : [
+                [at.x, b.y / 2],
+                [at.x, b.y + b.h + (b.vh - b.y - b.h) / 2],
+              ];
         for (const [x, y] of spots) await touch(s.cdp, x, y);
         await sleep(1500);
-        check(!!(await s.page.evaluate(() => Vantaris.locate("play_button") && !Vantaris.locate("next_item"))),
-              `${label}: taps on the backdrop touch nothing`);
+        check(
+          !!(await s.page.evaluate(() => Vantaris.locate("play_button") && !Vantaris.locate("next_item"))),
+          `${label}: taps on the backdrop touch nothing`,
+        );
         await tapNode(s, "play_button");
         await shown(s.page, "next_item", 20);
         check(true, `${label}: a tap on the play button itself opens the levels`);
@@ -129,13 +187,18 @@ async function shapes(origin) {
     // A site that asks for the whole viewport gets it, stretched as the game stretches any frame: the
     // measure above sees exactly that stretch.
     const s = await open(browser, origin, list[0], (cdp, page) =>
-      page.evaluateOnNewDocument(() => { window.vantarisSettings = { fit: "stretch" }; }));
+      page.evaluateOnNewDocument(() => {
+        window.vantarisSettings = { fit: "stretch" };
+      }),
+    );
     await shown(s.page, "play_button", 60);
     const b = await canvasBox(s.page);
     const round = await roundness(s.page, "video_button");
-    const stretched = (b.w / 768) / (b.h / 1024);
-    check(b.w === 390 && b.h === 844 && b.fw === 780 && b.fh === 1688 && Math.abs(round - stretched) < 0.005,
-          `fit "stretch": the whole viewport (${b.fw} x ${b.fh} shown ${b.w} x ${b.h}), buttons ${round.toFixed(3)} as wide as tall`);
+    const stretched = b.w / 768 / (b.h / 1024);
+    check(
+      b.w === 390 && b.h === 844 && b.fw === 780 && b.fh === 1688 && Math.abs(round - stretched) < 0.005,
+      `fit "stretch": the whole viewport (${b.fw} x ${b.fh} shown ${b.w} x ${b.h}), buttons ${round.toFixed(3)} as wide as tall`,
+    );
   } finally {
     await browser.close().catch(() => {});
   }
@@ -155,9 +218,11 @@ async function offline(server) {
     check(version === "activated", `the service worker is active after the first visit (${version})`);
     const manifest = await s.cdp.send("Page.getAppManifest");
     const errors = (await s.cdp.send("Page.getInstallabilityErrors")).installabilityErrors || [];
-    check(manifest.errors.length === 0 && errors.length === 0,
-          "installable: the manifest parses and the browser names no installability error" +
-          (errors.length ? ": " + errors.map((e) => e.errorId).join(", ") : ""));
+    check(
+      manifest.errors.length === 0 && errors.length === 0,
+      "installable: the manifest parses and the browser names no installability error" +
+        (errors.length ? ": " + errors.map((e) => e.errorId).join(", ") : ""),
+    );
     const kept = await s.page.evaluate(async () => {
       const list = await (await fetch("files.json")).json();
       const cache = await caches.open("vantaris-" + list.version);
@@ -165,8 +230,11 @@ async function offline(server) {
       for (const f of list.files) if (!(await cache.match(f))) missing.push(f);
       return { files: list.files.length, missing };
     });
-    check(kept.missing.length === 0, `every file of the version is kept for offline play (${kept.files} files` +
-          (kept.missing.length ? `, missing ${kept.missing.join(", ")})` : ")"));
+    check(
+      kept.missing.length === 0,
+      `every file of the version is kept for offline play (${kept.files} files` +
+        (kept.missing.length ? `, missing ${kept.missing.join(", ")})` : ")"),
+    );
     await s.page.close();
 
     await server.stop();
@@ -182,7 +250,10 @@ async function offline(server) {
     const tile = await again.page.evaluate(() => Vantaris.locate({ x: 400, y: 600 }));
     await touch(again.cdp, tile.x, tile.y);
     await until(again.page, () => !Vantaris.locate("next_item"), null, "the first level to open", 20);
-    check(true, "with the server gone and the HTTP cache off, a second visit reaches the menu and plays a level");
+    check(
+      true,
+      "with the server gone and the HTTP cache off, a second visit reaches the menu and plays a level",
+    );
   } finally {
     await browser.close().catch(() => {});
   }
@@ -197,14 +268,21 @@ async function slow(origin) {
     try {
       const s = await open(browser, origin, { width: 390, height: 844, ratio: 3 }, async (cdp) => {
         await cdp.send("Network.enable");
-        await cdp.send("Network.emulateNetworkConditions", { offline: false, latency: 150,
-          downloadThroughput: 1.6e6 / 8, uploadThroughput: 0.75e6 / 8 });
+        await cdp.send("Network.emulateNetworkConditions", {
+          offline: false,
+          latency: 150,
+          downloadThroughput: 1.6e6 / 8,
+          uploadThroughput: 0.75e6 / 8,
+        });
         await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
       });
-      const first = await (await until(s.page, () => Vantaris.firstFrameAt, null, "the first frame", 240)).jsonValue();
+      const first = await (
+        await until(s.page, () => Vantaris.firstFrameAt, null, "the first frame", 240)
+      ).jsonValue();
       const arrived = await s.page.evaluate((t) => {
         let bytes = performance.getEntriesByType("navigation")[0].transferSize;
-        for (const e of performance.getEntriesByType("resource")) if (e.responseEnd <= t) bytes += e.transferSize;
+        for (const e of performance.getEntriesByType("resource"))
+          if (e.responseEnd <= t) bytes += e.transferSize;
         return bytes;
       }, first);
       await shown(s.page, "play_button", 60);
@@ -212,16 +290,24 @@ async function slow(origin) {
       let tapped = 0;
       for (let i = 0; i < 200 && !tapped; i++) {
         const at = await s.page.evaluate(() => ({ t: performance.now(), p: Vantaris.locate("play_button") }));
-        if (!at.p) { tapped = -1; break; }
+        if (!at.p) {
+          tapped = -1;
+          break;
+        }
         await touch(s.cdp, at.p.x, at.p.y);
         await sleep(250);
         if (await s.page.evaluate(() => !!Vantaris.locate("next_item"))) tapped = at.t;
       }
-      const total = await s.page.evaluate(() => performance.getEntriesByType("resource").reduce((n, e) => n + e.transferSize,
-        performance.getEntriesByType("navigation")[0].transferSize));
+      const total = await s.page.evaluate(() =>
+        performance
+          .getEntriesByType("resource")
+          .reduce((n, e) => n + e.transferSize, performance.getEntriesByType("navigation")[0].transferSize),
+      );
       results.push({ first, arrived, tapped, total });
-      console.log(`run ${run + 1}: first frame ${(first / 1000).toFixed(2)} s, ${(arrived / 1024).toFixed(0)} KB by then, ` +
-                  `menu took a tap at ${(tapped / 1000).toFixed(2)} s, ${(total / 1048576).toFixed(2)} MB in all`);
+      console.log(
+        `run ${run + 1}: first frame ${(first / 1000).toFixed(2)} s, ${(arrived / 1024).toFixed(0)} KB by then, ` +
+          `menu took a tap at ${(tapped / 1000).toFixed(2)} s, ${(total / 1048576).toFixed(2)} MB in all`,
+      );
     } finally {
       await browser.close().catch(() => {});
     }
@@ -231,16 +317,24 @@ async function slow(origin) {
   figure(`first frame after navigation (${label})`, `${(m("first") / 1000).toFixed(2)} s`);
   figure(`bytes arrived by the first frame (${label})`, `${(m("arrived") / 1024).toFixed(0)} KB`);
   figure(`menu takes a tap after navigation (${label})`, `${(m("tapped") / 1000).toFixed(2)} s`);
-  figure(`menu takes a tap after the first frame (${label})`, `${((m("tapped") - m("first")) / 1000).toFixed(2)} s`);
+  figure(
+    `menu takes a tap after the first frame (${label})`,
+    `${((m("tapped") - m("first")) / 1000).toFixed(2)} s`,
+  );
   figure(`first visit transfer (${label})`, `${(m("total") / 1048576).toFixed(2)} MB`);
-  check(results.every((r) => r.tapped > 0), "on the slow phone the menu takes a tap");
+  check(
+    results.every((r) => r.tapped > 0),
+    "on the slow phone the menu takes a tap",
+  );
   target("first frame within 2.5 s", m("first") <= 2500);
   target("at most 450 KB arrived by the first frame", m("arrived") <= 450 * 1024);
   target("the menu takes a tap within 10.5 s of the first frame", m("tapped") - m("first") <= 10500);
   target("a first visit of at most 3.5 MB", m("total") <= 3.5 * 1048576);
 }
 
-function target(what, met) { console.log(`target: ${met ? "met" : "MISSED"}: ${what}`); }
+function target(what, met) {
+  console.log(`target: ${met ? "met" : "MISSED"}: ${what}`);
+}
 
 // Lighthouse on the served build, its mobile defaults (a phone's screen, simulated slow network and
 // processor), a fresh profile each run.
@@ -250,15 +344,26 @@ async function audit(origin) {
     const browser = await launch(freshProfile());
     try {
       const port = Number(new URL(browser.wsEndpoint()).port);
-      const result = await lighthouse(origin + "/index.html", { port, output: "json", logLevel: "error",
-        onlyCategories: ["performance", "best-practices"] });
+      const result = await lighthouse(origin + "/index.html", {
+        port,
+        output: "json",
+        logLevel: "error",
+        onlyCategories: ["performance", "best-practices"],
+      });
       const lhr = result.lhr;
-      const one = { performance: lhr.categories.performance.score, tbt: lhr.audits["total-blocking-time"].numericValue,
-                    fcp: lhr.audits["first-contentful-paint"].numericValue, tti: lhr.audits.interactive.numericValue,
-                    bytes: lhr.audits["total-byte-weight"].numericValue, console: lhr.audits["errors-in-console"].score };
-      console.log(`lighthouse run ${run + 1}: performance ${one.performance}, total blocking time ${one.tbt.toFixed(0)} ms, ` +
-                  `first contentful paint ${(one.fcp / 1000).toFixed(1)} s, interactive ${(one.tti / 1000).toFixed(1)} s, ` +
-                  `${(one.bytes / 1048576).toFixed(2)} MB`);
+      const one = {
+        performance: lhr.categories.performance.score,
+        tbt: lhr.audits["total-blocking-time"].numericValue,
+        fcp: lhr.audits["first-contentful-paint"].numericValue,
+        tti: lhr.audits.interactive.numericValue,
+        bytes: lhr.audits["total-byte-weight"].numericValue,
+        console: lhr.audits["errors-in-console"].score,
+      };
+      console.log(
+        `lighthouse run ${run + 1}: performance ${one.performance}, total blocking time ${one.tbt.toFixed(0)} ms, ` +
+          `first contentful paint ${(one.fcp / 1000).toFixed(1)} s, interactive ${(one.tti / 1000).toFixed(1)} s, ` +
+          `${(one.bytes / 1048576).toFixed(2)} MB`,
+      );
       if (lhr.runWarnings.length) console.log("lighthouse warnings: " + lhr.runWarnings.join(" | "));
       scores.push(one);
     } finally {
@@ -270,12 +375,16 @@ async function audit(origin) {
   figure(`performance score (${label})`, m("performance").toFixed(2));
   figure(`total blocking time (${label})`, `${m("tbt").toFixed(0)} ms`);
   figure(`transfer (${label})`, `${(m("bytes") / 1048576).toFixed(2)} MB`);
-  check(scores.every((r) => r.console === 1), "Lighthouse finds no console errors");
+  check(
+    scores.every((r) => r.console === 1),
+    "Lighthouse finds no console errors",
+  );
   target("Lighthouse performance at least 0.90", m("performance") >= 0.9);
   target("total blocking time at most 200 ms", m("tbt") <= 200);
 }
 function lighthouseVersion() {
-  return JSON.parse(fs.readFileSync(path.join(here, "node_modules", "lighthouse", "package.json"), "utf8")).version;
+  return JSON.parse(fs.readFileSync(path.join(here, "node_modules", "lighthouse", "package.json"), "utf8"))
+    .version;
 }
 
 // Downloads that fail once, each in a fresh browser: the page says so and tries again, refuses a
@@ -283,17 +392,35 @@ function lighthouseVersion() {
 // everything is whole.
 async function faults(origin) {
   const files = JSON.parse(fs.readFileSync(path.join(webDir, "files.json"), "utf8")).files;
-  const data = files.find((f) => f.endsWith(".data")), wasm = files.find((f) => f.endsWith(".wasm"));
+  const data = files.find((f) => f.endsWith(".data")),
+    wasm = files.find((f) => f.endsWith(".wasm"));
   const whole = fs.readFileSync(path.join(webDir, data));
   const spoiled = Buffer.from(whole);
   spoiled[whole.length >> 1] ^= 0x5a;
   const cases = [
-    { what: "the network gone while the resources download", file: data, answer: (r) => r.abort("internetdisconnected") },
+    {
+      what: "the network gone while the resources download",
+      file: data,
+      answer: (r) => r.abort("internetdisconnected"),
+    },
     { what: "a 404 for the wasm", file: wasm, answer: (r) => r.respond({ status: 404, body: "" }) },
-    { what: "a truncated resource file", file: data, damaged: true,
-      answer: (r) => r.respond({ status: 200, contentType: "application/octet-stream", body: whole.subarray(0, whole.length >> 1) }) },
-    { what: "a damaged resource file", file: data, damaged: true,
-      answer: (r) => r.respond({ status: 200, contentType: "application/octet-stream", body: spoiled }) },
+    {
+      what: "a truncated resource file",
+      file: data,
+      damaged: true,
+      answer: (r) =>
+        r.respond({
+          status: 200,
+          contentType: "application/octet-stream",
+          body: whole.subarray(0, whole.length >> 1),
+        }),
+    },
+    {
+      what: "a damaged resource file",
+      file: data,
+      damaged: true,
+      answer: (r) => r.respond({ status: 200, contentType: "application/octet-stream", body: spoiled }),
+    },
   ];
   for (const c of cases) {
     const browser = await launch(freshProfile());
@@ -303,17 +430,32 @@ async function faults(origin) {
         await page.setRequestInterception(true);
         let once = false;
         page.on("request", (r) => {
-          if (!once && r.url().endsWith("/" + c.file)) { once = true; c.answer(r); } else r.continue();
+          if (!once && r.url().endsWith("/" + c.file)) {
+            once = true;
+            c.answer(r);
+          } else r.continue();
         });
       });
-      const retry = await (await until(s.page, () => /Trying again/.test(document.getElementById("status").textContent) &&
-                                       { firstFrame: !!(window.Vantaris && Vantaris.firstFrameAt) }, null, "the retry message", 30)).jsonValue();
+      const retry = await (
+        await until(
+          s.page,
+          () =>
+            /Trying again/.test(document.getElementById("status").textContent) && {
+              firstFrame: !!(window.Vantaris && Vantaris.firstFrameAt),
+            },
+          null,
+          "the retry message",
+          30,
+        )
+      ).jsonValue();
       await shown(s.page, "play_button", 60);
       const logged = consoleErrors.splice(before).filter((e) => /damaged/.test(e));
       const named = logged.length === 1 && logged[0].includes(data);
-      check(!retry.firstFrame && (c.damaged ? named : logged.length === 0),
-            `${c.what}: the page says it is trying again, the game starts once all is whole` +
-            (c.damaged ? `, one log line names the refused file (${logged.join(" | ")})` : ""));
+      check(
+        !retry.firstFrame && (c.damaged ? named : logged.length === 0),
+        `${c.what}: the page says it is trying again, the game starts once all is whole` +
+          (c.damaged ? `, one log line names the refused file (${logged.join(" | ")})` : ""),
+      );
     } finally {
       await browser.close().catch(() => {});
     }
@@ -337,19 +479,28 @@ async function update() {
     const old = await s.page.evaluate(() => caches.keys());
     // The new version: another sw.js, as the build writes one for every new list of files.
     const worker = path.join(dir, "sw.js");
-    fs.writeFileSync(worker, fs.readFileSync(worker, "utf8").replace(/const VERSION = "([0-9a-f]+)"/, 'const VERSION = "$1new"'));
+    fs.writeFileSync(
+      worker,
+      fs.readFileSync(worker, "utf8").replace(/const VERSION = "([0-9a-f]+)"/, 'const VERSION = "$1new"'),
+    );
     for (const ext of [".br", ".gz"]) fs.rmSync(worker + ext, { force: true });
     const during = await s.page.evaluate(async () => {
       const reg = await navigator.serviceWorker.getRegistration();
       await reg.update();
       for (let i = 0; i < 200 && !reg.waiting; i++) await new Promise((r) => setTimeout(r, 50));
-      return { waiting: !!reg.waiting, controller: !!navigator.serviceWorker.controller, keys: await caches.keys() };
+      return {
+        waiting: !!reg.waiting,
+        controller: !!navigator.serviceWorker.controller,
+        keys: await caches.keys(),
+      };
     });
     await sleep(2500);
     await tapNode(s, "play_button");
     await shown(s.page, "next_item", 20);
-    check(during.waiting && during.controller && during.keys.includes(old[0]),
-          `a new version published mid-game waits beside the running game, which plays on (${during.keys.join(", ")})`);
+    check(
+      during.waiting && during.controller && during.keys.includes(old[0]),
+      `a new version published mid-game waits beside the running game, which plays on (${during.keys.join(", ")})`,
+    );
     await s.page.close();
     const next = await open(browser, site.origin, phone);
     await shown(next.page, "play_button", 60);
@@ -357,7 +508,10 @@ async function update() {
       await new Promise((r) => setTimeout(r, 500));
       return caches.keys();
     });
-    check(after.length === 1 && after[0] === old[0] + "new", `the next start runs the new version, the old one's files are gone (${after.join(", ")})`);
+    check(
+      after.length === 1 && after[0] === old[0] + "new",
+      `the next start runs the new version, the old one's files are gone (${after.join(", ")})`,
+    );
   } finally {
     await browser.close().catch(() => {});
     await site.stop();
@@ -372,8 +526,11 @@ try {
   if (only.includes("update")) await update();
   if (only.includes("slow")) await slow(server.origin);
   if (only.includes("lighthouse")) await audit(server.origin);
-  if (only.includes("offline")) await offline(server);  // stops the server: last
-  check(consoleErrors.length === 0, "no console errors" + (consoleErrors.length ? ": " + consoleErrors.slice(0, 5).join(" | ") : ""));
+  if (only.includes("offline")) await offline(server); // stops the server: last
+  check(
+    consoleErrors.length === 0,
+    "no console errors" + (consoleErrors.length ? ": " + consoleErrors.slice(0, 5).join(" | ") : ""),
+  );
 } catch (e) {
   console.log("FAIL " + e.message);
   checks.failed++;

@@ -51,6 +51,7 @@ class Face:
 
 # ------------------------------------------------------------------ shapes
 
+
 def head_path(ctx):
     ctx.new_sub_path()
     ctx.move_to(0, -0.88)
@@ -110,6 +111,7 @@ def nose(ctx, f):
 def cut_eyes(ctx):
     """Opens the eye holes through what is drawn so far (eyes lie beneath)."""
     import cairo
+
     ctx.save()
     ctx.set_operator(cairo.OPERATOR_CLEAR)
     for side in (-1, 1):
@@ -135,7 +137,9 @@ def eye_white(ctx, f, sides=(-1, 1)):
 def iris(ctx, f, side, colour, style=0):
     x, y, r = side * 0.5, 0.02, 0.17
     draw.circle(ctx, x, y, r)
-    ctx.set_source(draw.radial(ctx, x, y, r, [(0, draw.lighter(colour, 0.35)), (1, draw.darker(colour, 0.25))]))
+    ctx.set_source(
+        draw.radial(ctx, x, y, r, [(0, draw.lighter(colour, 0.35)), (1, draw.darker(colour, 0.25))])
+    )
     ctx.fill()
     draw.circle(ctx, x, y, r)
     draw.stroke(ctx, draw.darker(colour, 0.5), f.lw * 0.7)
@@ -161,8 +165,16 @@ def iris(ctx, f, side, colour, style=0):
 
 
 LENS = [  # (colour, pupil style) of lens 1..10; the plain eye ball is brown
-    ("#3e8ee8", 0), ("#4cc46a", 1), ("#6a2fd0", 2), ("#ff6fae", 3), ("#f0c030", 4),
-    ("#f07a20", 5), ("#8a8f9e", 1), ("#e04848", 2), ("#8adf40", 3), ("#a05a30", 1),
+    ("#3e8ee8", 0),
+    ("#4cc46a", 1),
+    ("#6a2fd0", 2),
+    ("#ff6fae", 3),
+    ("#f0c030", 4),
+    ("#f07a20", 5),
+    ("#8a8f9e", 1),
+    ("#e04848", 2),
+    ("#8adf40", 3),
+    ("#a05a30", 1),
 ]
 PLAIN_EYE = ("#7a4a2e", 0)
 
@@ -174,7 +186,12 @@ def lens_colour(n):
 
 # The upper lid of each eye (side * x outwards), the line the lashes grow from.
 def lid(cx, side):
-    return ((cx - side * 0.27, 0.02), (cx - side * 0.15, -0.25), (cx + side * 0.15, -0.25), (cx + side * 0.3, -0.04))
+    return (
+        (cx - side * 0.27, 0.02),
+        (cx - side * 0.15, -0.25),
+        (cx + side * 0.15, -0.25),
+        (cx + side * 0.3, -0.04),
+    )
 
 
 def lid_path(ctx, cx, side, dy=0.0):
@@ -188,16 +205,16 @@ BROW_CLEAR = -0.37  # lash tips stay below this line (the brows start at -0.41)
 # colour, lashes, length, where along the lid they start (0 inner corner .. 1 outer), liner wing,
 # lower lashes, stroke weight: ten sets that differ in colour and in shape.
 LASHES = [
-    ("#2e2540", 5, 0.12, 0.25, False, 0, 1.0),   # 1 natural black
-    ("#8a4a1a", 3, 0.24, 0.55, False, 0, 1.5),   # 2 brown, long bold outer flicks
-    ("#2a5ad0", 4, 0.13, 0.45, True, 0, 1.3),    # 3 blue with a winged liner
-    ("#5a2aa0", 8, 0.1, 0.1, False, 0, 0.9),     # 4 deep purple, dense
-    ("#1e7a7a", 4, 0.13, 0.35, False, 3, 1.0),   # 5 teal with lower lashes
-    ("#c0307a", 5, 0.16, 0.4, True, 0, 1.2),     # 6 magenta, curled, winged
-    ("#2f8a3a", 7, 0.17, 0.2, False, 0, 0.9),    # 7 green doll lashes
-    ("#e8a000", 3, 0.12, 0.55, False, 0, 1.6),   # 8 gold, a thick liner
-    ("#e0701e", 6, 0.11, 0.3, False, 4, 1.0),    # 9 copper, lower lashes
-    ("#4a1060", 2, 0.22, 0.75, False, 2, 1.2),   # 10 plum, two long flicks
+    ("#2e2540", 5, 0.12, 0.25, False, 0, 1.0),  # 1 natural black
+    ("#8a4a1a", 3, 0.24, 0.55, False, 0, 1.5),  # 2 brown, long bold outer flicks
+    ("#2a5ad0", 4, 0.13, 0.45, True, 0, 1.3),  # 3 blue with a winged liner
+    ("#5a2aa0", 8, 0.1, 0.1, False, 0, 0.9),  # 4 deep purple, dense
+    ("#1e7a7a", 4, 0.13, 0.35, False, 3, 1.0),  # 5 teal with lower lashes
+    ("#c0307a", 5, 0.16, 0.4, True, 0, 1.2),  # 6 magenta, curled, winged
+    ("#2f8a3a", 7, 0.17, 0.2, False, 0, 0.9),  # 7 green doll lashes
+    ("#e8a000", 3, 0.12, 0.55, False, 0, 1.6),  # 8 gold, a thick liner
+    ("#e0701e", 6, 0.11, 0.3, False, 4, 1.0),  # 9 copper, lower lashes
+    ("#4a1060", 2, 0.22, 0.75, False, 2, 1.2),  # 10 plum, two long flicks
 ]
 
 
@@ -222,13 +239,15 @@ def lashes(ctx, f, n=1):
         for i in range(count):
             t = start + (1 - start) * (i + 0.5) / count
             bx, by = bezier(*lid(cx, side), min(t, 0.97))
-            a = math.radians(100 - 70 * t)          # up at the inner end, outwards at the outer end
+            a = math.radians(100 - 70 * t)  # up at the inner end, outwards at the outer end
             reach = length * (0.7 + 0.5 * t)
             ex, ey = bx + side * reach * math.cos(a), by - reach * math.sin(a)
             ey = max(ey, BROW_CLEAR)
             ctx.new_path()
             ctx.move_to(bx, by)
-            ctx.curve_to(bx + side * reach * 0.1, by - reach * 0.6, ex - side * reach * 0.2, ey + reach * 0.1, ex, ey)
+            ctx.curve_to(
+                bx + side * reach * 0.1, by - reach * 0.6, ex - side * reach * 0.2, ey + reach * 0.1, ex, ey
+            )
             line(lw * 0.7)
         ctx.new_path()
         lid_path(ctx, cx, side)
@@ -264,9 +283,16 @@ def lower_rim(cx, x):
 
 # colour, look: ten shadows that differ in colour and in how they sit on the lid.
 SHADOWS = [
-    ("#8a3fe0", "full"), ("#4aa3f0", "glitter"), ("#3cc2c2", "winged"), ("#6cc96c", "two_tone"),
-    ("#ffb02e", "halo"), ("#ff6fae", "crease"), ("#b8c0d0", "stars"), ("#c8708a", "smoky"),
-    ("#f04848", "rainbow"), ("#ff8ad8", "hearts"),
+    ("#8a3fe0", "full"),
+    ("#4aa3f0", "glitter"),
+    ("#3cc2c2", "winged"),
+    ("#6cc96c", "two_tone"),
+    ("#ffb02e", "halo"),
+    ("#ff6fae", "crease"),
+    ("#b8c0d0", "stars"),
+    ("#c8708a", "smoky"),
+    ("#f04848", "rainbow"),
+    ("#ff8ad8", "hearts"),
 ]
 
 
@@ -287,13 +313,31 @@ def shadow(ctx, f, n=1):
         top = -0.46 if look == "smoky" else -0.42
         lid_area(ctx, cx, side, top)
         if look == "halo":
-            ctx.set_source(draw.radial(ctx, cx, -0.2, 0.3, [(0, draw.with_alpha(P["white"], 0.95)),
-                                                              (0.45, draw.with_alpha(draw.lighter(col, 0.4), 0.95)),
-                                                              (1, draw.with_alpha(col, 0.95))]))
+            ctx.set_source(
+                draw.radial(
+                    ctx,
+                    cx,
+                    -0.2,
+                    0.3,
+                    [
+                        (0, draw.with_alpha(P["white"], 0.95)),
+                        (0.45, draw.with_alpha(draw.lighter(col, 0.4), 0.95)),
+                        (1, draw.with_alpha(col, 0.95)),
+                    ],
+                )
+            )
         elif look == "two_tone":  # pale inner half, coloured outer half
             pale, full = draw.rgb("#fff1b8", 0.95), draw.with_alpha(col, 0.95)
-            ctx.set_source(draw.linear(ctx, cx - side * 0.3, 0, cx + side * 0.3, 0,
-                                       [(0, pale), (0.45, pale), (0.55, full), (1, full)]))
+            ctx.set_source(
+                draw.linear(
+                    ctx,
+                    cx - side * 0.3,
+                    0,
+                    cx + side * 0.3,
+                    0,
+                    [(0, pale), (0.45, pale), (0.55, full), (1, full)],
+                )
+            )
         elif look == "rainbow":  # three bands from the lashes up
             bands = [draw.with_alpha(col, 0.95), draw.rgb("#ffd54f", 0.95), draw.rgb("#4aa3f0", 0.95)]
             stops = []
@@ -302,8 +346,16 @@ def shadow(ctx, f, n=1):
             ctx.set_source(draw.linear(ctx, 0, -0.2, 0, top, stops))
         else:
             alpha = 0.95 if look != "smoky" else 1.0
-            ctx.set_source(draw.linear(ctx, cx, -0.15, cx, top, [(0, draw.with_alpha(col, alpha)),
-                                                                 (1, draw.with_alpha(draw.lighter(col, 0.35), 0.75))]))
+            ctx.set_source(
+                draw.linear(
+                    ctx,
+                    cx,
+                    -0.15,
+                    cx,
+                    top,
+                    [(0, draw.with_alpha(col, alpha)), (1, draw.with_alpha(draw.lighter(col, 0.35), 0.75))],
+                )
+            )
         ctx.fill()
         if look == "winged":
             draw.polygon(ctx, [(cx + side * 0.26, -0.06), (cx + side * 0.52, -0.3), (cx + side * 0.22, -0.3)])
@@ -330,16 +382,16 @@ def shadow(ctx, f, n=1):
 
 # colour, width, upper and lower height, cupid's bow dip, corner lift, finish: ten mouths.
 LIPS = [
-    ("#f0455a", 0.22, 0.075, 0.1, 0.6, 0.0, "plain"),     # 1 classic red
-    ("#ff6fae", 0.17, 0.1, 0.12, 0.9, 0.0, "gloss"),      # 2 pink heart mouth
-    ("#c0392b", 0.27, 0.06, 0.08, 0.4, 0.05, "plain"),    # 3 wide dark smile
-    ("#ff9a7a", 0.14, 0.07, 0.1, 0.3, 0.0, "gloss"),      # 4 small peach pout
-    ("#9b4ad6", 0.22, 0.08, 0.11, 0.6, 0.0, "ombre"),     # 5 purple ombre
-    ("#ff3f7f", 0.24, 0.09, 0.13, 0.7, 0.0, "shine"),     # 6 hot pink, big shine
-    ("#ff9fd0", 0.21, 0.08, 0.1, 0.6, 0.0, "two_tone"),   # 7 baby pink, two tones
-    ("#e0607a", 0.12, 0.09, 0.12, 0.1, 0.0, "kiss"),      # 8 rose, a round kiss
-    ("#d63d86", 0.25, 0.05, 0.06, 0.5, 0.06, "plain"),    # 9 berry, thin smile
-    ("#ff8c1a", 0.19, 0.09, 0.12, 0.8, 0.0, "sparkle"),   # 10 orange with sparkles
+    ("#f0455a", 0.22, 0.075, 0.1, 0.6, 0.0, "plain"),  # 1 classic red
+    ("#ff6fae", 0.17, 0.1, 0.12, 0.9, 0.0, "gloss"),  # 2 pink heart mouth
+    ("#c0392b", 0.27, 0.06, 0.08, 0.4, 0.05, "plain"),  # 3 wide dark smile
+    ("#ff9a7a", 0.14, 0.07, 0.1, 0.3, 0.0, "gloss"),  # 4 small peach pout
+    ("#9b4ad6", 0.22, 0.08, 0.11, 0.6, 0.0, "ombre"),  # 5 purple ombre
+    ("#ff3f7f", 0.24, 0.09, 0.13, 0.7, 0.0, "shine"),  # 6 hot pink, big shine
+    ("#ff9fd0", 0.21, 0.08, 0.1, 0.6, 0.0, "two_tone"),  # 7 baby pink, two tones
+    ("#e0607a", 0.12, 0.09, 0.12, 0.1, 0.0, "kiss"),  # 8 rose, a round kiss
+    ("#d63d86", 0.25, 0.05, 0.06, 0.5, 0.06, "plain"),  # 9 berry, thin smile
+    ("#ff8c1a", 0.19, 0.09, 0.12, 0.8, 0.0, "sparkle"),  # 10 orange with sparkles
 ]
 
 
@@ -389,9 +441,16 @@ def lips(ctx, f, n=1):
 
 # colour, shape: ten blushes.
 BLUSH = [
-    ("#ff9fb0", "oval"), ("#ff6f8f", "heart"), ("#ffa07a", "star"), ("#f08bd0", "strokes"),
-    ("#ff6f6f", "freckles"), ("#d070ff", "soft"), ("#e07ab0", "flower"), ("#ffb050", "sparkles"),
-    ("#c890ff", "swirl"), ("#ff7060", "sweep"),
+    ("#ff9fb0", "oval"),
+    ("#ff6f8f", "heart"),
+    ("#ffa07a", "star"),
+    ("#f08bd0", "strokes"),
+    ("#ff6f6f", "freckles"),
+    ("#d070ff", "soft"),
+    ("#e07ab0", "flower"),
+    ("#ffb050", "sparkles"),
+    ("#c890ff", "swirl"),
+    ("#ff7060", "sweep"),
 ]
 
 
@@ -415,8 +474,11 @@ def blush(ctx, f, n=1):
                 draw.circle(ctx, x + side * (-0.12 + 0.05 * k), y + 0.04 * ((k * 2) % 3) - 0.04, 0.025)
         elif shape == "soft":
             draw.circle(ctx, x, y, 0.2)
-            ctx.set_source(draw.radial(ctx, x, y, 0.2, [(0, draw.with_alpha(base, 0.7)),
-                                                        (1, draw.with_alpha(base, 0.0))]))
+            ctx.set_source(
+                draw.radial(
+                    ctx, x, y, 0.2, [(0, draw.with_alpha(base, 0.7)), (1, draw.with_alpha(base, 0.0))]
+                )
+            )
             ctx.fill()
             continue
         elif shape == "flower":
@@ -441,23 +503,33 @@ def blush(ctx, f, n=1):
 
 # ------------------------------------------------------------------ hair
 
-HAIR = ["#7a4a2e", "#f2c94c", "#2e2540", "#ff7a2a", "#ff8fc8",
-        "#9b6ad6", "#4aa3f0", "#a0522d", "#ece6d8", "#2fa8a0"]
+HAIR = [
+    "#7a4a2e",
+    "#f2c94c",
+    "#2e2540",
+    "#ff7a2a",
+    "#ff8fc8",
+    "#9b6ad6",
+    "#4aa3f0",
+    "#a0522d",
+    "#ece6d8",
+    "#2fa8a0",
+]
 
 # Ten styles, each its own outline: what falls beside the face ("locks": to `length`, or a
 # fraction of it; "bob" to the chin; "short"; "up": all pulled up), the fringe, and the
 # style's own extras.  The ears stay free, so earrings hang from an ear a child can see.
 HAIR_STYLES = [
-    {"locks": 1.0, "fringe": "curtain"},                            # 1 long and straight
-    {"locks": "bob", "fringe": "blunt"},                            # 2 a bob
-    {"locks": "up", "fringe": "side", "extra": "ponytail"},         # 3 a high ponytail
-    {"locks": 0.78, "fringe": "wispy", "edge": "curls"},            # 4 big curls
-    {"locks": "short", "fringe": "blunt", "extra": "buns"},         # 5 two buns
-    {"locks": "up", "fringe": "curtain", "extra": "braids"},        # 6 two braids
+    {"locks": 1.0, "fringe": "curtain"},  # 1 long and straight
+    {"locks": "bob", "fringe": "blunt"},  # 2 a bob
+    {"locks": "up", "fringe": "side", "extra": "ponytail"},  # 3 a high ponytail
+    {"locks": 0.78, "fringe": "wispy", "edge": "curls"},  # 4 big curls
+    {"locks": "short", "fringe": "blunt", "extra": "buns"},  # 5 two buns
+    {"locks": "up", "fringe": "curtain", "extra": "braids"},  # 6 two braids
     {"locks": 0.8, "fringe": "blunt", "edge": "waves", "extra": "headband"},  # 7 waves and a headband
     {"locks": "short", "fringe": "side", "crown": "tufts", "extra": "clip"},  # 8 a pixie cut
-    {"locks": "one_side", "fringe": "side", "edge": "waves"},       # 9 swept over one shoulder
-    {"locks": "short", "fringe": "wispy", "extra": "twin_tails"},   # 10 twin tails with ribbons
+    {"locks": "one_side", "fringe": "side", "edge": "waves"},  # 9 swept over one shoulder
+    {"locks": "short", "fringe": "wispy", "extra": "twin_tails"},  # 10 twin tails with ribbons
 ]
 
 CROWN = -1.24  # the top of the hair (the head's top is at -0.88): volume over the head
@@ -468,6 +540,7 @@ def hair(ctx, f, n, length):
     """Hair style n in face units: the hair behind the head, the hair on it and the fringe,
     with strands and light.  `length` is how far (face units) long hair falls below the eyes."""
     import cairo
+
     style = HAIR_STYLES[(n - 1) % 10]
     col = draw.rgb(HAIR[(n - 1) % 10])
     ink = draw.darker(col, 0.45)
@@ -483,8 +556,13 @@ def hair(ctx, f, n, length):
         bottom = length * (locks if isinstance(locks, float) else 0.95)
         sides = (1,) if locks == "one_side" else (-1, 1)
         for side in sides:
-            kit.mirror(side, lambda: lock_path(ctx, bottom, style.get("edge"), locks == "one_side"),
-                       -0.2, bottom, strands=5)
+            kit.mirror(
+                side,
+                lambda: lock_path(ctx, bottom, style.get("edge"), locks == "one_side"),
+                -0.2,
+                bottom,
+                strands=5,
+            )
         if locks == "one_side":  # the other side tucked short behind her ear
             kit.mirror(-1, lambda: short_path(ctx), -0.4, 0.75, strands=2)
     elif locks == "bob":
@@ -573,8 +651,16 @@ class HairKit:
         ctx, col = self.ctx, self.col
         path = ctx.copy_path()
         base = draw.darker(col, shade) if shade else col
-        ctx.set_source(draw.linear(ctx, 0, top, 0, max(bottom, top + 0.3),
-                                   [(0, draw.lighter(base, 0.18)), (0.6, base), (1, draw.darker(base, 0.18))]))
+        ctx.set_source(
+            draw.linear(
+                ctx,
+                0,
+                top,
+                0,
+                max(bottom, top + 0.3),
+                [(0, draw.lighter(base, 0.18)), (0.6, base), (1, draw.darker(base, 0.18))],
+            )
+        )
         ctx.fill_preserve()
         draw.stroke(ctx, self.ink, self.lw)
         if strands:
@@ -590,13 +676,25 @@ class HairKit:
             x = x0 + spread * ((k + 0.5) / count - 0.5) * 2
             ctx.new_path()
             ctx.move_to(x * 0.6, top)
-            ctx.curve_to(x * 1.1, top + (bottom - top) * 0.35, x * 0.95, top + (bottom - top) * 0.7,
-                         x * 1.05 + 0.04, bottom)
+            ctx.curve_to(
+                x * 1.1,
+                top + (bottom - top) * 0.35,
+                x * 0.95,
+                top + (bottom - top) * 0.7,
+                x * 1.05 + 0.04,
+                bottom,
+            )
             draw.stroke(ctx, draw.with_alpha(draw.darker(self.col, 0.3), 0.55), self.lw * 0.7)
             ctx.new_path()
             ctx.move_to(x * 0.6 + 0.05, top + 0.1)
-            ctx.curve_to(x * 1.1 + 0.05, top + (bottom - top) * 0.3, x * 0.95 + 0.05,
-                         top + (bottom - top) * 0.55, x * 1.02 + 0.06, top + (bottom - top) * 0.75)
+            ctx.curve_to(
+                x * 1.1 + 0.05,
+                top + (bottom - top) * 0.3,
+                x * 0.95 + 0.05,
+                top + (bottom - top) * 0.55,
+                x * 1.02 + 0.06,
+                top + (bottom - top) * 0.75,
+            )
             draw.stroke(ctx, draw.with_alpha(draw.lighter(self.col, 0.5), 0.5), self.lw * 0.6)
 
     def mirror(self, side, build, top, bottom, strands=3):
@@ -614,13 +712,25 @@ class HairKit:
                 x = 0.72 + 0.5 * (k + 0.5) / strands
                 ctx.new_path()
                 ctx.move_to(x - 0.05, top + 0.3)
-                ctx.curve_to(x + 0.08, top + (bottom - top) * 0.4, x - 0.08, top + (bottom - top) * 0.7,
-                             x + 0.02, bottom)
+                ctx.curve_to(
+                    x + 0.08,
+                    top + (bottom - top) * 0.4,
+                    x - 0.08,
+                    top + (bottom - top) * 0.7,
+                    x + 0.02,
+                    bottom,
+                )
                 draw.stroke(ctx, draw.with_alpha(draw.darker(self.col, 0.3), 0.55), self.lw * 0.7)
             ctx.new_path()
             ctx.move_to(1.0, top + 0.4)
-            ctx.curve_to(1.06, top + (bottom - top) * 0.4, 0.98, top + (bottom - top) * 0.6,
-                         1.02, top + (bottom - top) * 0.8)
+            ctx.curve_to(
+                1.06,
+                top + (bottom - top) * 0.4,
+                0.98,
+                top + (bottom - top) * 0.6,
+                1.02,
+                top + (bottom - top) * 0.8,
+            )
             draw.stroke(ctx, draw.with_alpha(draw.lighter(self.col, 0.55), 0.6), self.lw * 1.6)
             ctx.restore()
         ctx.restore()
@@ -632,8 +742,15 @@ class HairKit:
     def bun(self, x, y, r):
         ctx = self.ctx
         draw.circle(ctx, x, y, r)
-        ctx.set_source(draw.radial(ctx, x - r * 0.3, y - r * 0.3, r * 1.3,
-                                   [(0, draw.lighter(self.col, 0.3)), (1, draw.darker(self.col, 0.2))]))
+        ctx.set_source(
+            draw.radial(
+                ctx,
+                x - r * 0.3,
+                y - r * 0.3,
+                r * 1.3,
+                [(0, draw.lighter(self.col, 0.3)), (1, draw.darker(self.col, 0.2))],
+            )
+        )
         ctx.fill_preserve()
         draw.stroke(ctx, self.ink, self.lw)
         for k in range(3):  # the twist of the bun
@@ -666,9 +783,16 @@ def crown_path(ctx, tufts=False):
             mx, my = (x0 + x1) / 2, (y0 + y1) / 2
             r = math.hypot(mx, my + 0.1)
             reach = 0.045 + 0.025 * ((k * 5) % 3)  # soft tufts of three lengths, pointing out and along
-            tx, ty = mx + (mx / r) * reach + (x1 - x0) * 0.25, my + ((my + 0.1) / r) * reach + (y1 - y0) * 0.25
-            ctx.curve_to(x0 + (mx - x0) * 0.5, y0 + (my - y0) * 0.5, tx - (x1 - x0) * 0.2, ty - (y1 - y0) * 0.2, tx, ty)
-            ctx.curve_to(tx - (x1 - x0) * 0.1, ty - (y1 - y0) * 0.1, x1 - (x1 - mx) * 0.3, y1 - (y1 - my) * 0.3, x1, y1)
+            tx, ty = (
+                mx + (mx / r) * reach + (x1 - x0) * 0.25,
+                my + ((my + 0.1) / r) * reach + (y1 - y0) * 0.25,
+            )
+            ctx.curve_to(
+                x0 + (mx - x0) * 0.5, y0 + (my - y0) * 0.5, tx - (x1 - x0) * 0.2, ty - (y1 - y0) * 0.2, tx, ty
+            )
+            ctx.curve_to(
+                tx - (x1 - x0) * 0.1, ty - (y1 - y0) * 0.1, x1 - (x1 - mx) * 0.3, y1 - (y1 - my) * 0.3, x1, y1
+            )
     else:
         ctx.curve_to(*CROWN_CURVE[1], *CROWN_CURVE[2], *CROWN_CURVE[3])
         ctx.curve_to(0.75, CROWN, 1.22, -0.75, 1.1, 0.05)
@@ -754,12 +878,22 @@ def braid(kit, bottom):
         x = 1.02 - 0.04 * k / k_count
         for d in (-1, 1):
             draw.ellipse(ctx, x + d * 0.055, y, 0.11, step * 0.62, d * 0.5)
-            ctx.set_source(draw.linear(ctx, x, y - step * 0.5, x, y + step * 0.5,
-                                       [(0, draw.lighter(kit.col, 0.25)), (1, draw.darker(kit.col, 0.15))]))
+            ctx.set_source(
+                draw.linear(
+                    ctx,
+                    x,
+                    y - step * 0.5,
+                    x,
+                    y + step * 0.5,
+                    [(0, draw.lighter(kit.col, 0.25)), (1, draw.darker(kit.col, 0.15))],
+                )
+            )
             ctx.fill_preserve()
             draw.stroke(ctx, kit.ink, kit.lw)
     kit.tie(0.98, bottom, 0.09, P["yellow"])
-    draw.polygon(ctx, [(0.98, bottom + 0.05), (1.1, bottom + 0.3), (0.98, bottom + 0.24), (0.86, bottom + 0.3)])
+    draw.polygon(
+        ctx, [(0.98, bottom + 0.05), (1.1, bottom + 0.3), (0.98, bottom + 0.24), (0.86, bottom + 0.3)]
+    )
     draw.fill_stroke(ctx, kit.col, kit.ink, kit.lw)
 
 
@@ -767,8 +901,13 @@ def cap_path(ctx, fringe, edge_only=False):
     """The hair on the head above the fringe's edge (edge_only: that edge alone, to outline)."""
     ctx.new_path()
     if fringe == "curtain":  # parted in the middle, swept to the temples
-        pts = [(-1.05, 0.05), (-0.95, -0.35, -0.55, -0.5, -0.3, -0.62), (-0.12, -0.7, -0.04, -0.74, 0, -0.8),
-               (0.04, -0.74, 0.12, -0.7, 0.3, -0.62), (0.55, -0.5, 0.95, -0.35, 1.05, 0.05)]
+        pts = [
+            (-1.05, 0.05),
+            (-0.95, -0.35, -0.55, -0.5, -0.3, -0.62),
+            (-0.12, -0.7, -0.04, -0.74, 0, -0.8),
+            (0.04, -0.74, 0.12, -0.7, 0.3, -0.62),
+            (0.55, -0.5, 0.95, -0.35, 1.05, 0.05),
+        ]
     elif fringe == "side":  # swept to her left, over the right temple
         pts = [(-1.05, -0.1), (-0.7, -0.7, 0.1, -0.85, 0.4, -0.62), (0.7, -0.45, 0.9, -0.3, 1.05, 0.1)]
     elif fringe == "wispy":  # pointed wisps
@@ -810,8 +949,18 @@ def cap_strands(kit, fringe):
 
 # ------------------------------------------------------------------ jewellery
 
-JEWEL = ["#f5c542", "#d8dde6", "#ff6fae", "#4aa3f0", "#9b6ad6",
-         "#4cc46a", "#f0455a", "#3cc2c2", "#ffb02e", "#ffffff"]
+JEWEL = [
+    "#f5c542",
+    "#d8dde6",
+    "#ff6fae",
+    "#4aa3f0",
+    "#9b6ad6",
+    "#4cc46a",
+    "#f0455a",
+    "#3cc2c2",
+    "#ffb02e",
+    "#ffffff",
+]
 
 
 def jewel(ctx, kind, x, y, r, col, lw):
@@ -833,9 +982,16 @@ def jewel(ctx, kind, x, y, r, col, lw):
 
 # style, jewel kind, colour: ten pairs of earrings.
 EARRINGS = [
-    ("hoop", 0, "#f5c542"), ("stud", 1, "#d8dde6"), ("drop", 2, "#ff6fae"), ("drop", 3, "#4aa3f0"),
-    ("drop", 4, "#9b6ad6"), ("hoop", 2, "#4cc46a"), ("cherries", 0, "#f0455a"), ("chain", 0, "#3cc2c2"),
-    ("long", 3, "#ffb02e"), ("stud", 4, "#ffffff"),
+    ("hoop", 0, "#f5c542"),
+    ("stud", 1, "#d8dde6"),
+    ("drop", 2, "#ff6fae"),
+    ("drop", 3, "#4aa3f0"),
+    ("drop", 4, "#9b6ad6"),
+    ("hoop", 2, "#4cc46a"),
+    ("cherries", 0, "#f0455a"),
+    ("chain", 0, "#3cc2c2"),
+    ("long", 3, "#ffb02e"),
+    ("stud", 4, "#ffffff"),
 ]
 
 
@@ -891,14 +1047,23 @@ def earring(ctx, f, n, lw_px):
 
 def bezier(p0, p1, p2, p3, t):
     u = 1 - t
-    return tuple(u ** 3 * a + 3 * u * u * t * b + 3 * u * t * t * c + t ** 3 * d for a, b, c, d in zip(p0, p1, p2, p3))
+    return tuple(
+        u**3 * a + 3 * u * u * t * b + 3 * u * t * t * c + t**3 * d for a, b, c, d in zip(p0, p1, p2, p3)
+    )
 
 
 # Each necklace: chain (metal, beads, pearls, ribbon, double), pendant kind (jewel() kinds, None), colour.
 NECKLACES = [
-    ("metal", 0, "#4aa3f0"), ("beads", None, "#ff4f9a"), ("ribbon", 2, "#f04848"), ("double", 1, "#ffd54f"),
-    ("pearls", 3, "#9b6ad6"), ("ribbon", 4, "#ffffff"), ("metal", 2, "#4cc46a"), ("double", 0, "#ff7a3c"),
-    ("beads", 1, "#3cc2c2"), ("ribbon", 4, "#8a5cf0"),
+    ("metal", 0, "#4aa3f0"),
+    ("beads", None, "#ff4f9a"),
+    ("ribbon", 2, "#f04848"),
+    ("double", 1, "#ffd54f"),
+    ("pearls", 3, "#9b6ad6"),
+    ("ribbon", 4, "#ffffff"),
+    ("metal", 2, "#4cc46a"),
+    ("double", 0, "#ff7a3c"),
+    ("beads", 1, "#3cc2c2"),
+    ("ribbon", 4, "#8a5cf0"),
 ]
 # Where the chain lies, in face units: round the neck, below the chin and above the portrait's
 # bottom panel (the makeup screen cuts her off at 2.36 below the eyes).
@@ -939,6 +1104,7 @@ def necklace(ctx, f, n):
 
 
 # ------------------------------------------------------------------ poses: bodies
+
 
 def bare_shoulders(ctx, w, bottom, y1, y2, y3):
     """Skin from the neck (y3) out to shoulders w wide, down to `bottom`, in face units."""
@@ -1004,6 +1170,7 @@ def in_face(f, fn):
         f.apply(ctx)
         fn(ctx)
         ctx.restore()
+
     return paint
 
 
@@ -1011,8 +1178,16 @@ def in_face(f, fn):
 # pose (the dress-up and photo screens); the menu girl is the same figure drawn
 # larger.  The left half is drawn and mirrored about the figure's middle line.
 FIG = {  # (the drawing's pixels, before the bend: see body_bend)
-    "mid_x": 396, "shoulder_y": 200, "waist_y": 330, "hip_y": 395, "knee_y": 640, "ankle_y": 860,
-    "wrist_l": (314, 440), "wrist_r": (478, 440), "foot_l": (376, 882), "foot_r": (416, 882),
+    "mid_x": 396,
+    "shoulder_y": 200,
+    "waist_y": 330,
+    "hip_y": 395,
+    "knee_y": 640,
+    "ankle_y": 860,
+    "wrist_l": (314, 440),
+    "wrist_r": (478, 440),
+    "foot_l": (376, 882),
+    "foot_r": (416, 882),
     "ground": 7,  # the soles stand this far below the foot points
 }
 
@@ -1054,10 +1229,10 @@ def arm_path(ctx):
     ctx.new_path()
     ctx.move_to(360, 206)
     ctx.curve_to(346, 206, 338, 222, 337, 240)
-    ctx.curve_to(332, 270, 322, 290, 320, 322)           # upper arm, outer side
-    ctx.curve_to(317, 360, wx - 9, 395, wx - 8, wy)      # forearm to the wrist
+    ctx.curve_to(332, 270, 322, 290, 320, 322)  # upper arm, outer side
+    ctx.curve_to(317, 360, wx - 9, 395, wx - 8, wy)  # forearm to the wrist
     ctx.line_to(wx + 8, wy)
-    ctx.curve_to(wx + 11, 395, 340, 360, 340, 322)       # inner side, the elbow
+    ctx.curve_to(wx + 11, 395, 340, 360, 340, 322)  # inner side, the elbow
     ctx.curve_to(344, 290, 354, 270, 358, 246)
     ctx.close_path()
 
@@ -1084,7 +1259,7 @@ def leg_path(ctx):
     ay, ky, hy = FIG["ankle_y"], FIG["knee_y"], FIG["hip_y"]
     ctx.new_path()
     ctx.move_to(360, hy - 10)
-    ctx.curve_to(352, hy + 90, 362, ky - 90, 365, ky)    # outer thigh to the knee
+    ctx.curve_to(352, hy + 90, 362, ky - 90, 365, ky)  # outer thigh to the knee
     ctx.curve_to(356, ky + 60, 364, ay - 90, ax - 7, ay)  # outer calf to the ankle
     ctx.line_to(ax + 6, ay)
     ctx.curve_to(ax + 9, ay - 80, 394, ky + 70, 388, ky)  # inner calf
@@ -1101,11 +1276,11 @@ def foot_path(ctx, fx, fy, side, grow=0.0):
     ctx.scale(side, 1)  # local x grows outwards
     ctx.new_path()
     ctx.move_to(-6 - g, -24)
-    ctx.curve_to(-7 - g, -14, -10 - g, -6, -9 - g, 0)        # back of the heel
-    ctx.curve_to(-8 - g, 4 + g, -4, 5 + g, 0, 5 + g)           # the heel's pad
-    ctx.curve_to(6, 5 + g, 12, 7 + g, 18 + g, 7 + g)           # the sole
-    ctx.curve_to(23 + g, 7 + g, 24 + g, 1, 20 + g, -1 - g)     # the toes
-    ctx.curve_to(14, -4 - g, 8, -10 - g, 6 + g, -24)           # the top of the foot
+    ctx.curve_to(-7 - g, -14, -10 - g, -6, -9 - g, 0)  # back of the heel
+    ctx.curve_to(-8 - g, 4 + g, -4, 5 + g, 0, 5 + g)  # the heel's pad
+    ctx.curve_to(6, 5 + g, 12, 7 + g, 18 + g, 7 + g)  # the sole
+    ctx.curve_to(23 + g, 7 + g, 24 + g, 1, 20 + g, -1 - g)  # the toes
+    ctx.curve_to(14, -4 - g, 8, -10 - g, 6 + g, -24)  # the top of the foot
     ctx.close_path()
     ctx.restore()
 
@@ -1115,10 +1290,10 @@ def torso_path(ctx):
     mid, sy, wy, hy = FIG["mid_x"], FIG["shoulder_y"], FIG["waist_y"], FIG["hip_y"]
     ctx.new_path()
     ctx.move_to(mid - 14, sy - 4)
-    ctx.curve_to(mid - 22, sy + 4, mid - 34, sy + 4, mid - 44, sy + 8)        # left shoulder line
-    ctx.curve_to(mid - 52, sy + 12, mid - 54, sy + 30, mid - 42, sy + 44)     # round shoulder
-    ctx.curve_to(mid - 42, sy + 80, mid - 32, wy - 30, mid - 32, wy)          # to the waist
-    ctx.curve_to(mid - 33, wy + 30, mid - 38, hy - 20, mid - 36, hy)          # the hip
+    ctx.curve_to(mid - 22, sy + 4, mid - 34, sy + 4, mid - 44, sy + 8)  # left shoulder line
+    ctx.curve_to(mid - 52, sy + 12, mid - 54, sy + 30, mid - 42, sy + 44)  # round shoulder
+    ctx.curve_to(mid - 42, sy + 80, mid - 32, wy - 30, mid - 32, wy)  # to the waist
+    ctx.curve_to(mid - 33, wy + 30, mid - 38, hy - 20, mid - 36, hy)  # the hip
     ctx.curve_to(mid - 34, hy + 16, mid - 20, hy + 30, mid, hy + 30)
     ctx.curve_to(mid + 20, hy + 30, mid + 34, hy + 16, mid + 36, hy)
     ctx.curve_to(mid + 38, hy - 20, mid + 33, wy + 30, mid + 32, wy)
@@ -1182,6 +1357,7 @@ def body_parts(ctx, lw):
     def limbs(c, side):
         outlined_as_one(c, (leg_path, lambda c2: foot_path(c2, fx, fy, -1)), P["skin"], ink, lw)
         outlined_as_one(c, (arm_path, hand_path), P["skin"], ink, lw)
+
     mirrored(ctx, limbs)
     torso_path(ctx)
     draw.fill_stroke(ctx, P["skin"], ink, lw)
@@ -1191,14 +1367,26 @@ def body_parts(ctx, lw):
     for side in (-1, 1):  # the neck's sides, outlined down to the shoulders
         ctx.new_path()
         ctx.move_to(FIG["mid_x"] + side * 12, 152)
-        ctx.curve_to(FIG["mid_x"] + side * 12, 175, FIG["mid_x"] + side * 12, FIG["shoulder_y"] - 10,
-                     FIG["mid_x"] + side * 18, FIG["shoulder_y"])
+        ctx.curve_to(
+            FIG["mid_x"] + side * 12,
+            175,
+            FIG["mid_x"] + side * 12,
+            FIG["shoulder_y"] - 10,
+            FIG["mid_x"] + side * 18,
+            FIG["shoulder_y"],
+        )
         draw.stroke(ctx, ink, lw)
     ctx.new_path()  # collarbones
     for side in (-1, 1):
         ctx.move_to(FIG["mid_x"] + side * 6, FIG["shoulder_y"] + 8)
-        ctx.curve_to(FIG["mid_x"] + side * 14, FIG["shoulder_y"] + 5, FIG["mid_x"] + side * 22,
-                     FIG["shoulder_y"] + 6, FIG["mid_x"] + side * 28, FIG["shoulder_y"] + 8)
+        ctx.curve_to(
+            FIG["mid_x"] + side * 14,
+            FIG["shoulder_y"] + 5,
+            FIG["mid_x"] + side * 22,
+            FIG["shoulder_y"] + 6,
+            FIG["mid_x"] + side * 28,
+            FIG["shoulder_y"] + 8,
+        )
     draw.stroke(ctx, draw.with_alpha(P["ink"], 0.35), lw * 0.6)
 
 
@@ -1219,6 +1407,7 @@ def figure_character(ctx):
 
 # ------------------------------------------------------------------ registration
 
+
 def design_layer(cx, cy, paint):
     return draw.layer(cx, cy, paint)
 
@@ -1232,12 +1421,13 @@ def register_all():
 
     # spa close-up
     register_layer("Eye White part.png", 368.026, 708.677, in_face(spa, lambda c: eye_white(c, spa)))
-    register_layer("Left Eye Balla.png", 274.180, 704.684,
-                   in_face(spa, lambda c: iris(c, spa, -1, *lens_colour(0))))
-    register_layer("Right Eye Ball.png", 466.863, 705.682,
-                   in_face(spa, lambda c: iris(c, spa, 1, *lens_colour(0))))
-    register_layer("spa_character.png", 373.018, 552.933,
-                   lambda c: face_base(c, spa, spa_shoulders, 1.7))
+    register_layer(
+        "Left Eye Balla.png", 274.180, 704.684, in_face(spa, lambda c: iris(c, spa, -1, *lens_colour(0)))
+    )
+    register_layer(
+        "Right Eye Ball.png", 466.863, 705.682, in_face(spa, lambda c: iris(c, spa, 1, *lens_colour(0)))
+    )
+    register_layer("spa_character.png", 373.018, 552.933, lambda c: face_base(c, spa, spa_shoulders, 1.7))
     register_layer("Lips.png", 374.016, 553.931, in_face(spa, lambda c: lips(c, spa, 2)))
 
     # makeup portrait
@@ -1247,6 +1437,7 @@ def register_all():
         def paint(c):
             for side in (-1, 1):
                 iris(c, face, side, *lens_colour(n))
+
         return in_face(face, paint)
 
     register_layer("Eye-Ball.png", 362.036, 674.733, both_irises(mk, 0))
@@ -1257,11 +1448,20 @@ def register_all():
     # dress-up figure and its fixed makeup
     register_layer("dress_Character.png", 384, 520, figure_character)
     register_layer("Eye-Shadow-8_Use.png", 395.979919, 924.322815, in_face(dr, lambda c: shadow(c, dr, 8)))
-    register_layer("dress_Eye-White-Part.png", 395.979919, 919.330933, in_face(dr, lambda c: (eye_white(c, dr), eye_outline(c, dr))))
+    register_layer(
+        "dress_Eye-White-Part.png",
+        395.979919,
+        919.330933,
+        in_face(dr, lambda c: (eye_white(c, dr), eye_outline(c, dr))),
+    )
     register_layer("Eye-Lash-1_Use.png", 396.978241, 919.330933, in_face(dr, lambda c: lashes(c, dr, 1)))
     register_layer("Blusher-1_Use.png", 397.976654, 890.378479, in_face(dr, lambda c: blush(c, dr, 1)))
-    register_layer("Left-Eye-Ball.png", 373.017639, 918.332642, in_face(dr, lambda c: iris(c, dr, -1, *lens_colour(0))))
-    register_layer("Right-Eye-Ball.png", 418.94223, 918.332642, in_face(dr, lambda c: iris(c, dr, 1, *lens_colour(0))))
+    register_layer(
+        "Left-Eye-Ball.png", 373.017639, 918.332642, in_face(dr, lambda c: iris(c, dr, -1, *lens_colour(0)))
+    )
+    register_layer(
+        "Right-Eye-Ball.png", 418.94223, 918.332642, in_face(dr, lambda c: iris(c, dr, 1, *lens_colour(0)))
+    )
     register_layer("Lips-1_Use.png", 396.978241, 879.396606, in_face(dr, lambda c: lips(c, dr, 1)))
 
 

@@ -32,8 +32,8 @@ DRESS_POINTS = {
     "Braclate %d_Use.png": (395.0, 977.0),
 }
 
-MAKEUP_HAIR_LENGTH = 2.9   # face units below the eyes: over the shoulders
-DRESS_HAIR_LENGTH = 3.4    # on the figure: to the middle of the back
+MAKEUP_HAIR_LENGTH = 2.9  # face units below the eyes: over the shoulders
+DRESS_HAIR_LENGTH = 3.4  # on the figure: to the middle of the back
 
 
 # ------------------------------------------------------------ dress-up body items
@@ -41,7 +41,18 @@ DRESS_HAIR_LENGTH = 3.4    # on the figure: to the middle of the back
 DRESS_COLOURS = draw.ITEM_COLOURS[:6] + [draw.rgb("#1fa89a")] + draw.ITEM_COLOURS[7:9] + [draw.rgb("#ffd54f")]
 
 
-DRESS_HEM = {1: 600, 2: 700, 3: 800, 4: 640, 5: 540, 6: 820, 7: 660, 8: 760, 9: 580, 10: 720}  # feet stay free
+DRESS_HEM = {
+    1: 600,
+    2: 700,
+    3: 800,
+    4: 640,
+    5: 540,
+    6: 820,
+    7: 660,
+    8: 760,
+    9: 580,
+    10: 720,
+}  # feet stay free
 DRESS_FLARE = {1: 70, 2: 55, 3: 95, 4: 80, 5: 48, 6: 120, 7: 40, 8: 85, 9: 90, 10: 135}
 
 
@@ -143,22 +154,35 @@ def hands_over_skirt(ctx, n, lw):
     ctx.restore()
 
 
-SHOE_COLOURS = [draw.rgb(c) for c in ("#f04848", "#8a5a3c", "#c8a060", "#2f6fe0", "#ff6fae",
-                                       "#4cc46a", "#2e2540", "#c94fd8", "#2fb8d8", "#ff7a3c")]
+SHOE_COLOURS = [
+    draw.rgb(c)
+    for c in (
+        "#f04848",
+        "#8a5a3c",
+        "#c8a060",
+        "#2f6fe0",
+        "#ff6fae",
+        "#4cc46a",
+        "#2e2540",
+        "#c94fd8",
+        "#2fb8d8",
+        "#ff7a3c",
+    )
+]
 
 # What makes each pair its own: heel (none, stiletto, block, wedge, platform), the shaft's
 # height above the foot point (0: a shoe), straps across the foot, the sole, and a trim.
 SHOE_STYLES = [
-    {"heel": "stiletto"},                                        # 1 pumps
-    {"shaft": 40, "heel": "block", "trim": "cuff"},             # 2 ankle boots
-    {"straps": (-14, -5), "toe_open": True, "heel": "block"},    # 3 sandals
-    {"sole": "thick", "trim": "laces"},                          # 4 sneakers
-    {"trim": "bow"},                                             # 5 ballet flats
-    {"heel": "wedge", "straps": (-16,), "trim": "flower"},      # 6 wedges
-    {"shaft": 150, "heel": "block", "trim": "buttons"},        # 7 knee boots
-    {"straps": (-12,), "heel": "block", "trim": "buckle"},      # 8 mary janes
-    {"shaft": 30, "sole": "thick", "trim": "star"},            # 9 high-top sneakers
-    {"heel": "platform", "straps": (-20,), "trim": "heart"},   # 10 platform heels
+    {"heel": "stiletto"},  # 1 pumps
+    {"shaft": 40, "heel": "block", "trim": "cuff"},  # 2 ankle boots
+    {"straps": (-14, -5), "toe_open": True, "heel": "block"},  # 3 sandals
+    {"sole": "thick", "trim": "laces"},  # 4 sneakers
+    {"trim": "bow"},  # 5 ballet flats
+    {"heel": "wedge", "straps": (-16,), "trim": "flower"},  # 6 wedges
+    {"shaft": 150, "heel": "block", "trim": "buttons"},  # 7 knee boots
+    {"straps": (-12,), "heel": "block", "trim": "buckle"},  # 8 mary janes
+    {"shaft": 30, "sole": "thick", "trim": "star"},  # 9 high-top sneakers
+    {"heel": "platform", "straps": (-20,), "trim": "heart"},  # 10 platform heels
 ]
 
 
@@ -266,8 +290,21 @@ def shoes(ctx, n, lw=2.5):
         shoe(ctx, n, *FIG["foot_r"], 1, lw)
 
 
-BRACELET_COLOURS = [draw.rgb(c) for c in ("#f5c542", "#ff4f9a", "#2fb8d8", "#8a5cf0", "#4cc46a",
-                                           "#f04848", "#d8dde6", "#ff9a3c", "#1fa89a", "#c94fd8")]
+BRACELET_COLOURS = [
+    draw.rgb(c)
+    for c in (
+        "#f5c542",
+        "#ff4f9a",
+        "#2fb8d8",
+        "#8a5cf0",
+        "#4cc46a",
+        "#f04848",
+        "#d8dde6",
+        "#ff9a3c",
+        "#1fa89a",
+        "#c94fd8",
+    )
+]
 
 
 BRACELET_SIZE = 1.7  # times the drawing below: chunky enough to see on her wrist across the room
@@ -355,9 +392,11 @@ def bracelets(ctx, n, lw=1.0):
 
 # ------------------------------------------------------------------ thumbnails
 
+
 def fitted(w, h, paint, pad=0.14, card=True):
     """A card of w x h pixels with paint(ctx) scaled to fit inside it."""
     import cairo  # noqa: F401  (draw needs it anyway)
+
     size = 2600
     probe = draw.new_surface(size, size)
     pctx = draw.context(probe)
@@ -382,6 +421,7 @@ def fitted(w, h, paint, pad=0.14, card=True):
         ctx.translate(-(bx0 + bx1) / 2, -(by0 + by1) / 2)
         paint(ctx)
         ctx.restore()
+
     return draw.render(w, h, card_paint)
 
 
@@ -395,12 +435,14 @@ def face_item(fn):
 
 def one_side(fn, x0=0):
     """Clips a both-sides item to its right side (x >= x0), for a thumbnail of one."""
+
     def paint(ctx):
         ctx.save()
         ctx.rectangle(x0, -10000, 10000, 20000)
         ctx.clip()
         fn(ctx)
         ctx.restore()
+
     return paint
 
 
@@ -414,16 +456,28 @@ def hair_thumb(n):
         draw.fill_stroke(ctx, P["skin"], P["ink"], 2)
         G.hair(ctx, f, n, 2.4)
         ctx.restore()
+
     return paint
 
 
 # (pattern, card w, card h, paint of item n)
 THUMBS = [
-    ("Lence %d_Penal.png", 90, 90,
-     lambda n: face_item(lambda c: (G.eye_white(c, THUMB_FACE, (1,)), G.iris(c, THUMB_FACE, 1, *G.lens_colour(n))))),
+    (
+        "Lence %d_Penal.png",
+        90,
+        90,
+        lambda n: face_item(
+            lambda c: (G.eye_white(c, THUMB_FACE, (1,)), G.iris(c, THUMB_FACE, 1, *G.lens_colour(n)))
+        ),
+    ),
     ("Hair %d_Penal.png", 150, 150, hair_thumb),
     ("Eye Lash %d_Penal.png", 112, 112, lambda n: face_item(one_side(lambda c: G.lashes(c, THUMB_FACE, n)))),
-    ("Eye Shadow %d_Penal.png", 128, 128, lambda n: face_item(one_side(lambda c: G.shadow(c, THUMB_FACE, n)))),
+    (
+        "Eye Shadow %d_Penal.png",
+        128,
+        128,
+        lambda n: face_item(one_side(lambda c: G.shadow(c, THUMB_FACE, n))),
+    ),
     ("Lip %d_Penal.png", 90, 90, lambda n: face_item(lambda c: G.lips(c, THUMB_FACE, n))),
     ("Blusher %d_Penal.png", 90, 90, lambda n: face_item(one_side(lambda c: G.blush(c, THUMB_FACE, n)))),
     ("Earing %d_Penal.png", 100, 100, lambda n: face_item(one_side(lambda c: G.earrings(c, THUMB_FACE, n)))),
@@ -435,6 +489,7 @@ THUMBS = [
 
 
 # ------------------------------------------------------------------ registration
+
 
 def _layer_builder(point, paint):
     return lambda _name: draw.layer(point[0], point[1], paint)
@@ -465,8 +520,10 @@ def register_all():
                 register(pattern.replace("%d", str(n)), _layer_builder(point, paints[pattern](n)))
     for pattern, w, h, paint_of in THUMBS:
         for n in FAMILY:
-            register(pattern.replace("%d", str(n)),
-                     (lambda p, w, h: (lambda _name: fitted(w, h, p)))(paint_of(n), w, h))
+            register(
+                pattern.replace("%d", str(n)),
+                (lambda p, w, h: (lambda _name: fitted(w, h, p)))(paint_of(n), w, h),
+            )
 
 
 register_all()

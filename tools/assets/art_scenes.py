@@ -11,6 +11,7 @@ W, H = draw.DESIGN_W, draw.DESIGN_H
 
 # ------------------------------------------------------------------ backgrounds
 
+
 def sky(ctx, top, bottom):
     ctx.rectangle(0, 0, W, H)
     ctx.set_source(draw.linear(ctx, 0, 0, 0, H, [(0, top), (1, bottom)]))
@@ -25,7 +26,14 @@ def hills(ctx, y, colours):
         ctx.line_to(-10, base)
         for i in range(9):
             x = i * W / 8
-            ctx.curve_to(x + 30, base - 40 + 20 * ((i + k) % 2), x + 60, base - 30, x + W / 8, base + 10 * ((i * 3 + k) % 3))
+            ctx.curve_to(
+                x + 30,
+                base - 40 + 20 * ((i + k) % 2),
+                x + 60,
+                base - 30,
+                x + W / 8,
+                base + 10 * ((i * 3 + k) % 3),
+            )
         ctx.line_to(W + 10, H + 10)
         ctx.close_path()
         draw.fill_stroke(ctx, col, None)
@@ -176,8 +184,12 @@ def bg_dress(ctx):
         hanging_dress(ctx, x, 128, col, k % 2 == 0)
     ctx.rectangle(140, 690, 488, 14)  # the shelf, with shoe boxes and folded clothes
     draw.fill_stroke(ctx, P["wood"], P["brown"], 3)
-    for x, w, h, col in ((160, 90, 60, "ffc2dc"), (256, 70, 44, "b8efec"), (500, 80, 50, "fff1b8"),
-                         (588, 30, 70, "c9f2b6")):
+    for x, w, h, col in (
+        (160, 90, 60, "ffc2dc"),
+        (256, 70, 44, "b8efec"),
+        (500, 80, 50, "fff1b8"),
+        (588, 30, 70, "c9f2b6"),
+    ):
         draw.rounded_rect(ctx, x, 690 - h, w, h, 6)
         draw.fill_stroke(ctx, draw.rgb(col), P["ink"], 2.5)
         ctx.rectangle(x, 690 - h, w, 10)
@@ -219,8 +231,19 @@ def ground_shadow(ctx, rx=150, ry=26, alpha=0.28):
     ctx.scale(1, ry / rx)
     draw.circle(ctx, 0, 0, rx)
     ink = P["dark"]
-    ctx.set_source(draw.radial(ctx, 0, 0, rx, [(0, draw.with_alpha(ink, alpha)), (0.6, draw.with_alpha(ink, alpha * 0.6)),
-                                               (1, draw.with_alpha(ink, 0))]))
+    ctx.set_source(
+        draw.radial(
+            ctx,
+            0,
+            0,
+            rx,
+            [
+                (0, draw.with_alpha(ink, alpha)),
+                (0.6, draw.with_alpha(ink, alpha * 0.6)),
+                (1, draw.with_alpha(ink, 0)),
+            ],
+        )
+    )
     ctx.fill()
     ctx.restore()
 
@@ -228,7 +251,11 @@ def ground_shadow(ctx, rx=150, ry=26, alpha=0.28):
 def haze(ctx, top, bottom, colour, alpha):
     """Air between far and near: far things fade into it."""
     ctx.rectangle(0, top, W, bottom - top)
-    ctx.set_source(draw.linear(ctx, 0, top, 0, bottom, [(0, draw.with_alpha(colour, 0)), (1, draw.with_alpha(colour, alpha))]))
+    ctx.set_source(
+        draw.linear(
+            ctx, 0, top, 0, bottom, [(0, draw.with_alpha(colour, 0)), (1, draw.with_alpha(colour, alpha))]
+        )
+    )
     ctx.fill()
 
 
@@ -244,10 +271,20 @@ def big_tree(ctx, x, top, bottom, r, trunk):
     for k in range(3):
         ctx.new_path()
         ctx.move_to(x - trunk * 0.3 + k * trunk * 0.3, bottom - 20)
-        ctx.curve_to(x - trunk * 0.2 + k * trunk * 0.25, bottom - 200, x + k * 6, top + r * 1.5, x + k * 4, top + r)
+        ctx.curve_to(
+            x - trunk * 0.2 + k * trunk * 0.25, bottom - 200, x + k * 6, top + r * 1.5, x + k * 4, top + r
+        )
         draw.stroke(ctx, draw.darker(P["brown"], 0.25), 3)
-    for k, (dx, dy, rr) in enumerate(((0, 0, 1.0), (-0.7, 0.35, 0.7), (0.7, 0.3, 0.75), (-0.35, -0.45, 0.7),
-                                      (0.4, -0.4, 0.68), (0, 0.5, 0.6))):
+    for k, (dx, dy, rr) in enumerate(
+        (
+            (0, 0, 1.0),
+            (-0.7, 0.35, 0.7),
+            (0.7, 0.3, 0.75),
+            (-0.35, -0.45, 0.7),
+            (0.4, -0.4, 0.68),
+            (0, 0.5, 0.6),
+        )
+    ):
         col = P["green"] if k % 2 else draw.darker(P["green"], 0.12)
         draw.circle(ctx, x + dx * r, top + dy * r, r * rr)
         draw.fill_stroke(ctx, col, P["green_dark"], 4)
@@ -269,7 +306,9 @@ def lamp_post(ctx, x, top, bottom, glow):
     draw.fill_stroke(ctx, draw.rgb("3a3566"), draw.rgb("1a1838"), 3)
     if glow:
         draw.circle(ctx, x, top + 20, 110)
-        ctx.set_source(draw.radial(ctx, x, top + 20, 110, [(0, draw.rgb("fff1b8", 0.55)), (1, draw.rgb("fff1b8", 0))]))
+        ctx.set_source(
+            draw.radial(ctx, x, top + 20, 110, [(0, draw.rgb("fff1b8", 0.55)), (1, draw.rgb("fff1b8", 0))])
+        )
         ctx.fill()
     draw.polygon(ctx, [(x - 30, top + 44), (x + 30, top + 44), (x + 20, top), (x - 20, top)])
     draw.fill_stroke(ctx, draw.rgb("fff1b8") if glow else P["white"], draw.rgb("1a1838"), 3)
@@ -308,7 +347,9 @@ def bg_photo(n):
             draw.circle(ctx, 640, 120, 62)
             draw.fill_stroke(ctx, P["yellow"], P["orange"], 4)
             ctx.rectangle(0, 500, W, 150)
-            ctx.set_source(draw.linear(ctx, 0, 500, 0, 650, [(0, draw.rgb("2f86d8")), (1, draw.rgb("5cc0ea"))]))
+            ctx.set_source(
+                draw.linear(ctx, 0, 500, 0, 650, [(0, draw.rgb("2f86d8")), (1, draw.rgb("5cc0ea"))])
+            )
             ctx.fill()
             for k in range(6):  # waves catching the light, smaller far off
                 y = 520 + k * k * 4 + k * 6
@@ -409,8 +450,18 @@ def bg_photo(n):
             draw.fill_stroke(ctx, draw.rgb("2a2a64"), None)
             for i in range(12):  # the skyline far off: small, hazy
                 bw, bh = 54, 90 + (i * 53 % 130)
-                building(ctx, i * 66 - 10, 600 - bh, bw, 600, draw.rgb("3b3a78"), draw.rgb("33316a"),
-                         draw.rgb("c9b870"), i, (8, 10, 6))
+                building(
+                    ctx,
+                    i * 66 - 10,
+                    600 - bh,
+                    bw,
+                    600,
+                    draw.rgb("3b3a78"),
+                    draw.rgb("33316a"),
+                    draw.rgb("c9b870"),
+                    i,
+                    (8, 10, 6),
+                )
             haze(ctx, 420, 620, draw.rgb("6a4a9a"), 0.6)
             ctx.rectangle(0, 600, W, 80)  # the road
             draw.fill_stroke(ctx, draw.rgb("34305a"), None)
@@ -432,7 +483,9 @@ def bg_photo(n):
                 draw.stroke(ctx, draw.rgb("4a447a", 0.5), 2)
             # near house fronts at both sides, rising out of the picture
             for x, w, col in ((-40, 200, draw.rgb("7a4a8a")), (608, 200, draw.rgb("4a5a9a"))):
-                building(ctx, x, -20, w, 760, col, draw.rgb("3a2a5a"), draw.rgb("ffd76a"), int(x) % 7, (44, 60, 22))
+                building(
+                    ctx, x, -20, w, 760, col, draw.rgb("3a2a5a"), draw.rgb("ffd76a"), int(x) % 7, (44, 60, 22)
+                )
                 door_x = x + (130 if x < 0 else 30)
                 draw.rounded_rect(ctx, door_x, 610, 70, 150, 30)
                 draw.fill_stroke(ctx, draw.rgb("5a3a2a"), P["ink"], 3)
@@ -442,11 +495,26 @@ def bg_photo(n):
             ground_shadow(ctx, alpha=0.35)
         elif n == 4:  # a photo studio: a backdrop curving into the floor, lights on stands
             ctx.rectangle(0, 0, W, H)
-            ctx.set_source(draw.linear(ctx, 0, 0, 0, H, [(0, draw.rgb("ff8fc8")), (0.62, draw.rgb("ffd0e6")),
-                                                         (0.72, draw.rgb("ffe4f0")), (1, draw.rgb("ffc2dc"))]))
+            ctx.set_source(
+                draw.linear(
+                    ctx,
+                    0,
+                    0,
+                    0,
+                    H,
+                    [
+                        (0, draw.rgb("ff8fc8")),
+                        (0.62, draw.rgb("ffd0e6")),
+                        (0.72, draw.rgb("ffe4f0")),
+                        (1, draw.rgb("ffc2dc")),
+                    ],
+                )
+            )
             ctx.fill()
             draw.circle(ctx, 396, 520, 420)
-            ctx.set_source(draw.radial(ctx, 396, 520, 420, [(0, draw.rgb("ffffff", 0.55)), (1, draw.rgb("ffffff", 0))]))
+            ctx.set_source(
+                draw.radial(ctx, 396, 520, 420, [(0, draw.rgb("ffffff", 0.55)), (1, draw.rgb("ffffff", 0))])
+            )
             ctx.fill()
             for i in range(18):  # hearts printed on the backdrop
                 x, y = (i * 137) % W, 40 + (i * 211) % 560
@@ -536,6 +604,7 @@ def bg_photo(n):
                     draw.ellipse(ctx, x + d * 11, y + 12, 9, 11, -d * 0.3)
                     draw.fill_stroke(ctx, P["yellow"], P["ink"], 2)
             ground_shadow(ctx)
+
     return paint
 
 
@@ -553,6 +622,7 @@ for i in range(1, 6):
 
 # ------------------------------------------------------------------ loading screen
 
+
 def cloud(n):
     def paint(ctx, w, h):
         blobs = [(0.25, 0.6, 0.22), (0.45, 0.42, 0.28), (0.68, 0.55, 0.24), (0.82, 0.66, 0.16)][: 2 + n]
@@ -565,6 +635,7 @@ def cloud(n):
         draw.ellipse(ctx, (x0 + x1) / 2, h * 0.88, (x1 - x0) / 2 + h * 0.14, h * 0.05)
         ctx.set_source_rgba(*draw.with_alpha(draw.rgb("cfe8f7"), 0.9))
         ctx.fill()
+
     return lambda _n: draw.render(200 + 40 * n, 110, paint)
 
 
@@ -575,8 +646,14 @@ def tree(n):
         col = [P["green"], draw.darker(P["green"], 0.15), P["green_dark"]][n - 1]
         if n == 2:  # a pine
             for k in range(3):
-                draw.polygon(ctx, [(w / 2, h * (0.05 + k * 0.17)), (w * (0.9 - k * 0.0), h * (0.4 + k * 0.17)),
-                                   (w * 0.1, h * (0.4 + k * 0.17))])
+                draw.polygon(
+                    ctx,
+                    [
+                        (w / 2, h * (0.05 + k * 0.17)),
+                        (w * (0.9 - k * 0.0), h * (0.4 + k * 0.17)),
+                        (w * 0.1, h * (0.4 + k * 0.17)),
+                    ],
+                )
                 draw.fill_stroke(ctx, col, P["ink"], 3)
         else:
             for bx, by, br in ((0.5, 0.3, 0.3), (0.3, 0.45, 0.22), (0.7, 0.45, 0.22)):
@@ -585,6 +662,7 @@ def tree(n):
             for k in range(4):
                 draw.circle(ctx, w * (0.3 + k * 0.13), h * (0.3 + (k % 2) * 0.15), 6)
                 draw.fill_stroke(ctx, P["red"] if n == 1 else P["pink"], None)
+
     return lambda _n: draw.render(180, 260 + 20 * n, paint)
 
 
@@ -603,6 +681,7 @@ def bird(frame):
         tip_y = h * (0.5 - 0.42 * flap)
         draw.polygon(ctx, [(w * 0.4, h * 0.5), (w * 0.62, h * 0.5), (w * 0.45, tip_y)])
         draw.fill_stroke(ctx, P["blue_light"], P["ink"], 2.5)
+
     return lambda _n: draw.render(80, 60, paint)
 
 
@@ -610,8 +689,17 @@ def loading_sign(frame):
     def paint(ctx, w, h):
         draw.rounded_rect(ctx, 6, 6, w - 12, h - 12, 30)
         draw.fill_stroke(ctx, P["pink"], P["white"], 5)
-        draw.text(ctx, "Loading" + "." * frame, w / 2 - 10 + 6 * (4 - frame) / 2, h / 2, 46, P["white"],
-                  P["pink_dark"], 4)
+        draw.text(
+            ctx,
+            "Loading" + "." * frame,
+            w / 2 - 10 + 6 * (4 - frame) / 2,
+            h / 2,
+            46,
+            P["white"],
+            P["pink_dark"],
+            4,
+        )
+
     return lambda _n: draw.render(320, 100, paint)
 
 
@@ -624,6 +712,7 @@ def title(_n):
         for x, y in ((40, 40), (w - 40, 60), (w - 70, h - 40)):
             draw.star_path(ctx, x, y, 20, 8)
             draw.fill_stroke(ctx, P["yellow"], P["ink"], 2)
+
     return draw.render(560, 220, paint)
 
 
@@ -654,7 +743,15 @@ def kid(kind, frame):
             draw.rounded_rect(ctx, w / 2 - 24, h * 0.34, 48, h * 0.3, 12)
             draw.fill_stroke(ctx, P["green"], P["ink"], 3)
         else:
-            draw.polygon(ctx, [(w / 2 - 20, h * 0.34), (w / 2 + 20, h * 0.34), (w / 2 + 38, h * 0.68), (w / 2 - 38, h * 0.68)])
+            draw.polygon(
+                ctx,
+                [
+                    (w / 2 - 20, h * 0.34),
+                    (w / 2 + 20, h * 0.34),
+                    (w / 2 + 38, h * 0.68),
+                    (w / 2 - 38, h * 0.68),
+                ],
+            )
             draw.fill_stroke(ctx, P["pink"], P["ink"], 3)
         for s in (1, -1):  # arms in front of the body, swinging against the legs, with hands
             a = s * 0.32 - swing * 0.8
@@ -682,6 +779,7 @@ def kid(kind, frame):
             ctx.close_path()
             draw.fill_stroke(ctx, P["hair"], P["ink"], 2.5)
         ctx.restore()
+
     return lambda _n: draw.render(130, 240, paint)
 
 
@@ -693,6 +791,7 @@ MENU_GIRL = {"scale": 1.22, "face_x": 210, "face_y": 158, "dress": 9, "hair": 5,
 def menu_girl(blink):
     """The dress-up figure drawn larger, from her head to her hips, in a party dress."""
     import art_items as items
+
     m = MENU_GIRL
     k = m["scale"]
 
@@ -714,7 +813,11 @@ def menu_girl(blink):
                 ctx.arc(s * 0.5, -0.06, 0.22, 0.25, math.pi - 0.25)
                 draw.stroke(ctx, lash, f.lw * 2.2)
                 for j in range(5):
-                    a = 0.5 + (math.pi - 1.0) * (j + 0.5) / 5 if s < 0 else math.pi - 0.5 - (math.pi - 1.0) * (j + 0.5) / 5
+                    a = (
+                        0.5 + (math.pi - 1.0) * (j + 0.5) / 5
+                        if s < 0
+                        else math.pi - 0.5 - (math.pi - 1.0) * (j + 0.5) / 5
+                    )
                     x, y = s * 0.5 + 0.22 * math.cos(a), -0.06 + 0.22 * math.sin(a)
                     out = 0.07 + 0.03 * (j / 4 if s > 0 else 1 - j / 4)  # longer towards the outer corner
                     ctx.new_path()
@@ -733,6 +836,7 @@ def menu_girl(blink):
         G.hair(ctx, f, m["hair"], items.DRESS_HAIR_LENGTH)  # in front, framing the face
         ctx.restore()
         ctx.restore()
+
     return lambda _n: draw.render(420, 720, paint)
 
 

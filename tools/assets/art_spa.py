@@ -29,7 +29,7 @@ def img_xy(x, y):
 
 # ------------------------------------------------------------------ face layers
 
-TOWEL = draw.rgb("e6dcff")        # a lavender towel: apart from the teal wall and both masks
+TOWEL = draw.rgb("e6dcff")  # a lavender towel: apart from the teal wall and both masks
 TOWEL_FOLD = draw.rgb("b49ae6")
 TOWEL_INK = draw.rgb("6a4aa8")
 
@@ -68,7 +68,9 @@ def towel_on_head(ctx):
     draw.stroke(ctx, TOWEL_FOLD, 3)
     # the knot: a twist of towel with its folds, shaded, so it reads as cloth
     draw.ellipse(ctx, 1.0, -1.18, 0.3, 0.24, -0.5)
-    ctx.set_source(draw.radial(ctx, 0.92, -1.26, 0.34, [(0, draw.lighter(TOWEL, 0.5)), (1, draw.darker(TOWEL, 0.08))]))
+    ctx.set_source(
+        draw.radial(ctx, 0.92, -1.26, 0.34, [(0, draw.lighter(TOWEL, 0.5)), (1, draw.darker(TOWEL, 0.08))])
+    )
     ctx.fill_preserve()
     draw.stroke(ctx, TOWEL_INK, 4)
     for k in range(3):
@@ -102,13 +104,31 @@ def dirt(ctx):
     SPA.apply(ctx)
     ctx.save()
     clip_to_skin(ctx)
-    spots = [(-0.7, 0.5, 0.26), (0.65, 0.45, 0.3), (0.12, -0.6, 0.2), (-0.3, 0.95, 0.2),
-             (0.4, 1.0, 0.18), (-0.85, -0.15, 0.18), (0.88, -0.1, 0.17), (0.0, 0.35, 0.14)]
+    spots = [
+        (-0.7, 0.5, 0.26),
+        (0.65, 0.45, 0.3),
+        (0.12, -0.6, 0.2),
+        (-0.3, 0.95, 0.2),
+        (0.4, 1.0, 0.18),
+        (-0.85, -0.15, 0.18),
+        (0.88, -0.1, 0.17),
+        (0.0, 0.35, 0.14),
+    ]
     for x, y, r in spots:  # soft smudges of grime, a darker core in each
         draw.ellipse(ctx, x, y, r * 1.1, r * 0.8, 0.4 * x)
-        ctx.set_source(draw.radial(ctx, x, y, r * 1.1, [(0, draw.with_alpha(P["brown"], 0.45)),
-                                                         (0.6, draw.with_alpha(P["brown_light"], 0.35)),
-                                                         (1, draw.with_alpha(P["brown_light"], 0.0))]))
+        ctx.set_source(
+            draw.radial(
+                ctx,
+                x,
+                y,
+                r * 1.1,
+                [
+                    (0, draw.with_alpha(P["brown"], 0.45)),
+                    (0.6, draw.with_alpha(P["brown_light"], 0.35)),
+                    (1, draw.with_alpha(P["brown_light"], 0.0)),
+                ],
+            )
+        )
         ctx.fill()
         for k in range(2):
             a = k * 2.4 + x * 3
@@ -126,7 +146,7 @@ def mask(colour, spots):
         SPA.apply(ctx)
         ctx.save()
         clip_to_skin(ctx)
-        G.head_path(ctx)   # the cream covers the face up to the towel, its edge following the brim
+        G.head_path(ctx)  # the cream covers the face up to the towel, its edge following the brim
         ctx.set_source_rgba(*draw.with_alpha(colour, 0.92))
         ctx.fill()
         ctx.new_path()
@@ -142,6 +162,7 @@ def mask(colour, spots):
             ctx.fill()
         ctx.restore()
         ctx.restore()
+
     return paint
 
 
@@ -168,13 +189,21 @@ def stray_hair(length, bend, colour=None):
         ctx.move_to(w / 2 - bend, h - 3)
         ctx.curve_to(w / 2 + bend, h * 0.6, w / 2 - bend, h * 0.3, w / 2 + bend * 0.6, 3)
         draw.stroke(ctx, colour or G.darker_hair(), 3)
+
     return lambda _n: draw.render(14 + abs(bend) * 2, length, paint)
 
 
 def pimple(ctx, w, h):
     draw.circle(ctx, w / 2, h / 2, w / 2 - 3)
-    ctx.set_source(draw.radial(ctx, w / 2 - 2, h / 2 - 2, w / 2,
-                               [(0, draw.rgb("ffd0c0")), (0.45, draw.rgb("ff7b7b")), (1, draw.rgb("e04a5a"))]))
+    ctx.set_source(
+        draw.radial(
+            ctx,
+            w / 2 - 2,
+            h / 2 - 2,
+            w / 2,
+            [(0, draw.rgb("ffd0c0")), (0.45, draw.rgb("ff7b7b")), (1, draw.rgb("e04a5a"))],
+        )
+    )
     ctx.fill_preserve()
     draw.stroke(ctx, draw.darker(P["red"], 0.3), 2)
     draw.circle(ctx, w / 2 - 3, h / 2 - 3, 3)
@@ -219,11 +248,19 @@ def register_face_layers():
     design_layer("Cream 2 Face mask.png", 379, 657, mask(P["pink_light"], MASK_SPOTS[::-1]))
     design_layer("Left Eye Dark part.png", 270.187, 690.720, lambda c: dark_part(c, -1))
     design_layer("Right Eye Dark Part.png", 472.854, 690.718, lambda c: dark_part(c, 1))
-    for name, (x, y) in (("LEft Cuce Use.png", (276.177, 705.682)), ("Right Cuce Use.png", (471.855, 697.695))):
+    for name, (x, y) in (
+        ("LEft Cuce Use.png", (276.177, 705.682)),
+        ("Right Cuce Use.png", (471.855, 697.695)),
+    ):
         design_layer(name, x, y, (lambda px, py: lambda c: cucumber_slice(c, px, py, 62))(*img_xy(x, y)))
-    hairs = [("Hair-1_Left-Eye-Brow'.png", 34, 6), ("Hair-2_Left-Eye-Brow.png", 30, -5),
-             ("hair-3_Left-Eye-Brow.png", 28, 4), ("Hair-1_Right-Wyw-Brow.png", 32, -6),
-             ("Hair-2_Right-Eye-Brow.png", 30, 5), ("Hair-3_Right-Eye-Brow.png", 34, -4)]
+    hairs = [
+        ("Hair-1_Left-Eye-Brow'.png", 34, 6),
+        ("Hair-2_Left-Eye-Brow.png", 30, -5),
+        ("hair-3_Left-Eye-Brow.png", 28, 4),
+        ("Hair-1_Right-Wyw-Brow.png", 32, -6),
+        ("Hair-2_Right-Eye-Brow.png", 30, 5),
+        ("Hair-3_Right-Eye-Brow.png", 34, -4),
+    ]
     for name, length, bend in hairs:
         register(name, stray_hair(length, bend))
     register("Pimple.png", lambda _n: draw.render(30, 30, pimple))
@@ -233,10 +270,12 @@ def register_face_layers():
 
 # ------------------------------------------------------------------ the strip
 
+
 @image("Penal.png")
 def bottom_panel(_n):
     """The spa's shelf (shown twice, the tools on the upper one): a wooden board with a lace edge
     and painted bubbles, a rubber duck and a little plant at its two ends, clear of the tools."""
+
     def paint(ctx, w, h):
         draw.rounded_rect(ctx, 6, 6, w - 12, h - 12, 30)
         ctx.set_source(draw.linear(ctx, 0, 0, 0, h, [(0, P["wood"]), (1, draw.darker(P["wood"], 0.2))]))
@@ -277,6 +316,7 @@ def bottom_panel(_n):
             ctx.move_to(752, 92)
             ctx.line_to(752 + d, 118)
             draw.stroke(ctx, P["pink"], 1.5)
+
     return draw.render(768, 150, paint)
 
 
@@ -286,9 +326,14 @@ def page_arrow(direction):
             draw.rounded_rect(ctx, 4, 4, w - 8, h - 8, 18)
             draw.fill_stroke(ctx, P["pink"], P["pink_dark"], 4)
             cx, cy = w / 2, h / 2
-            draw.polygon(ctx, [(cx - 12 * direction, cy - 20), (cx + 14 * direction, cy), (cx - 12 * direction, cy + 20)])
+            draw.polygon(
+                ctx,
+                [(cx - 12 * direction, cy - 20), (cx + 14 * direction, cy), (cx - 12 * direction, cy + 20)],
+            )
             draw.fill_stroke(ctx, P["white"], P["pink_dark"], 3)
+
         return draw.render(60, 86, paint)
+
     return build
 
 
@@ -303,13 +348,16 @@ def red_star(_n):
         ctx.set_source(draw.radial(ctx, w / 2, h / 2, w / 2, [(0, draw.rgb("ff8a8a")), (1, P["red"])]))
         ctx.fill_preserve()
         draw.stroke(ctx, draw.darker(P["red"], 0.4), 3)
+
     return draw.render(100, 100, paint)
 
 
 # ------------------------------------------------------------------ tools
 
+
 def tilted(degrees):
     """The tool is drawn about the image centre, turned so its working end points up and left."""
+
     def wrap(paint):
         def tilted_paint(ctx, w, h, *args):
             ctx.save()
@@ -317,7 +365,9 @@ def tilted(degrees):
             ctx.rotate(math.radians(degrees))
             paint(ctx, w, h, *args)
             ctx.restore()
+
         return tilted_paint
+
     return wrap
 
 
@@ -333,6 +383,7 @@ def jar(colour, label):
         draw.fill_stroke(ctx, P["white"], None)
         draw.text(ctx, label, w / 2, h * 0.61, h * 0.14, draw.darker(colour, 0.4))
         draw.shine(ctx, w * 0.25, h * 0.42, w * 0.04, h * 0.08)
+
     return paint
 
 
@@ -348,6 +399,7 @@ def spatula(colour):
         draw.ellipse(ctx, 0, -h * 0.26, 22, 20)
         draw.fill_stroke(ctx, colour, draw.darker(colour, 0.3), 2)
         ctx.restore()
+
     return paint
 
 
@@ -390,7 +442,9 @@ def towel_in_hand(ctx, w, h):
     for k in range(4):
         ctx.new_path()
         ctx.move_to(w * (0.2 + k * 0.16), h * 0.25)
-        ctx.curve_to(w * (0.25 + k * 0.16), h * 0.5, w * (0.2 + k * 0.16), h * 0.65, w * (0.25 + k * 0.15), h * 0.8)
+        ctx.curve_to(
+            w * (0.25 + k * 0.16), h * 0.5, w * (0.2 + k * 0.16), h * 0.65, w * (0.25 + k * 0.15), h * 0.8
+        )
         draw.stroke(ctx, draw.with_alpha(P["teal"], 0.8), 3)
 
 

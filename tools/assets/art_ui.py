@@ -14,6 +14,7 @@ from registry import register
 # ------------------------------------------------------------------ symbols
 # Each draws in a box of radius r around (x, y), in colour c.
 
+
 def sym_play(ctx, x, y, r, c):
     draw.polygon(ctx, [(x - r * 0.4, y - r * 0.55), (x + r * 0.6, y), (x - r * 0.4, y + r * 0.55)])
     draw.fill_stroke(ctx, c, None)
@@ -22,7 +23,15 @@ def sym_play(ctx, x, y, r, c):
 def sym_video(ctx, x, y, r, c):
     draw.rounded_rect(ctx, x - r * 0.75, y - r * 0.45, r * 1.1, r * 0.9, r * 0.15)
     draw.fill_stroke(ctx, c, None)
-    draw.polygon(ctx, [(x + r * 0.35, y - r * 0.05), (x + r * 0.8, y - r * 0.4), (x + r * 0.8, y + r * 0.4), (x + r * 0.35, y + r * 0.05)])
+    draw.polygon(
+        ctx,
+        [
+            (x + r * 0.35, y - r * 0.05),
+            (x + r * 0.8, y - r * 0.4),
+            (x + r * 0.8, y + r * 0.4),
+            (x + r * 0.35, y + r * 0.05),
+        ],
+    )
     draw.fill_stroke(ctx, c, None)
     draw.polygon(ctx, [(x - r * 0.35, y - r * 0.25), (x + r * 0.05, y), (x - r * 0.35, y + r * 0.25)])
     draw.fill_stroke(ctx, P["pink_dark"], None)
@@ -38,6 +47,7 @@ def sym_info(ctx, x, y, r, c):
 def sym_letter(letter):
     def sym(ctx, x, y, r, c):
         draw.text(ctx, letter, x, y, r * 1.5, c, bold=True, font="DejaVu Sans")
+
     return sym
 
 
@@ -82,8 +92,17 @@ def sym_menu(ctx, x, y, r, c):
 
 def sym_speaker(on):
     def sym(ctx, x, y, r, c):
-        draw.polygon(ctx, [(x - r * 0.7, y - r * 0.25), (x - r * 0.35, y - r * 0.25), (x + r * 0.05, y - r * 0.6),
-                           (x + r * 0.05, y + r * 0.6), (x - r * 0.35, y + r * 0.25), (x - r * 0.7, y + r * 0.25)])
+        draw.polygon(
+            ctx,
+            [
+                (x - r * 0.7, y - r * 0.25),
+                (x - r * 0.35, y - r * 0.25),
+                (x + r * 0.05, y - r * 0.6),
+                (x + r * 0.05, y + r * 0.6),
+                (x - r * 0.35, y + r * 0.25),
+                (x - r * 0.7, y + r * 0.25),
+            ],
+        )
         draw.fill_stroke(ctx, c, None)
         if on:
             for k in (1, 2):
@@ -96,6 +115,7 @@ def sym_speaker(on):
                 ctx.move_to(x + r * 0.25, y - d * r * 0.3)
                 ctx.line_to(x + r * 0.75, y + d * r * 0.3)
                 draw.stroke(ctx, P["red"], r * 0.16)
+
     return sym
 
 
@@ -114,7 +134,9 @@ def sym_share(ctx, x, y, r, c):
 def sym_more(ctx, x, y, r, c):
     for i in (-1, 1):
         for j in (-1, 1):
-            draw.rounded_rect(ctx, x + i * r * 0.32 - r * 0.25, y + j * r * 0.32 - r * 0.25, r * 0.5, r * 0.5, r * 0.12)
+            draw.rounded_rect(
+                ctx, x + i * r * 0.32 - r * 0.25, y + j * r * 0.32 - r * 0.25, r * 0.5, r * 0.5, r * 0.12
+            )
             draw.fill_stroke(ctx, c, None)
 
 
@@ -127,8 +149,18 @@ def sym_close(ctx, x, y, r, c):
 
 
 def sym_home(ctx, x, y, r, c):
-    draw.polygon(ctx, [(x, y - r * 0.7), (x + r * 0.75, y), (x + r * 0.5, y), (x + r * 0.5, y + r * 0.6),
-                       (x - r * 0.5, y + r * 0.6), (x - r * 0.5, y), (x - r * 0.75, y)])
+    draw.polygon(
+        ctx,
+        [
+            (x, y - r * 0.7),
+            (x + r * 0.75, y),
+            (x + r * 0.5, y),
+            (x + r * 0.5, y + r * 0.6),
+            (x - r * 0.5, y + r * 0.6),
+            (x - r * 0.5, y),
+            (x - r * 0.75, y),
+        ],
+    )
     draw.fill_stroke(ctx, c, None)
     draw.rounded_rect(ctx, x - r * 0.15, y + r * 0.15, r * 0.3, r * 0.45, r * 0.05)
     draw.fill_stroke(ctx, P["purple"], None)
@@ -142,10 +174,21 @@ def sym_arrow(direction):
         ctx.save()
         ctx.translate(x, y)
         ctx.rotate(math.atan2(dy, dx))
-        draw.polygon(ctx, [(r * 0.7, 0), (0, -r * 0.6), (0, -r * 0.25), (-r * 0.6, -r * 0.25),
-                           (-r * 0.6, r * 0.25), (0, r * 0.25), (0, r * 0.6)])
+        draw.polygon(
+            ctx,
+            [
+                (r * 0.7, 0),
+                (0, -r * 0.6),
+                (0, -r * 0.25),
+                (-r * 0.6, -r * 0.25),
+                (-r * 0.6, r * 0.25),
+                (0, r * 0.25),
+                (0, r * 0.6),
+            ],
+        )
         draw.fill_stroke(ctx, c, None)
         ctx.restore()
+
     return sym
 
 
@@ -161,8 +204,16 @@ def sym_camera(ctx, x, y, r, c):
 def sym_picture(ctx, x, y, r, c):
     draw.rounded_rect(ctx, x - r * 0.7, y - r * 0.55, r * 1.4, r * 1.1, r * 0.12)
     draw.fill_stroke(ctx, c, None)
-    draw.polygon(ctx, [(x - r * 0.55, y + r * 0.4), (x - r * 0.15, y - r * 0.1), (x + r * 0.1, y + r * 0.15),
-                       (x + r * 0.3, y - r * 0.05), (x + r * 0.55, y + r * 0.4)])
+    draw.polygon(
+        ctx,
+        [
+            (x - r * 0.55, y + r * 0.4),
+            (x - r * 0.15, y - r * 0.1),
+            (x + r * 0.1, y + r * 0.15),
+            (x + r * 0.3, y - r * 0.05),
+            (x + r * 0.55, y + r * 0.4),
+        ],
+    )
     draw.fill_stroke(ctx, P["green"], None)
     draw.circle(ctx, x + r * 0.3, y - r * 0.28, r * 0.12)
     draw.fill_stroke(ctx, P["yellow"], None)
@@ -183,6 +234,7 @@ def sym_lock(ctx, x, y, r, c):
 
 # ------------------------------------------------------------------ button bodies
 
+
 def round_button(w, colour, sym, ring=P["white"]):
     def paint(ctx, w, h):
         r = min(w, h) / 2 - 4
@@ -194,6 +246,7 @@ def round_button(w, colour, sym, ring=P["white"]):
         draw.stroke(ctx, ring, 4)
         draw.shine(ctx, w * 0.35, h * 0.25, w * 0.16, h * 0.06, 0.5)
         sym(ctx, w / 2, h / 2, r * 0.62, P["white"])
+
     return lambda _n: draw.render(w, w, paint)
 
 
@@ -210,6 +263,7 @@ def pill_button(w, h, colour, label, sym=None):
             sym(ctx, h * 0.55, h / 2 - 4, h * 0.3, P["white"])
             tx = w / 2 + h * 0.25
         draw.text(ctx, label, tx, h / 2 - 5, h * 0.42, P["white"], draw.darker(colour, 0.45), 5)
+
     return lambda _n: draw.render(w, h, paint)
 
 
@@ -221,6 +275,7 @@ TAB_DROP = {"Lence-Tool-Penal.png": -10, "Eye-Lash-Tool-Penal.png": 30, "Lipstic
 def card_button(w, h, colour, paint_item, drop=0):
     """A square tab with an item drawn on it (the category buttons), `drop` pixels below the
     middle of its image (the image grows by twice that, clear)."""
+
     def build(_n):
         img = card_image()
         if not drop:
@@ -236,16 +291,23 @@ def card_button(w, h, colour, paint_item, drop=0):
             draw.rounded_rect(ctx, 4, 6, w - 8, h - 8, 18)
             draw.fill_stroke(ctx, draw.darker(colour, 0.35), None)
             draw.rounded_rect(ctx, 4, 4, w - 8, h - 10, 18)
-            ctx.set_source(draw.linear(ctx, 0, 0, 0, h, [(0, draw.lighter(colour, 0.55)), (1, draw.lighter(colour, 0.2))]))
+            ctx.set_source(
+                draw.linear(
+                    ctx, 0, 0, 0, h, [(0, draw.lighter(colour, 0.55)), (1, draw.lighter(colour, 0.2))]
+                )
+            )
             ctx.fill_preserve()
             draw.stroke(ctx, P["white"], 4)
+
         img = draw.render(w, h, paint)
         img.alpha_composite(item, (int(w * 0.1), int(h * 0.08)))
         return img
+
     return build
 
 
 # ------------------------------------------------------------------ panels
+
 
 def wood_panel(w, h, colour=P["pink_light"], edge=P["pink_dark"]):
     def paint(ctx, w, h):
@@ -255,6 +317,7 @@ def wood_panel(w, h, colour=P["pink_light"], edge=P["pink_dark"]):
         draw.stroke(ctx, edge, 6)
         draw.rounded_rect(ctx, 16, 16, w - 32, h - 32, min(w, h) * 0.09)
         draw.stroke(ctx, draw.with_alpha(P["white"], 0.8), 3)
+
     return lambda _n: draw.render(w, h, paint)
 
 
@@ -274,8 +337,10 @@ def patterned_panel(w, h, colour, edge):
                 draw.fill_stroke(ctx, draw.with_alpha(P["white"], 0.55), None)
                 draw.circle(ctx, x + 24, h * 0.6 + (10 if k % 2 else -10), 4)
                 draw.fill_stroke(ctx, draw.with_alpha(P["pink"], 0.4), None)
+
         img.alpha_composite(draw.render(w, h, paint))
         return img
+
     return build
 
 
@@ -297,14 +362,21 @@ def rate_popup(name):
         draw.fill_stroke(ctx, P["red"], P["ink"], 2.5)
         G.hair(ctx, f, 2, 1.35)
         ctx.restore()
-        for x, y, r, col in ((140, 250, 30, P["pink"]), (400, 250, 30, P["pink"]), (90, 215, 16, P["red"]),
-                             (450, 215, 16, P["red"]), (190, 205, 12, P["purple"]), (350, 205, 12, P["purple"])):
+        for x, y, r, col in (
+            (140, 250, 30, P["pink"]),
+            (400, 250, 30, P["pink"]),
+            (90, 215, 16, P["red"]),
+            (450, 215, 16, P["red"]),
+            (190, 205, 12, P["purple"]),
+            (350, 205, 12, P["purple"]),
+        ):
             draw.heart_path(ctx, x, y, r)
             draw.fill_stroke(ctx, col, draw.darker(col, 0.4), 2.5)
             draw.shine(ctx, x - r * 0.4, y - r * 0.35, r * 0.25, r * 0.12, 0.7)
         for x, y in ((70, 285), (470, 285), (215, 290), (325, 290)):
             draw.star_path(ctx, x, y, 11, 4.5, 4)
             draw.fill_stroke(ctx, P["yellow"], draw.darker(P["yellow"], 0.4), 1.5)
+
     img.alpha_composite(draw.render(540, 440, paint))
     return img
 
@@ -317,6 +389,7 @@ def rate_title(_n):
         for k in range(5):
             draw.star_path(ctx, w / 2 + (k - 2) * 46, h * 0.76, 18, 8)
             draw.fill_stroke(ctx, P["yellow"], draw.darker(P["yellow"], 0.4), 2)
+
     return draw.render(380, 150, paint)
 
 
@@ -349,9 +422,11 @@ def level_tile(n):
             draw.fill_stroke(ctx, draw.with_alpha(P["white"], 0.7), None)
             draw.text(ctx, "Level %d" % n, w / 2, h * 0.8, 54, P["white"], draw.darker(col, 0.5), 6)
             draw.text(ctx, names[n], w / 2, h * 0.9, 34, draw.darker(col, 0.55))
+
         img = draw.render(420, 560, paint)
         img.alpha_composite(pic, (60, 85))
         return img
+
     return build
 
 
@@ -361,7 +436,11 @@ def phone_frame(_n):
 
     def paint(ctx, w, h):
         draw.rounded_rect(ctx, 6, 6, w - 12, h - 12, 110)
-        ctx.set_source(draw.linear(ctx, 0, 0, w, h, [(0, draw.rgb("f7d6cf")), (0.5, draw.rgb("e8b4a8")), (1, draw.rgb("d89a8e"))]))
+        ctx.set_source(
+            draw.linear(
+                ctx, 0, 0, w, h, [(0, draw.rgb("f7d6cf")), (0.5, draw.rgb("e8b4a8")), (1, draw.rgb("d89a8e"))]
+            )
+        )
         ctx.fill_preserve()
         draw.stroke(ctx, draw.rgb("a86a60"), 8)
         draw.rounded_rect(ctx, 30, 30, w - 60, h - 60, 90)
@@ -379,29 +458,46 @@ def phone_frame(_n):
         draw.fill_stroke(ctx, draw.rgb("4a4055"), None)
         draw.circle(ctx, w / 2 - 120, sy - 62, 10)
         draw.fill_stroke(ctx, draw.rgb("4a4055"), None)
+
     return draw.render(800, 1600, paint)
 
 
 def black(_n):
-    return draw.render(110, 110, lambda ctx, w, h: (ctx.rectangle(0, 0, w, h), draw.fill_stroke(ctx, draw.rgb("000000"), None)))
+    return draw.render(
+        110,
+        110,
+        lambda ctx, w, h: (ctx.rectangle(0, 0, w, h), draw.fill_stroke(ctx, draw.rgb("000000"), None)),
+    )
 
 
 # ------------------------------------------------------------------ the table
 
 F = art_items.THUMB_FACE
 MAKEUP_TABS = {
-    "Lence-Tool-Penal.png": lambda c: art_items.in_face(F, lambda c2: (G.eye_white(c2, F, (1,)), G.iris(c2, F, 1, *G.lens_colour(1))))(c),
-    "Eye-Lash-Tool-Penal.png": lambda c: art_items.in_face(F, art_items.one_side(lambda c2: G.lashes(c2, F, 2)))(c),
-    "Eye-Shadow-Tool.png": lambda c: art_items.in_face(F, art_items.one_side(lambda c2: G.shadow(c2, F, 1)))(c),
+    "Lence-Tool-Penal.png": lambda c: art_items.in_face(
+        F, lambda c2: (G.eye_white(c2, F, (1,)), G.iris(c2, F, 1, *G.lens_colour(1)))
+    )(c),
+    "Eye-Lash-Tool-Penal.png": lambda c: art_items.in_face(
+        F, art_items.one_side(lambda c2: G.lashes(c2, F, 2))
+    )(c),
+    "Eye-Shadow-Tool.png": lambda c: art_items.in_face(F, art_items.one_side(lambda c2: G.shadow(c2, F, 1)))(
+        c
+    ),
     "Comb-Tool-penal.png": lambda c: comb(c),
     "Lipstick-Penal.png": lambda c: lipstick(c),
-    "Blusher-Tool-Penal.png": lambda c: art_items.in_face(F, art_items.one_side(lambda c2: G.blush(c2, F, 2)))(c),
-    "Earing-Tool-Penal.png": lambda c: art_items.in_face(F, art_items.one_side(lambda c2: G.earrings(c2, F, 3)))(c),
+    "Blusher-Tool-Penal.png": lambda c: art_items.in_face(
+        F, art_items.one_side(lambda c2: G.blush(c2, F, 2))
+    )(c),
+    "Earing-Tool-Penal.png": lambda c: art_items.in_face(
+        F, art_items.one_side(lambda c2: G.earrings(c2, F, 3))
+    )(c),
     "Neckless-Tool-Penal.png": lambda c: art_items.in_face(F, lambda c2: G.necklace(c2, F, 1))(c),
 }
 DRESS_TABS = {
     "Dress button.png": lambda c: art_items.dress(c, 1, hands=False),
-    "Earing Button.png": lambda c: art_items.in_face(F, art_items.one_side(lambda c2: G.earrings(c2, F, 4)))(c),
+    "Earing Button.png": lambda c: art_items.in_face(F, art_items.one_side(lambda c2: G.earrings(c2, F, 4)))(
+        c
+    ),
     "Hair Button.png": lambda c: art_items.hair_thumb(2)(c),
     "Neckless button.png": lambda c: art_items.in_face(F, lambda c2: G.necklace(c2, F, 5))(c),
     "Braclate Button.png": lambda c: art_items.one_side(lambda c2: art_items.bracelets(c2, 2), 396)(c),
@@ -449,7 +545,10 @@ BUTTONS = [
     ("dress_up_back_button.png", round_button(80, P["pink"], sym_arrow((0, -1)))),
     ("Camera-Button.png", round_button(110, P["pink"], sym_camera)),
     ("Bg-Change-Button.png", round_button(110, P["teal"], sym_picture)),
-    ("Level_lock.png", lambda _n: draw.render(80, 80, lambda c, w, h: sym_lock(c, w / 2, h / 2 + 4, w / 2 - 4, P["gold"]))),
+    (
+        "Level_lock.png",
+        lambda _n: draw.render(80, 80, lambda c, w, h: sym_lock(c, w / 2, h / 2 + 4, w / 2 - 4, P["gold"])),
+    ),
     ("rateus_button.png", pill_button(180, 80, P["green"], "Rate", sym_star)),
     ("cancel.png", pill_button(180, 80, P["red"], "Later")),
     ("rate_popup.png", rate_popup),

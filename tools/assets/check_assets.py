@@ -134,7 +134,7 @@ def main():
     if "--source" in args:
         i = args.index("--source")
         repo = args[i + 1]
-        del args[i:i + 2]
+        del args[i : i + 2]
     folder = args[0] if args else os.path.join(os.path.dirname(os.path.dirname(HERE)), "resources")
     faults = check(folder)
     if repo:

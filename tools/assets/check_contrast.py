@@ -22,9 +22,11 @@ MIN_CONTRAST = 4.5
 
 def relative_luminance(r, g, b):
     """Of an sRGB colour with channels 0..255."""
+
     def lin(c):
         c /= 255
         return c / 12.92 if c <= 0.04045 else ((c + 0.055) / 1.055) ** 2.4
+
     return 0.2126 * lin(r) + 0.7152 * lin(g) + 0.0722 * lin(b)
 
 
@@ -36,8 +38,8 @@ def read_png(path):
         raise ValueError("%s: not a PNG file" % path)
     pos, idat, header = 8, b"", None
     while pos < len(data):
-        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
-        body = data[pos + 8:pos + 8 + length]
+        length, kind = struct.unpack(">I4s", data[pos : pos + 8])
+        body = data[pos + 8 : pos + 8 + length]
         if kind == b"IHDR":
             header = struct.unpack(">IIBBBBB", body)
         elif kind == b"IDAT":
@@ -49,7 +51,7 @@ def read_png(path):
     bpp = 4 if colour == 6 else 3
     raw, stride, prev, rows = zlib.decompress(idat), w * bpp, bytearray(w * bpp), []
     for y in range(h):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1 : (y + 1) * (stride + 1)])
         for i in range(stride):
             left = line[i - bpp] if i >= bpp else 0
             up, corner = prev[i], prev[i - bpp] if i >= bpp else 0
@@ -62,7 +64,7 @@ def read_png(path):
             elif kind == 4:
                 pa, pb, pc = abs(up - corner), abs(left - corner), abs(left + up - 2 * corner)
                 line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append([tuple(line[x * bpp:x * bpp + bpp]) + ((255,) if bpp == 3 else ()) for x in range(w)])
+        rows.append([tuple(line[x * bpp : x * bpp + bpp]) + ((255,) if bpp == 3 else ()) for x in range(w)])
         prev = line
     return w, h, rows
 
@@ -90,11 +92,18 @@ def worst_contrast(path):
 
 
 def main():
-    folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join(
-        os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "resources")
+    folder = (
+        sys.argv[1]
+        if len(sys.argv) > 1
+        else os.path.join(
+            os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)))), "resources"
+        )
+    )
     ratio, (x, y) = worst_contrast(os.path.join(folder, BOARD))
-    print("%s: white text has a contrast of at least %.2f : 1 on its text field (lowest at %d, %d)" %
-          (BOARD, ratio, x, y))
+    print(
+        "%s: white text has a contrast of at least %.2f : 1 on its text field (lowest at %d, %d)"
+        % (BOARD, ratio, x, y)
+    )
     if ratio < MIN_CONTRAST:
         print("too low: at least %.1f : 1" % MIN_CONTRAST)
         return 1

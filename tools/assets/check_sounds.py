@@ -54,8 +54,20 @@ SIMILAR_SECONDS = 8.0
 SEAM_DIP_LIMIT_DB = 1.5
 # What the recogniser chooses from: the praises and the words a listener
 # could take them for (a near miss shared, a part of one, a word that rhymes).
-NEAR_MISSES = ["oh no", "good", "you know", "yes", "no", "wow", "nice one", "very pretty", "perfectly", "well",
-               "done", "super"]
+NEAR_MISSES = [
+    "oh no",
+    "good",
+    "you know",
+    "yes",
+    "no",
+    "wow",
+    "nice one",
+    "very pretty",
+    "perfectly",
+    "well",
+    "done",
+    "super",
+]
 PHRASES = sorted(set(sounds.VOICE_PHRASES.values()) | set(NEAR_MISSES))
 # Each voice is heard with this much silence before and after it, at the
 # recogniser's rate.
@@ -66,6 +78,7 @@ TOOLS = {"mpg123": "mpg123", "sox": "sox", "pocketsphinx_continuous": "pocketsph
 
 
 # ------------------------------------------------------------------ decoding
+
 
 def read_wav(path):
     with wave.open(path, "rb") as w:
@@ -86,6 +99,7 @@ def decode(path, tmp):
 
 
 # ------------------------------------------------------------------ seams
+
 
 def local_dip(x, pos, win, reach):
     """How far the quietest `win`-long window touching `pos` falls below the
@@ -119,6 +133,7 @@ def seam(x, rate):
 
 # ------------------------------------------------------------------ music
 
+
 def band_features(x, rate, hop_seconds=0.1, bands=36):
     """One vector a frame: the log energy in `bands` bands spaced evenly in
     pitch from 80 Hz to 8 kHz over 200 ms, every `hop_seconds`; each band
@@ -126,7 +141,9 @@ def band_features(x, rate, hop_seconds=0.1, bands=36):
     where one is), each frame scaled to length 1."""
     hop, size = int(rate * hop_seconds), int(rate * hop_seconds) * 2
     n = len(x) // hop
-    frames = np.take(x, np.arange(n)[:, None] * hop + np.arange(size)[None, :], mode="wrap") * np.hanning(size)
+    frames = np.take(x, np.arange(n)[:, None] * hop + np.arange(size)[None, :], mode="wrap") * np.hanning(
+        size
+    )
     power = np.abs(np.fft.rfft(frames, axis=1)) ** 2
     freqs = np.fft.rfftfreq(size, 1 / rate)
     edges = np.geomspace(80, min(8000, rate / 2), bands + 1)
@@ -157,7 +174,7 @@ def self_similarity(x, rate, min_lag=SIMILAR_SECONDS, stretch=SIMILAR_SECONDS):
     w = int(stretch / hop)
     wrapped = np.concatenate([diag, diag[:, :w]], axis=1)
     sums = np.concatenate([np.zeros((len(lags), 1)), np.cumsum(wrapped, axis=1)], axis=1)
-    runs = (sums[:, w:w + n] - sums[:, :n]) / w
+    runs = (sums[:, w : w + n] - sums[:, :n]) / w
     i, start = np.unravel_index(np.argmax(runs), runs.shape)
     best = int(np.argmax(whole))
     return float(whole[best]), lags[best] * hop, float(runs[i, start]), (start * hop, lags[i] * hop)
@@ -175,6 +192,7 @@ def section_loudness(x, rate):
 
 # ------------------------------------------------------------------ voices
 
+
 def grammar(path):
     with open(path, "w", encoding="utf-8") as f:
         f.write("#JSGF V1.0;\ngrammar praise;\npublic <praise> = %s;\n" % " | ".join(PHRASES))
@@ -186,20 +204,56 @@ def recognise(path, tmp, gram):
     plain = os.path.join(tmp, "voice16k.wav")
     sounds.write_wav(src, x, rate, limit=False)
     # -D: no dither, so the recogniser hears the same samples on every run.
-    subprocess.run(["sox", "-D", src, "-r", "16000", "-c", "1", "-b", "16", plain,
-                    "pad", str(VOICE_PAD_SECONDS), str(VOICE_PAD_SECONDS)], check=True, stderr=subprocess.PIPE)
-    r = subprocess.run(["pocketsphinx_continuous", "-infile", plain, "-jsgf", gram, "-dict", DICT, "-hmm", HMM,
-                        "-logfn", os.devnull], check=True, capture_output=True, text=True)
+    subprocess.run(
+        [
+            "sox",
+            "-D",
+            src,
+            "-r",
+            "16000",
+            "-c",
+            "1",
+            "-b",
+            "16",
+            plain,
+            "pad",
+            str(VOICE_PAD_SECONDS),
+            str(VOICE_PAD_SECONDS),
+        ],
+        check=True,
+        stderr=subprocess.PIPE,
+    )
+    r = subprocess.run(
+        [
+            "pocketsphinx_continuous",
+            "-infile",
+            plain,
+            "-jsgf",
+            gram,
+            "-dict",
+            DICT,
+            "-hmm",
+            HMM,
+            "-logfn",
+            os.devnull,
+        ],
+        check=True,
+        capture_output=True,
+        text=True,
+    )
     return " ".join(r.stdout.split())
 
 
 # ------------------------------------------------------------------ the check
 
+
 def check(folder, report):
     missing = [pkg for tool, pkg in TOOLS.items() if not shutil.which(tool)]
     if missing or not os.path.isdir(HMM):
-        return ["install the Debian packages %s (scripts/deps.sh --test)" %
-                " ".join(sorted(set(missing + ["pocketsphinx-en-us"])))]
+        return [
+            "install the Debian packages %s (scripts/deps.sh --test)"
+            % " ".join(sorted(set(missing + ["pocketsphinx-en-us"])))
+        ]
     faults = []
     say = print if report else (lambda *a: None)
     with tempfile.TemporaryDirectory() as tmp:
@@ -209,29 +263,41 @@ def check(folder, report):
             heard = recognise(os.path.join(folder, name), tmp, gram)
             say("voice %-16s heard %r" % (name, heard))
             if heard != phrase:
-                faults.append("%s: recognised as %r, not %r among %d phrases" % (name, heard, phrase, len(PHRASES)))
+                faults.append(
+                    "%s: recognised as %r, not %r among %d phrases" % (name, heard, phrase, len(PHRASES))
+                )
 
         levels = {}
         for name in sounds.ONE_SHOTS + sounds.LOOPS:
             x, rate = decode(os.path.join(folder, name), tmp)
             levels[name] = loudness(x, rate, circular=name in sounds.LOOPS)
-            say("%-8s %-20s %6.2f LUFS" % ("loop" if name in sounds.LOOPS else "one-shot", name, levels[name]))
+            say(
+                "%-8s %-20s %6.2f LUFS" % ("loop" if name in sounds.LOOPS else "one-shot", name, levels[name])
+            )
         loudest, quietest = max(levels, key=levels.get), min(levels, key=levels.get)
         spread = levels[loudest] - levels[quietest]
         say("loudness spread %.2f LU (%s loudest, %s quietest)" % (spread, loudest, quietest))
         if spread > MAX_SPREAD_LU:
-            faults.append("the sounds' loudness spreads over %.2f LU (%s %.2f LUFS, %s %.2f LUFS); at most %.1f LU" %
-                          (spread, loudest, levels[loudest], quietest, levels[quietest], MAX_SPREAD_LU))
+            faults.append(
+                "the sounds' loudness spreads over %.2f LU (%s %.2f LUFS, %s %.2f LUFS); at most %.1f LU"
+                % (spread, loudest, levels[loudest], quietest, levels[quietest], MAX_SPREAD_LU)
+            )
 
         for name in sounds.LOOPS + [sounds.MUSIC]:
             x, rate = decode(os.path.join(folder, name), tmp)
             dip, step = seam(x, rate)
-            say("loop %-20s %6.2f s, seam dip %+.2f dB, seam step %.2f of the loop's largest steps" %
-                (name, len(x) / rate, dip, step))
+            say(
+                "loop %-20s %6.2f s, seam dip %+.2f dB, seam step %.2f of the loop's largest steps"
+                % (name, len(x) / rate, dip, step)
+            )
             if dip < -SEAM_DIP_LIMIT_DB:
-                faults.append("%s: the seam dips %.2f dB deeper than the loop dips anywhere else" % (name, -dip))
+                faults.append(
+                    "%s: the seam dips %.2f dB deeper than the loop dips anywhere else" % (name, -dip)
+                )
             if step > 1.0:
-                faults.append("%s: the seam jumps %.2f times the loop's largest steps (a click)" % (name, step))
+                faults.append(
+                    "%s: the seam jumps %.2f times the loop's largest steps (a click)" % (name, step)
+                )
         x, rate = decode(os.path.join(folder, sounds.MUSIC), tmp)
         faults += check_music(os.path.join(folder, sounds.MUSIC), x, rate, levels[quietest], say)
     return faults
@@ -246,24 +312,34 @@ def check_music(path, x, rate, quietest, say):
     if size > MUSIC_MAX_BYTES:
         faults.append("%s: %d bytes; at most %d" % (name, size, MUSIC_MAX_BYTES))
     level = loudness(x, rate, circular=True)
-    heard = level + db(MUSIC_VOLUME ** 2)
-    say("music loudness %.2f LUFS, played at %.2f LUFS: %.2f LU under the quietest sound" %
-        (level, heard, quietest - heard))
+    heard = level + db(MUSIC_VOLUME**2)
+    say(
+        "music loudness %.2f LUFS, played at %.2f LUFS: %.2f LU under the quietest sound"
+        % (level, heard, quietest - heard)
+    )
     if heard > quietest - MUSIC_UNDER_LU:
-        faults.append("%s: played at %.2f LUFS, not %.1f LU under the quietest sound (%.2f LUFS)" %
-                      (name, heard, MUSIC_UNDER_LU, quietest))
+        faults.append(
+            "%s: played at %.2f LUFS, not %.1f LU under the quietest sound (%.2f LUFS)"
+            % (name, heard, MUSIC_UNDER_LU, quietest)
+        )
     whole, lag, stretch, (start, stretch_lag) = self_similarity(x, rate)
-    say("music self-similarity: %.2f over the whole loop at a %.1f s lag; %.2f over %.0f s from %.1f s at a %.1f s "
-        "lag" % (whole, lag, stretch, SIMILAR_SECONDS, start, stretch_lag))
+    say(
+        "music self-similarity: %.2f over the whole loop at a %.1f s lag; %.2f over %.0f s from %.1f s at a %.1f s "
+        "lag" % (whole, lag, stretch, SIMILAR_SECONDS, start, stretch_lag)
+    )
     if stretch > MAX_STRETCH_SIMILARITY:
-        faults.append("%s: the %.0f s from %.1f s come again %.1f s later (similarity %.2f; at most %.2f)" %
-                      (name, SIMILAR_SECONDS, start, stretch_lag, stretch, MAX_STRETCH_SIMILARITY))
+        faults.append(
+            "%s: the %.0f s from %.1f s come again %.1f s later (similarity %.2f; at most %.2f)"
+            % (name, SIMILAR_SECONDS, start, stretch_lag, stretch, MAX_STRETCH_SIMILARITY)
+        )
     sections = section_loudness(x, rate)
     say("music sections (LUFS): " + ", ".join("%s %.2f" % s for s in sections))
     values = [v for _, v in sections]
     if max(values) - min(values) > MAX_SECTION_SPREAD_LU:
-        faults.append("%s: the sections' loudness spreads over %.2f LU; at most %.1f LU" %
-                      (name, max(values) - min(values), MAX_SECTION_SPREAD_LU))
+        faults.append(
+            "%s: the sections' loudness spreads over %.2f LU; at most %.1f LU"
+            % (name, max(values) - min(values), MAX_SECTION_SPREAD_LU)
+        )
     return faults
 
 
@@ -276,8 +352,10 @@ def main():
     if faults:
         print("%d sound faults" % len(faults))
         return 1
-    print("every voice understood among %d phrases, the sounds within %.1f LU, every seam clean, "
-          "the music without a repeat" % (len(PHRASES), MAX_SPREAD_LU))
+    print(
+        "every voice understood among %d phrases, the sounds within %.1f LU, every seam clean, "
+        "the music without a repeat" % (len(PHRASES), MAX_SPREAD_LU)
+    )
     return 0
 
 

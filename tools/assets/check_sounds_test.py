@@ -16,7 +16,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_sounds  # noqa: E402
 import sounds  # noqa: E402
 
-RESOURCES = sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "resources")
+RESOURCES = (
+    sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "resources")
+)
 
 
 class PlantedFaults(unittest.TestCase):

@@ -45,8 +45,16 @@ def paint(ctx, w, h):
     draw.stroke(ctx, FRAME_EDGE, 14)
     draw.rounded_rect(ctx, x0, y0, BOARD_W, BOARD_H, 40)
     draw.stroke(ctx, FRAME, 7)
-    for fx, fy, r in ((0.1, 0.06, 16), (0.9, 0.08, 13), (0.07, 0.52, 11), (0.94, 0.47, 15),
-                      (0.12, 0.95, 13), (0.88, 0.94, 16), (0.5, 0.035, 9), (0.5, 0.97, 9)):
+    for fx, fy, r in (
+        (0.1, 0.06, 16),
+        (0.9, 0.08, 13),
+        (0.07, 0.52, 11),
+        (0.94, 0.47, 15),
+        (0.12, 0.95, 13),
+        (0.88, 0.94, 16),
+        (0.5, 0.035, 9),
+        (0.5, 0.97, 9),
+    ):
         snowflake(ctx, x0 + fx * BOARD_W, y0 + fy * BOARD_H, r)
     for fx, fy in ((0, 0), (1, 0), (0, 1), (1, 1)):  # gold stars on the corners
         draw.star_path(ctx, x0 + 8 + fx * (BOARD_W - 16), y0 + 8 + fy * (BOARD_H - 16), 14, 6)

@@ -22,7 +22,7 @@ def rgb(hex_colour, alpha=1.0):
 
 # One palette for the whole game.
 P = {
-    "ink": rgb("5a2d4a"),        # outline
+    "ink": rgb("5a2d4a"),  # outline
     "skin": rgb("ffe0c8"),
     "skin_shade": rgb("f7c4a5"),
     "cheek": rgb("ff9fb0"),
@@ -58,8 +58,16 @@ P = {
 
 # Ten clearly different colours for the ten items of a family.
 ITEM_COLOURS = [
-    rgb("ff4f9a"), rgb("8a5cf0"), rgb("2fb8d8"), rgb("4cc46a"), rgb("ffb02e"),
-    rgb("f04848"), rgb("2f6fe0"), rgb("c94fd8"), rgb("ff7a3c"), rgb("1fa89a"),
+    rgb("ff4f9a"),
+    rgb("8a5cf0"),
+    rgb("2fb8d8"),
+    rgb("4cc46a"),
+    rgb("ffb02e"),
+    rgb("f04848"),
+    rgb("2f6fe0"),
+    rgb("c94fd8"),
+    rgb("ff7a3c"),
+    rgb("1fa89a"),
 ]
 
 
@@ -81,6 +89,7 @@ def with_alpha(c, a):
 
 # ---------------------------------------------------------------- surfaces
 
+
 def new_surface(w, h):
     return cairo.ImageSurface(cairo.FORMAT_ARGB32, int(w), int(h))
 
@@ -88,8 +97,9 @@ def new_surface(w, h):
 def to_image(surface):
     surface.flush()
     w, h = surface.get_width(), surface.get_height()
-    return Image.frombuffer("RGBA", (w, h), bytes(surface.get_data()),
-                            "raw", "BGRa", surface.get_stride(), 1).copy()
+    return Image.frombuffer(
+        "RGBA", (w, h), bytes(surface.get_data()), "raw", "BGRa", surface.get_stride(), 1
+    ).copy()
 
 
 def context(surface):
@@ -123,8 +133,12 @@ def layer(cx, cy, draw_fn, pad=2):
     px, py = cx, DESIGN_H - cy
     if box is None:
         return Image.new("RGBA", (2, 2), (0, 0, 0, 0))
-    left, top, right, bottom = (box[0] - MARGIN - pad, box[1] - MARGIN - pad,
-                                box[2] - MARGIN + pad, box[3] - MARGIN + pad)
+    left, top, right, bottom = (
+        box[0] - MARGIN - pad,
+        box[1] - MARGIN - pad,
+        box[2] - MARGIN + pad,
+        box[3] - MARGIN + pad,
+    )
     half_w = max(px - left, right - px, 1)
     half_h = max(py - top, bottom - py, 1)
     w = int(math.ceil(2 * half_w))
@@ -185,6 +199,7 @@ def apply_warp(ctx):
 
 
 # ---------------------------------------------------------------- painting
+
 
 def fill_stroke(ctx, fill, ink=None, lw=3.0):
     """Fill the current path, then outline it with a line of lw pixels."""
@@ -303,8 +318,9 @@ def shine(ctx, x, y, rx, ry, alpha=0.55):
 def text(ctx, s, x, y, size, colour, ink=None, lw=0, bold=False, font="Leckerli One"):
     """Centred text at (x, y) (middle of the line)."""
     ctx.save()
-    ctx.select_font_face(font, cairo.FONT_SLANT_NORMAL,
-                         cairo.FONT_WEIGHT_BOLD if bold else cairo.FONT_WEIGHT_NORMAL)
+    ctx.select_font_face(
+        font, cairo.FONT_SLANT_NORMAL, cairo.FONT_WEIGHT_BOLD if bold else cairo.FONT_WEIGHT_NORMAL
+    )
     ctx.set_font_size(size)
     ext = ctx.text_extents(s)
     ctx.move_to(x - ext.x_advance / 2, y + size * 0.35)

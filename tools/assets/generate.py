@@ -95,15 +95,19 @@ def main():
 
     if not args.only:
         import icon
+
         icon.main()
         import particles
+
         particles.build_all(OUT)
         copy_font()
         if not args.no_sound:
             import sounds
+
             sounds.build_all(OUT)
         if not args.no_sheet:
             import contact_sheet
+
             contact_sheet.build(OUT, catalog.image_names(), SHEET)
     print("built %d images into %s" % (len(names), OUT))
 

@@ -43,14 +43,14 @@ from PIL import Image, ImageChops, ImageFilter
 
 W, H = 768, 1024
 SOLID = 128
-EYE_COVER = 0.01      # lashes: EYE_COVER_LASH (their lid line lies on the eye's upper rim)
+EYE_COVER = 0.01  # lashes: EYE_COVER_LASH (their lid line lies on the eye's upper rim)
 EYE_COVER_LASH = 0.15
 OFF_SKIN = 0.02
 ON_TOWEL = 0.005
-ON_BROWS = 0.01      # lashes may touch at most this much of the brows
+ON_BROWS = 0.01  # lashes may touch at most this much of the brows
 BROW = (98, 59, 37)  # the brows' colour (the hair colour darkened), per channel within SKIN_TOLERANCE
-UNDER_PANEL = 0.10   # the bottom panels (hair may fall behind them: a portrait's frame)
-UNDER_SIDE = 0.01    # the side panel open while the family is picked
+UNDER_PANEL = 0.10  # the bottom panels (hair may fall behind them: a portrait's frame)
+UNDER_SIDE = 0.01  # the side panel open while the family is picked
 THUMB = 48
 DISTINCT = 0.3
 # The least a child must see of an accessory on each screen, in pixels of the 768 x 1024 screen.
@@ -66,7 +66,7 @@ MIN_SHOWN = {
 LASH_HIDDEN = 0.25
 SEEN = 40.0
 
-SKIN = (0xff, 0xe0, 0xc8)
+SKIN = (0xFF, 0xE0, 0xC8)
 SKIN_TOLERANCE = 28  # per channel
 
 NUMBER = re.compile(r"\d+")
@@ -148,8 +148,9 @@ class Points:
         if line is None:
             raise SystemExit("layer check: the screen shows no %s" % image)
         sy = float(re.findall(r"(-?[\d.]+)f?", line.split('"%s"' % image)[1])[-1])
-        s = (re.search(r"\.panel_open\s*=\s*\{\s*(-?[\d.]+)f?,\s*(-?[\d.]+)f?\s*\}", text)
-             or re.search(r"slide\(side_panel,\s*\w+,\s*(-?[\d.]+)f?,\s*(-?[\d.]+)f?\)", text))
+        s = re.search(r"\.panel_open\s*=\s*\{\s*(-?[\d.]+)f?,\s*(-?[\d.]+)f?\s*\}", text) or re.search(
+            r"slide\(side_panel,\s*\w+,\s*(-?[\d.]+)f?,\s*(-?[\d.]+)f?\)", text
+        )
         if not s:
             raise SystemExit("layer check: the side panel's open position is not found")
         return float(s.group(1)), float(s.group(2)), sy
@@ -164,6 +165,7 @@ class Points:
 
 
 # ------------------------------------------------------------------ composing
+
 
 class Res:
     def __init__(self, folder):
@@ -217,8 +219,10 @@ def minus(a, b):
 
 def colour_mask(img, colour, tolerance=SKIN_TOLERANCE):
     """Where img has the colour, each channel within tolerance."""
-    near = [c.point(lambda v, s=s: 255 if abs(v - s) <= tolerance else 0)
-            for c, s in zip(img.convert("RGB").split(), colour)]
+    near = [
+        c.point(lambda v, s=s: 255 if abs(v - s) <= tolerance else 0)
+        for c, s in zip(img.convert("RGB").split(), colour)
+    ]
     return both(both(near[0], near[1]), near[2])
 
 
@@ -230,6 +234,7 @@ def rect_mask(x, y, w, h):
 
 # ------------------------------------------------------------------ screens
 
+
 class Screen:
     """One screen's base girl, its eye pixels, its panels and its families."""
 
@@ -240,8 +245,8 @@ class Screen:
         self.brows = None
         left = rect_mask(0, H / 2, 2 * mid_x, H)
         self.eye_halves = (both(eyes, left), minus(eyes, left))
-        self.panels = panels              # {"bottom": mask, "side": mask}
-        self.families = families          # [(pattern, point, side panel open?, eye limit)]
+        self.panels = panels  # {"bottom": mask, "side": mask}
+        self.families = families  # [(pattern, point, side panel open?, eye limit)]
 
 
 def makeup_screen(res, pts):
@@ -255,12 +260,25 @@ def makeup_screen(res, pts):
     sx, sy, ssy = pts.side_makeup
     side = solid(placed(res("Side-Penal.png"), sx, sy, 1.0, ssy))
     base = [lay("makeup_I-Pad-Size.png"), eye_white, lens, character]
-    fam = [("Eye Shadow %d_Use.png", EYE_COVER), ("Eye Lash %d_Use.png", EYE_COVER_LASH),
-           ("Neckless %d_Use.png", EYE_COVER), ("Earing %d_Use.png", EYE_COVER),
-           ("makeupHair %d_Use.png", EYE_COVER), ("Lips %d_Use.png", EYE_COVER),
-           ("Blusher %d_Use.png", EYE_COVER), ("Lence %d_Use.png", None)]
-    families = [(p, pts.of(t, p.replace("Lence %d_Use.png", "Eye-Ball.png")) if "Lence" in p else pts.of(t, p),
-                 True, lim) for p, lim in fam]
+    fam = [
+        ("Eye Shadow %d_Use.png", EYE_COVER),
+        ("Eye Lash %d_Use.png", EYE_COVER_LASH),
+        ("Neckless %d_Use.png", EYE_COVER),
+        ("Earing %d_Use.png", EYE_COVER),
+        ("makeupHair %d_Use.png", EYE_COVER),
+        ("Lips %d_Use.png", EYE_COVER),
+        ("Blusher %d_Use.png", EYE_COVER),
+        ("Lence %d_Use.png", None),
+    ]
+    families = [
+        (
+            p,
+            pts.of(t, p.replace("Lence %d_Use.png", "Eye-Ball.png")) if "Lence" in p else pts.of(t, p),
+            True,
+            lim,
+        )
+        for p, lim in fam
+    ]
     screen = Screen("makeup", base, eyes, t["Eye-Ball.png"][0], {"bottom": bottom, "side": side}, families)
     screen.brows = both(colour_mask(character, BROW), solid(character, 250))
     return screen
@@ -269,25 +287,44 @@ def makeup_screen(res, pts):
 def dress_screen(res, pts):
     t = pts.dress
     lay = lambda n: placed(res(n), *t[n])
-    base_names = ["Dress_I Pad Size.png", "dress_Character.png", "Eye-Shadow-8_Use.png", "dress_Eye-White-Part.png",
-                  "Eye-Lash-1_Use.png", "Blusher-1_Use.png", "Left-Eye-Ball.png", "Right-Eye-Ball.png",
-                  "Lips-1_Use.png"]
+    base_names = [
+        "Dress_I Pad Size.png",
+        "dress_Character.png",
+        "Eye-Shadow-8_Use.png",
+        "dress_Eye-White-Part.png",
+        "Eye-Lash-1_Use.png",
+        "Blusher-1_Use.png",
+        "Left-Eye-Ball.png",
+        "Right-Eye-Ball.png",
+        "Lips-1_Use.png",
+    ]
     base = [lay(n) for n in base_names]
     eyes = solid(lay("dress_Eye-White-Part.png"), 200)
     sx, sy, ssy = pts.side_dress
     side = solid(placed(res("Side-Penal.png"), sx, sy, 1.0, ssy))
-    fam = ["Shoe %d_use.png", "Dress %d_Use.png", "Neckless-%d_Use.png", "Hair-%d_Use.png", "Earing-%d_Use.png",
-           "Braclate %d_Use.png"]
+    fam = [
+        "Shoe %d_use.png",
+        "Dress %d_Use.png",
+        "Neckless-%d_Use.png",
+        "Hair-%d_Use.png",
+        "Earing-%d_Use.png",
+        "Braclate %d_Use.png",
+    ]
     families = [(p, pts.of(t, p), True, EYE_COVER) for p in fam]
     return Screen("dress", base, eyes, t["dress_Eye-White-Part.png"][0], {"side": side}, families)
 
 
 THUMBS = {  # panel thumbnails of each family
-    "Eye Shadow %d_Use.png": "Eye Shadow %d_Penal.png", "Eye Lash %d_Use.png": "Eye Lash %d_Penal.png",
-    "Neckless %d_Use.png": "neckless_panel_%d.png", "Earing %d_Use.png": "Earing %d_Penal.png",
-    "makeupHair %d_Use.png": "Hair %d_Penal.png", "Lips %d_Use.png": "Lip %d_Penal.png",
-    "Blusher %d_Use.png": "Blusher %d_Penal.png", "Lence %d_Use.png": "Lence %d_Penal.png",
-    "Dress %d_Use.png": "Dress %d_Penal.png", "Braclate %d_Use.png": "Braclate %d_Penal.png",
+    "Eye Shadow %d_Use.png": "Eye Shadow %d_Penal.png",
+    "Eye Lash %d_Use.png": "Eye Lash %d_Penal.png",
+    "Neckless %d_Use.png": "neckless_panel_%d.png",
+    "Earing %d_Use.png": "Earing %d_Penal.png",
+    "makeupHair %d_Use.png": "Hair %d_Penal.png",
+    "Lips %d_Use.png": "Lip %d_Penal.png",
+    "Blusher %d_Use.png": "Blusher %d_Penal.png",
+    "Lence %d_Use.png": "Lence %d_Penal.png",
+    "Dress %d_Use.png": "Dress %d_Penal.png",
+    "Braclate %d_Use.png": "Braclate %d_Penal.png",
     "Shoe %d_use.png": "Shoe_panel_%d.png",
 }
 
@@ -330,6 +367,7 @@ def near_identical(images, reference=None, limit=None):
 
 # ------------------------------------------------------------------ the checks
 
+
 def check_screen(res, screen, preview, report):
     faults = []
     for pattern, point, side_open, eye_limit in screen.families:
@@ -343,51 +381,80 @@ def check_screen(res, screen, preview, report):
             if least is not None:
                 report.append("%-8s %-26s shows %6d px" % (screen.name, name, count(m)))
                 if count(m) < least:
-                    faults.append("%s: %s shows only %d px (at least %d)" % (screen.name, name, count(m), least))
+                    faults.append(
+                        "%s: %s shows only %d px (at least %d)" % (screen.name, name, count(m), least)
+                    )
             if eye_limit is not None:
                 cover = max(count(both(m, eye)) / max(count(eye), 1) for eye in screen.eye_halves)
                 report.append("%-8s %-26s eyes covered %5.1f %%" % (screen.name, name, 100 * cover))
                 if cover > eye_limit:
-                    faults.append("%s: %s covers %.1f %% of the eyes (limit %.0f %%)"
-                                  % (screen.name, name, 100 * cover, 100 * eye_limit))
+                    faults.append(
+                        "%s: %s covers %.1f %% of the eyes (limit %.0f %%)"
+                        % (screen.name, name, 100 * cover, 100 * eye_limit)
+                    )
             if screen.brows is not None and "Lash" in pattern:
                 on_brows = count(both(m, screen.brows)) / max(count(screen.brows), 1)
                 report.append("%-8s %-26s brows covered %5.1f %%" % (screen.name, name, 100 * on_brows))
                 if on_brows > ON_BROWS:
-                    faults.append("%s: %s crosses the brows (%.1f %% of them, limit %.0f %%)"
-                                  % (screen.name, name, 100 * on_brows, 100 * ON_BROWS))
+                    faults.append(
+                        "%s: %s crosses the brows (%.1f %% of them, limit %.0f %%)"
+                        % (screen.name, name, 100 * on_brows, 100 * ON_BROWS)
+                    )
             for panel, mask in screen.panels.items():
                 if panel == "side" and not side_open or panel == "bottom" and "Hair" in pattern:
                     continue
                 hidden = count(both(m, mask)) / px
                 limit = UNDER_SIDE if panel == "side" else UNDER_PANEL
-                report.append("%-8s %-26s under the %s panel %5.1f %%" % (screen.name, name, panel, 100 * hidden))
+                report.append(
+                    "%-8s %-26s under the %s panel %5.1f %%" % (screen.name, name, panel, 100 * hidden)
+                )
                 if hidden > limit:
-                    faults.append("%s: %.1f %% of %s lies under the %s panel (limit %.0f %%)"
-                                  % (screen.name, 100 * hidden, name, panel, 100 * limit))
+                    faults.append(
+                        "%s: %.1f %% of %s lies under the %s panel (limit %.0f %%)"
+                        % (screen.name, 100 * hidden, name, panel, 100 * limit)
+                    )
             bbox = lay.getchannel("A").getbbox()
-            union = bbox if union is None else (min(union[0], bbox[0]), min(union[1], bbox[1]),
-                                                  max(union[2], bbox[2]), max(union[3], bbox[3]))
+            union = (
+                bbox
+                if union is None
+                else (
+                    min(union[0], bbox[0]),
+                    min(union[1], bbox[1]),
+                    max(union[2], bbox[2]),
+                    max(union[3], bbox[3]),
+                )
+            )
             if preview:
                 shot = screen.base.copy()
                 shot.alpha_composite(lay)
-                shot.convert("RGB").save(os.path.join(preview, "%s_%s" % (screen.name, name.replace(" ", "_"))))
+                shot.convert("RGB").save(
+                    os.path.join(preview, "%s_%s" % (screen.name, name.replace(" ", "_")))
+                )
         on_girl = []
         for lay in layers:
             shot = screen.base.copy()
             shot.alpha_composite(lay)
             on_girl.append(small(shot, union))
-        report.append("%-8s %-26s closest pair on the girl %d/%d: %.3f"
-                      % ((screen.name, pattern) + closest(on_girl, small(screen.base, union))[1:]
-                         + closest(on_girl, small(screen.base, union))[:1]))
+        report.append(
+            "%-8s %-26s closest pair on the girl %d/%d: %.3f"
+            % (
+                (screen.name, pattern)
+                + closest(on_girl, small(screen.base, union))[1:]
+                + closest(on_girl, small(screen.base, union))[:1]
+            )
+        )
         for i, j, d in near_identical(on_girl, small(screen.base, union)):
-            faults.append("%s: %s %d and %d look alike on the girl (difference %.3f < %.3f)"
-                          % (screen.name, pattern, i, j, d, DISTINCT))
+            faults.append(
+                "%s: %s %d and %d look alike on the girl (difference %.3f < %.3f)"
+                % (screen.name, pattern, i, j, d, DISTINCT)
+            )
         thumb = THUMBS.get(pattern)
         if thumb:
             cards = [small(res(thumb.replace("%d", str(n)))) for n in range(1, 11)]
-            report.append("%-8s %-26s closest pair of cards %d/%d: %.3f"
-                          % ((screen.name, thumb) + closest(cards)[1:] + closest(cards)[:1]))
+            report.append(
+                "%-8s %-26s closest pair of cards %d/%d: %.3f"
+                % ((screen.name, thumb) + closest(cards)[1:] + closest(cards)[:1])
+            )
             for i, j, d in near_identical(cards):
                 faults.append("%s %d and %d look alike (difference %.3f < %.3f)" % (thumb, i, j, d, DISTINCT))
     return faults
@@ -396,7 +463,9 @@ def check_screen(res, screen, preview, report):
 def check_lashes_on_shadows(res, pts, report):
     """Every lash set must show on every eye shadow of the makeup screen."""
     screen = makeup_screen(res, pts)
-    shadow_at, lash_at = pts.of(pts.makeup, "Eye Shadow %d_Use.png"), pts.of(pts.makeup, "Eye Lash %d_Use.png")
+    shadow_at, lash_at = pts.of(pts.makeup, "Eye Shadow %d_Use.png"), pts.of(
+        pts.makeup, "Eye Lash %d_Use.png"
+    )
     lashes = [placed(res("Eye Lash %d_Use.png" % n), *lash_at) for n in range(1, 11)]
     faults = []
     for m in range(1, 11):
@@ -413,10 +482,14 @@ def check_lashes_on_shadows(res, pts, report):
                 continue
             moved = np.sqrt(((np.asarray(over.convert("RGB"), dtype=np.float32) - plain) ** 2).sum(-1))[where]
             hidden = float((moved < SEEN).mean())
-            report.append("makeup   Eye Lash %d on Eye Shadow %d: %5.1f %% hardly shows" % (n, m, 100 * hidden))
+            report.append(
+                "makeup   Eye Lash %d on Eye Shadow %d: %5.1f %% hardly shows" % (n, m, 100 * hidden)
+            )
             if hidden > LASH_HIDDEN:
-                faults.append("makeup: Eye Lash %d_Use.png hardly shows on Eye Shadow %d_Use.png (%.0f %% of it, limit %.0f %%)"
-                              % (n, m, 100 * hidden, 100 * LASH_HIDDEN))
+                faults.append(
+                    "makeup: Eye Lash %d_Use.png hardly shows on Eye Shadow %d_Use.png (%.0f %% of it, limit %.0f %%)"
+                    % (n, m, 100 * hidden, 100 * LASH_HIDDEN)
+                )
     return faults
 
 
@@ -424,8 +497,17 @@ def check_spa(res, pts, preview, report):
     t = pts.spa
     lay = lambda n: placed(res(n), *t[n])
     character, towel, lips = lay("spa_character.png"), lay("Towel.png"), lay("Lips.png")
-    base = stack([lay("spa_I Pad Size.png"), lay("Eye White part.png"), lay("Left Eye Balla.png"),
-                  lay("Right Eye Ball.png"), character, towel, lips])
+    base = stack(
+        [
+            lay("spa_I Pad Size.png"),
+            lay("Eye White part.png"),
+            lay("Left Eye Balla.png"),
+            lay("Right Eye Ball.png"),
+            character,
+            towel,
+            lips,
+        ]
+    )
     skin = colour_mask(base, SKIN)
     skin = both(skin, solid(character, 250))
     # the face's own thin strokes (nose, brows) count as skin: a closing of 9 px fills them
@@ -433,11 +515,13 @@ def check_spa(res, pts, preview, report):
     towel_m = solid(towel, 8)
     skin = minus(minus(skin, towel_m), solid(lips, 8))
     faults = []
-    items = [("Face-Dirty-Mask.png", lay("Face-Dirty-Mask.png"), "skin", 24),
-             ("Left Eye Dark part.png", lay("Left Eye Dark part.png"), "skin", SOLID // 2),
-             ("Right Eye Dark Part.png", lay("Right Eye Dark Part.png"), "skin", SOLID // 2),
-             ("Face Mask.png", lay("Face Mask.png"), "towel", 8),
-             ("Cream 2 Face mask.png", lay("Cream 2 Face mask.png"), "towel", 8)]
+    items = [
+        ("Face-Dirty-Mask.png", lay("Face-Dirty-Mask.png"), "skin", 24),
+        ("Left Eye Dark part.png", lay("Left Eye Dark part.png"), "skin", SOLID // 2),
+        ("Right Eye Dark Part.png", lay("Right Eye Dark Part.png"), "skin", SOLID // 2),
+        ("Face Mask.png", lay("Face Mask.png"), "towel", 8),
+        ("Cream 2 Face mask.png", lay("Cream 2 Face mask.png"), "towel", 8),
+    ]
     for k, (x, y, _r) in enumerate(pts.pimples, 1):
         items.append(("Pimple.png %d" % k, placed(res("Pimple.png"), x, y), "skin", SOLID))
         items.append(("Pimple-Dots'.png %d" % k, placed(res("Pimple-Dots'.png"), x, y), "skin", SOLID))
@@ -452,13 +536,17 @@ def check_spa(res, pts, preview, report):
             off = count(minus(m, skin)) / px
             report.append("spa      %-26s off the skin %5.1f %%" % (name, 100 * off))
             if off > OFF_SKIN:
-                faults.append("spa: %.1f %% of %s lies off the skin (limit %.0f %%)" % (100 * off, name, 100 * OFF_SKIN))
+                faults.append(
+                    "spa: %.1f %% of %s lies off the skin (limit %.0f %%)" % (100 * off, name, 100 * OFF_SKIN)
+                )
         else:
             on = count(both(m, towel_m)) / px
             report.append("spa      %-26s on the towel %5.1f %%" % (name, 100 * on))
             if on > ON_TOWEL:
-                faults.append("spa: %.1f %% of %s lies on the towel cap (limit %.1f %%)"
-                              % (100 * on, name, 100 * ON_TOWEL))
+                faults.append(
+                    "spa: %.1f %% of %s lies on the towel cap (limit %.1f %%)"
+                    % (100 * on, name, 100 * ON_TOWEL)
+                )
     if preview:
         shot = base.copy()
         for name, layer_img, _rule, _lv in items:

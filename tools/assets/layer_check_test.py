@@ -43,8 +43,11 @@ class PlantedFaults(unittest.TestCase):
             for kind in ("Use", "Penal"):
                 name = "Braclate %%d_%s.png" % kind
                 self.replace(folder, name % 5, Image.open(os.path.join(RESOURCES, name % 1)))
+
         faults = self.run_check(spoil)
-        self.assertIn("dress: Braclate %d_Use.png 1 and 5 look alike on the girl (difference 0.000 < 0.300)", faults)
+        self.assertIn(
+            "dress: Braclate %d_Use.png 1 and 5 look alike on the girl (difference 0.000 < 0.300)", faults
+        )
         self.assertIn("Braclate %d_Penal.png 1 and 5 look alike (difference 0.000 < 0.300)", faults)
 
     def test_a_hair_over_the_eye_and_a_necklace_under_the_panel(self):
@@ -53,14 +56,19 @@ class PlantedFaults(unittest.TestCase):
 
         def spoil(folder):
             hair = Image.open(os.path.join(RESOURCES, "makeupHair 2_Use.png")).convert("RGBA")
-            cx, cy = hair.width / 2 + (ex - 93 - hx), hair.height / 2 - (ey - hy)  # the right eye of the image
+            cx, cy = hair.width / 2 + (ex - 93 - hx), hair.height / 2 - (
+                ey - hy
+            )  # the right eye of the image
             ImageDraw.Draw(hair).ellipse((cx - 30, cy - 30, cx + 30, cy + 30), fill=(40, 20, 20, 255))
             self.replace(folder, "makeupHair 2_Use.png", hair)
             neck = Image.open(os.path.join(RESOURCES, "Neckless 6_Use.png")).convert("RGBA")
             long = Image.new("RGBA", (neck.width, neck.height * 3), (0, 0, 0, 0))
             long.alpha_composite(neck, (0, neck.height))
-            ImageDraw.Draw(long).rectangle((0, neck.height * 2, neck.width, neck.height * 3 - 1), fill=(200, 0, 0, 255))
+            ImageDraw.Draw(long).rectangle(
+                (0, neck.height * 2, neck.width, neck.height * 3 - 1), fill=(200, 0, 0, 255)
+            )
             self.replace(folder, "Neckless 6_Use.png", long)
+
         faults = self.run_check(spoil)
         self.assertTrue(any(f.startswith("makeup: makeupHair 2_Use.png covers") for f in faults), faults)
         self.assertTrue(any("of Neckless 6_Use.png lies under the bottom panel" in f for f in faults), faults)
@@ -72,10 +80,15 @@ class PlantedFaults(unittest.TestCase):
             tall.alpha_composite(lash, (0, 120))
             cx, cy = tall.width / 2, tall.height / 2
             # long strokes from the right lid up through the right brow (87 px above the lash point)
-            ImageDraw.Draw(tall).line((cx + 50, cy - 40, cx + 140, cy - 100), fill=(40, 20, 60, 255), width=12)
+            ImageDraw.Draw(tall).line(
+                (cx + 50, cy - 40, cx + 140, cy - 100), fill=(40, 20, 60, 255), width=12
+            )
             self.replace(folder, "Eye Lash 2_Use.png", tall)
+
         faults = self.run_check(spoil)
-        self.assertTrue(any(f.startswith("makeup: Eye Lash 2_Use.png crosses the brows") for f in faults), faults)
+        self.assertTrue(
+            any(f.startswith("makeup: Eye Lash 2_Use.png crosses the brows") for f in faults), faults
+        )
 
     def test_accessories_too_small_to_see(self):
         def spoil(folder):
@@ -85,6 +98,7 @@ class PlantedFaults(unittest.TestCase):
                 small = Image.new("RGBA", item.size, (0, 0, 0, 0))
                 small.alpha_composite(half, (item.width // 4, item.height // 4))
                 self.replace(folder, name, small)
+
         faults = self.run_check(spoil)
         self.assertTrue(any(f.startswith("dress: Earing-3_Use.png shows only") for f in faults), faults)
         self.assertTrue(any(f.startswith("dress: Braclate 7_Use.png shows only") for f in faults), faults)
@@ -94,12 +108,18 @@ class PlantedFaults(unittest.TestCase):
         def spoil(folder):
             lash = Image.open(os.path.join(RESOURCES, "Eye Lash 10_Use.png")).convert("RGBA")
             alpha = lash.getchannel("A")
-            lash = Image.new("RGBA", lash.size, (0x8a, 0x3f, 0xe0, 255))  # eye shadow 1's purple
+            lash = Image.new("RGBA", lash.size, (0x8A, 0x3F, 0xE0, 255))  # eye shadow 1's purple
             lash.putalpha(alpha)
             self.replace(folder, "Eye Lash 10_Use.png", lash)
+
         faults = self.run_check(spoil)
-        self.assertTrue(any(f.startswith("makeup: Eye Lash 10_Use.png hardly shows on Eye Shadow 1_Use.png")
-                            for f in faults), faults)
+        self.assertTrue(
+            any(
+                f.startswith("makeup: Eye Lash 10_Use.png hardly shows on Eye Shadow 1_Use.png")
+                for f in faults
+            ),
+            faults,
+        )
 
     def test_a_towel_cap_pulled_down_over_the_spots(self):
         def spoil(folder):
@@ -107,6 +127,7 @@ class PlantedFaults(unittest.TestCase):
             low = Image.new("RGBA", towel.size, (0, 0, 0, 0))
             low.alpha_composite(towel, (0, 40))  # the brim 40 px lower
             self.replace(folder, "Towel.png", low)
+
         faults = self.run_check(spoil)
         self.assertTrue(any("of Pimple.png 6 lies off the skin" in f for f in faults), faults)
         self.assertTrue(any("of Face Mask.png lies on the towel cap" in f for f in faults), faults)

@@ -26,7 +26,7 @@ RELATIVE_GATE = -10.0
 
 
 def biquad_response(b, a, z):
-    return (b[0] + b[1] / z + b[2] / z ** 2) / (a[0] + a[1] / z + a[2] / z ** 2)
+    return (b[0] + b[1] / z + b[2] / z**2) / (a[0] + a[1] / z + a[2] / z**2)
 
 
 def k_filters(rate):
@@ -36,7 +36,7 @@ def k_filters(rate):
     k = math.tan(math.pi * 1681.974450955533 / rate)
     q = 0.7071752369554196
     vh = 10 ** (3.999843853973347 / 20)
-    vb = vh ** 0.4996667741545416
+    vb = vh**0.4996667741545416
     shelf_b = (vh + vb * k / q + k * k, 2 * (k * k - vh), vh - vb * k / q + k * k)
     shelf_a = (1 + k / q + k * k, 2 * (k * k - 1), 1 - k / q + k * k)
     k = math.tan(math.pi * 38.13547087602444 / rate)

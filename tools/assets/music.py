@@ -45,17 +45,32 @@ def chord_notes(name, shift=0):
 # away: seconds, None for held), its attack and its release in seconds, and a
 # vibrato (depth as a ratio, rate in Hz).
 INSTRUMENTS = {
-    "pad": dict(partials=((1, 1.0, None), (2, 0.3, None), (3, 0.12, None), (4, 0.05, None)), attack=0.5,
-                release=0.6, detune=0.004),
-    "bell": dict(partials=((1, 1.0, 1.2), (2.0, 0.3, 0.5), (3.0, 0.1, 0.25), (5.4, 0.05, 0.12)), attack=0.004,
-                 release=0.5),
-    "flute": dict(partials=((1, 1.0, None), (2, 0.22, None), (3, 0.07, None)), attack=0.06, release=0.18,
-                  vibrato=(0.005, 5.2), breath=0.04),
-    "marimba": dict(partials=((1, 1.0, 0.45), (3.93, 0.25, 0.06), (10.0, 0.05, 0.02)), attack=0.002, release=0.1),
+    "pad": dict(
+        partials=((1, 1.0, None), (2, 0.3, None), (3, 0.12, None), (4, 0.05, None)),
+        attack=0.5,
+        release=0.6,
+        detune=0.004,
+    ),
+    "bell": dict(
+        partials=((1, 1.0, 1.2), (2.0, 0.3, 0.5), (3.0, 0.1, 0.25), (5.4, 0.05, 0.12)),
+        attack=0.004,
+        release=0.5,
+    ),
+    "flute": dict(
+        partials=((1, 1.0, None), (2, 0.22, None), (3, 0.07, None)),
+        attack=0.06,
+        release=0.18,
+        vibrato=(0.005, 5.2),
+        breath=0.04,
+    ),
+    "marimba": dict(
+        partials=((1, 1.0, 0.45), (3.93, 0.25, 0.06), (10.0, 0.05, 0.02)), attack=0.002, release=0.1
+    ),
     "musicbox": dict(partials=((1, 1.0, 0.9), (3.0, 0.25, 0.3), (6.1, 0.1, 0.1)), attack=0.002, release=0.3),
     "kalimba": dict(partials=((1, 1.0, 0.7), (5.4, 0.22, 0.08), (2.0, 0.1, 0.2)), attack=0.003, release=0.25),
-    "pluck": dict(partials=((1, 1.0, 0.35), (2, 0.45, 0.18), (3, 0.2, 0.1), (4, 0.1, 0.06)), attack=0.003,
-                  release=0.15),
+    "pluck": dict(
+        partials=((1, 1.0, 0.35), (2, 0.45, 0.18), (3, 0.2, 0.1), (4, 0.1, 0.06)), attack=0.003, release=0.15
+    ),
     "bass": dict(partials=((1, 1.0, 1.5), (2, 0.35, 0.6), (3, 0.1, 0.3)), attack=0.015, release=0.12),
 }
 
@@ -72,7 +87,9 @@ def render_note(inst, freq, dur, rnd):
     # vibrato fades in over the first quarter second, as a player's does
     phase_mod = depth * np.minimum(1.0, t / 0.25) * np.sin(2 * math.pi * rate * t) / max(rate, 1e-9) * freq
     out = np.zeros(n)
-    for detune in ((1 - spec.get("detune", 0)), (1 + spec.get("detune", 0))) if spec.get("detune") else (1.0,):
+    for detune in (
+        ((1 - spec.get("detune", 0)), (1 + spec.get("detune", 0))) if spec.get("detune") else (1.0,)
+    ):
         for ratio, level, decay in spec["partials"]:
             f = freq * ratio * detune
             if f > RATE * 0.45:
@@ -89,6 +106,7 @@ def render_note(inst, freq, dur, rnd):
 
 
 # ------------------------------------------------------------- drums
+
 
 def drum(kind, seed):
     n = int(0.25 * RATE)
@@ -152,25 +170,95 @@ RHYTHMS = {
 # an octave and fills its long notes), the tune's instrument and level, the
 # accompaniment, its instrument, the bass and the drums.
 SECTIONS = [
-    dict(name="morning", chords=("F", "C", "Dm", "Bb", "F", "C", "Bb", "C"), key=0,
-         tune=("new", 11, "even"), lead="bell", arp="rising", arp_inst="pluck", bass="halves", drums=None),
-    dict(name="stroll", chords=("Dm", "Am", "Bb", "F", "Gm", "Am", "Bb", "C"), key=0,
-         tune=("new", 23, "dotted"), lead="flute", arp="broken", arp_inst="marimba", bass="pulse", drums="shaker"),
-    dict(name="fair", chords=("Bb", "F", "C", "Dm", "Bb", "F", "Gm", "C"), key=0,
-         tune=("new", 37, "lilting"), lead="marimba", arp="offbeat", arp_inst="pluck", bass="walk", drums="kit"),
-    dict(name="morning again", chords=("F", "Am", "Dm", "Bb", "Gm", "C", "F", "C"), key=0,
-         tune=("lift", "morning"), lead="musicbox", arp="triplets", arp_inst="kalimba", bass="halves",
-         drums="brush"),
-    dict(name="dusk", chords=("Dm", "Bb", "Gm", "A", "Dm", "Bb", "Gm", "C"), key=0,
-         tune=("new", 53, "sparse"), lead="flute", arp="quarters", arp_inst="kalimba", bass="long", drums=None),
-    dict(name="stroll answered", chords=("Bb", "C", "Am", "Dm", "Gm", "C", "F", "C"), key=0,
-         tune=("answer", "stroll"), lead="bell", arp="rising", arp_inst="marimba", bass="pulse", drums="soft kit"),
+    dict(
+        name="morning",
+        chords=("F", "C", "Dm", "Bb", "F", "C", "Bb", "C"),
+        key=0,
+        tune=("new", 11, "even"),
+        lead="bell",
+        arp="rising",
+        arp_inst="pluck",
+        bass="halves",
+        drums=None,
+    ),
+    dict(
+        name="stroll",
+        chords=("Dm", "Am", "Bb", "F", "Gm", "Am", "Bb", "C"),
+        key=0,
+        tune=("new", 23, "dotted"),
+        lead="flute",
+        arp="broken",
+        arp_inst="marimba",
+        bass="pulse",
+        drums="shaker",
+    ),
+    dict(
+        name="fair",
+        chords=("Bb", "F", "C", "Dm", "Bb", "F", "Gm", "C"),
+        key=0,
+        tune=("new", 37, "lilting"),
+        lead="marimba",
+        arp="offbeat",
+        arp_inst="pluck",
+        bass="walk",
+        drums="kit",
+    ),
+    dict(
+        name="morning again",
+        chords=("F", "Am", "Dm", "Bb", "Gm", "C", "F", "C"),
+        key=0,
+        tune=("lift", "morning"),
+        lead="musicbox",
+        arp="triplets",
+        arp_inst="kalimba",
+        bass="halves",
+        drums="brush",
+    ),
+    dict(
+        name="dusk",
+        chords=("Dm", "Bb", "Gm", "A", "Dm", "Bb", "Gm", "C"),
+        key=0,
+        tune=("new", 53, "sparse"),
+        lead="flute",
+        arp="quarters",
+        arp_inst="kalimba",
+        bass="long",
+        drums=None,
+    ),
+    dict(
+        name="stroll answered",
+        chords=("Bb", "C", "Am", "Dm", "Gm", "C", "F", "C"),
+        key=0,
+        tune=("answer", "stroll"),
+        lead="bell",
+        arp="rising",
+        arp_inst="marimba",
+        bass="pulse",
+        drums="soft kit",
+    ),
     # a tone up, in G; its last chord sounds as C, which leads back home to F
-    dict(name="fair up high", chords=("Bb", "F", "C", "Dm", "Bb", "F", "Gm", "Bb"), key=2,
-         tune=("high", "fair"), lead="kalimba", arp="broken", arp_inst="pluck", bass="walk", drums="kit"),
-    dict(name="home", chords=("Bb", "C", "Am", "Dm", "Gm", "Bb", "F", "C"), key=0,
-         tune=("new", 71, "busy"), lead="musicbox", arp="rising", arp_inst="marimba", bass="halves",
-         drums="shaker"),
+    dict(
+        name="fair up high",
+        chords=("Bb", "F", "C", "Dm", "Bb", "F", "Gm", "Bb"),
+        key=2,
+        tune=("high", "fair"),
+        lead="kalimba",
+        arp="broken",
+        arp_inst="pluck",
+        bass="walk",
+        drums="kit",
+    ),
+    dict(
+        name="home",
+        chords=("Bb", "C", "Am", "Dm", "Gm", "Bb", "F", "C"),
+        key=0,
+        tune=("new", 71, "busy"),
+        lead="musicbox",
+        arp="rising",
+        arp_inst="marimba",
+        bass="halves",
+        drums="shaker",
+    ),
 ]
 # (name, bars) of every section, in order: what the sound check measures
 MUSIC_SECTIONS = [(s["name"], len(s["chords"])) for s in SECTIONS]
@@ -218,7 +306,9 @@ def turn_tune(tune, how, chords, key):
             j = max(0, min(len(scale) - 1, 2 * pivot - i))
             if beat in (0.0, 2.0):
                 tones = {n % 12 for n in chord_notes(chords[bar], key)}
-                j = min((k for k in range(len(scale)) if scale[k] % 12 in tones), key=lambda k: (abs(k - j), k))
+                j = min(
+                    (k for k in range(len(scale)) if scale[k] % 12 in tones), key=lambda k: (abs(k - j), k)
+                )
             out.append((bar, beat, scale[j], beats))
     elif how == "lift":  # every note after the first of a bar comes half a beat early: the tune skips
         for bar, beat, m, beats in tune:
@@ -253,9 +343,9 @@ def music():
     def put(start_seconds, samples, gain):
         at = int(round(start_seconds * RATE)) % loop_n
         while len(samples):  # the part past the end wraps to the start
-            part = samples[:loop_n - at]
-            buf[at:at + len(part)] += part * gain
-            samples, at = samples[len(part):], 0
+            part = samples[: loop_n - at]
+            buf[at : at + len(part)] += part * gain
+            samples, at = samples[len(part) :], 0
 
     drums = {kind: drum(kind, seed) for seed, kind in enumerate(("kick", "snap", "shaker", "tick"))}
 
@@ -271,8 +361,11 @@ def music():
             tune = turn_tune(tunes[sec["tune"][1]], kind, chords, key)
         tunes[sec["name"]] = tune
         for bar, beat, m, beats in tune:
-            put(t0 + bar * BAR + beat * BEAT, render_note(sec["lead"], midi_freq(m), beats * BEAT * 0.7, rnd),
-                LEVELS["lead"])
+            put(
+                t0 + bar * BAR + beat * BEAT,
+                render_note(sec["lead"], midi_freq(m), beats * BEAT * 0.7, rnd),
+                LEVELS["lead"],
+            )
         step, figure = ARPS[sec["arp"]]
         for bar, name in enumerate(chords):
             notes = chord_notes(name, key)
@@ -281,9 +374,12 @@ def music():
                 put(tb, render_note("pad", midi_freq(m), BAR, rnd), LEVELS["pad"])
             voiced = [notes[i % 3] + 12 * (i // 3) + 12 for i in range(6)]
             for k, which in enumerate(figure):
-                for i in (which if isinstance(which, tuple) else (which,) if which is not None else ()):
-                    put(tb + k * step * BEAT, render_note(sec["arp_inst"], midi_freq(voiced[i]), 0.05, rnd),
-                        LEVELS["arp"])
+                for i in which if isinstance(which, tuple) else (which,) if which is not None else ():
+                    put(
+                        tb + k * step * BEAT,
+                        render_note(sec["arp_inst"], midi_freq(voiced[i]), 0.05, rnd),
+                        LEVELS["arp"],
+                    )
             root = notes[0] - 24 + (12 if notes[0] < 64 else 0)  # E2 to D#3
             for beat, held, degree in BASSES[sec["bass"]]:
                 m = root - 5 if degree == -1 else root + notes[degree] - notes[0]

@@ -5,12 +5,14 @@ BUILDERS = {}
 
 def image(*names):
     """Decorator: the function draws the named image(s); it gets the name."""
+
     def wrap(fn):
         for n in names:
             if n in BUILDERS:
                 raise ValueError("two builders for " + n)
             BUILDERS[n] = fn
         return fn
+
     return wrap
 
 

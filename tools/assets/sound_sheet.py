@@ -36,7 +36,14 @@ def measure(folder, tmp):
         levels[name] = C.loudness(x, rate, circular=name in sounds.LOOPS)
     x, rate = C.decode(os.path.join(folder, sounds.MUSIC), tmp)
     f, hop = C.band_features(x, rate)
-    return heard, levels, C.loudness(x, rate, circular=True), f @ f.T, len(x) / rate, C.self_similarity(x, rate)
+    return (
+        heard,
+        levels,
+        C.loudness(x, rate, circular=True),
+        f @ f.T,
+        len(x) / rate,
+        C.self_similarity(x, rate),
+    )
 
 
 def similarity_image(sim, seconds, size):
@@ -60,15 +67,24 @@ def main():
     height = 60 + 40 + len(sounds.VOICE_PHRASES) * row + 60 + len(names) * row + 80 + SIM + 80
     sheet = Image.new("RGB", (WIDTH, height), (250, 247, 242))
     d = ImageDraw.Draw(sheet)
-    d.text((20, 15), "Sounds before (%s) and after: the sound check's own measures" % rev, fill=(40, 30, 50), font=big)
+    d.text(
+        (20, 15),
+        "Sounds before (%s) and after: the sound check's own measures" % rev,
+        fill=(40, 30, 50),
+        font=big,
+    )
     y = 70
     d.text((20, y), "Each praise as pocketsphinx hears it among the 18 phrases", fill=(40, 30, 50), font=big)
     y += 40
     for name, phrase in sounds.VOICE_PHRASES.items():
         for col, (heard, _, _, _, _, _) in ((0, before), (1, after)):
             ok = heard[name] == phrase
-            d.text((20 + col * 660, y), "%-16s %s  heard %r" % (name, "before" if col == 0 else "after", heard[name]),
-                   fill=(30, 120, 60) if ok else (190, 40, 40), font=font)
+            d.text(
+                (20 + col * 660, y),
+                "%-16s %s  heard %r" % (name, "before" if col == 0 else "after", heard[name]),
+                fill=(30, 120, 60) if ok else (190, 40, 40),
+                font=font,
+            )
         y += row
     y += 20
     lo, hi = -30.0, -8.0
@@ -77,8 +93,12 @@ def main():
     def at(v):
         return x0 + (min(hi, max(lo, v)) - lo) / (hi - lo) * (x1 - x0)
 
-    d.text((20, y), "Loudness, LUFS (BS.1770, gated): grey before, plum after; the band: the after's 4 LU allowed",
-           fill=(40, 30, 50), font=big)
+    d.text(
+        (20, y),
+        "Loudness, LUFS (BS.1770, gated): grey before, plum after; the band: the after's 4 LU allowed",
+        fill=(40, 30, 50),
+        font=big,
+    )
     y += 40
     after_levels = after[1]
     top = max(after_levels.values())
@@ -92,8 +112,12 @@ def main():
         d.rectangle((x0, y + 13, at(after_levels[name]), y + 21), fill=(120, 60, 140))
         y += row
     y += 40
-    d.text((20, y), "Music: every moment against every other (bright: alike); a line beside the diagonal is a repeat",
-           fill=(40, 30, 50), font=big)
+    d.text(
+        (20, y),
+        "Music: every moment against every other (bright: alike); a line beside the diagonal is a repeat",
+        fill=(40, 30, 50),
+        font=big,
+    )
     y += 40
     scale = SIM / max(before[4], after[4])
     for col, m in ((0, before), (1, after)):
@@ -101,8 +125,13 @@ def main():
         x = 20 + col * (SIM + 60)
         sheet.paste(img, (x, y))
         whole, lag, stretch, (start, slag) = m[5]
-        d.text((x, y + SIM + 8), "%s: %.0f s, %.1f LUFS; best 8 s match %.2f (%.0f s lag), whole %.2f" %
-               ("before" if col == 0 else "after", m[4], m[2], stretch, slag, whole), fill=(40, 30, 50), font=font)
+        d.text(
+            (x, y + SIM + 8),
+            "%s: %.0f s, %.1f LUFS; best 8 s match %.2f (%.0f s lag), whole %.2f"
+            % ("before" if col == 0 else "after", m[4], m[2], stretch, slag, whole),
+            fill=(40, 30, 50),
+            font=font,
+        )
     os.makedirs(out, exist_ok=True)
     path = os.path.join(out, "before_after_sounds.png")
     sheet.save(path, optimize=True)

@@ -80,7 +80,9 @@ def to_loudness(s, target, name, circular=False):
     gain = 10 ** ((target - loudness.loudness(s, RATE, circular)) / 20)
     peak = gain * max(abs(v) for v in s)
     if peak > PEAK:
-        raise SystemExit("%s: too spiky to reach %.1f LUFS (its peaks would reach %.2f)" % (name, target, peak))
+        raise SystemExit(
+            "%s: too spiky to reach %.1f LUFS (its peaks would reach %.2f)" % (name, target, peak)
+        )
     return [v * gain for v in s]
 
 
@@ -138,6 +140,7 @@ def fade_edges(s, ms=3.0):
 
 # ------------------------------------------------------------- noise tools
 
+
 def noise(n, seed):
     rnd = random.Random(seed)
     return [rnd.uniform(-1, 1) for _ in range(n)]
@@ -170,6 +173,7 @@ def seamless_loop(s, overlap):
 
 
 # ------------------------------------------------------------- effects
+
 
 def tone(freq, dur, attack=0.003, rel=0.08, harmonics=((1, 1.0),), glide=0.0):
     n = seconds(dur)
@@ -362,12 +366,47 @@ def voice(text, tmp):
     words = os.path.join(tmp, "words.txt")
     with open(words, "w", encoding="utf-8") as f:
         f.write(text + "\n")
-    pace = "(set! hts_engine_params (append %s::hts_engine_params (list '(\"-r\" %s))))" % (VOICE, VOICE_PACE)
+    pace = '(set! hts_engine_params (append %s::hts_engine_params (list \'("-r" %s))))' % (VOICE, VOICE_PACE)
     run(["text2wave", "-eval", "(voice_%s)" % VOICE, "-eval", pace, words, "-o", raw])
-    run(["sox", "-D", raw, "-r", str(RATE), "-c", "1", "-b", "16", trimmed,
-         "silence", "-l", "1", "0.01", VOICE_TRIM, "-1", "0.12", VOICE_TRIM,
-         "reverse", "silence", "1", "0.01", VOICE_TRIM, "reverse",
-         "highpass", str(VOICE_HIGHPASS), "pad", "0.05", "0.12", "fade", "0.005", "reverse", "fade", "0.04", "reverse"])
+    run(
+        [
+            "sox",
+            "-D",
+            raw,
+            "-r",
+            str(RATE),
+            "-c",
+            "1",
+            "-b",
+            "16",
+            trimmed,
+            "silence",
+            "-l",
+            "1",
+            "0.01",
+            VOICE_TRIM,
+            "-1",
+            "0.12",
+            VOICE_TRIM,
+            "reverse",
+            "silence",
+            "1",
+            "0.01",
+            VOICE_TRIM,
+            "reverse",
+            "highpass",
+            str(VOICE_HIGHPASS),
+            "pad",
+            "0.05",
+            "0.12",
+            "fade",
+            "0.005",
+            "reverse",
+            "fade",
+            "0.04",
+            "reverse",
+        ]
+    )
     return read_wav(trimmed)
 
 
@@ -413,4 +452,5 @@ def build_all(out):
 
 if __name__ == "__main__":
     import sys
+
     build_all(sys.argv[1])

@@ -43,7 +43,9 @@ def sine(freq, seconds, amplitude=1.0, rate=RATE):
 
 class Seam(unittest.TestCase):
     def test_faults_at_the_seam_are_found_and_a_clean_seam_passes(self):
-        tremolo = [v * (0.2 + 0.8 * abs(math.sin(math.pi * 3 * i / RATE))) for i, v in enumerate(noise_loop())]
+        tremolo = [
+            v * (0.2 + 0.8 * abs(math.sin(math.pi * 3 * i / RATE))) for i, v in enumerate(noise_loop())
+        ]
         cases = [  # name, loop, dips, clicks
             ("steady noise", noise_loop(), False, False),
             ("noise that swells and fades by itself", tremolo, False, False),
@@ -61,13 +63,16 @@ class Loudness(unittest.TestCase):
     def test_the_standards_tone_at_its_level_at_any_rate(self):
         # BS.1770: a full-scale 997 Hz sine in one channel is -3.01 LUFS.
         for rate in (48000, 44100, 22050, 16000):
-            self.assertAlmostEqual(loudness.loudness(sine(997, 2.0, rate=rate), rate), -3.01, delta=0.05,
-                                   msg="at %d Hz" % rate)
+            self.assertAlmostEqual(
+                loudness.loudness(sine(997, 2.0, rate=rate), rate), -3.01, delta=0.05, msg="at %d Hz" % rate
+            )
         (shelf_b, shelf_a), (hp_b, hp_a) = loudness.k_filters(48000)
         # the standard's own coefficients at 48 kHz
-        np.testing.assert_allclose([v / shelf_a[0] for v in shelf_b + shelf_a],
-                                   [1.53512485958697, -2.69169618940638, 1.19839281085285,
-                                    1.0, -1.69065929318241, 0.73248077421585], atol=1e-9)
+        np.testing.assert_allclose(
+            [v / shelf_a[0] for v in shelf_b + shelf_a],
+            [1.53512485958697, -2.69169618940638, 1.19839281085285, 1.0, -1.69065929318241, 0.73248077421585],
+            atol=1e-9,
+        )
         np.testing.assert_allclose(hp_a, [1.0, -1.99004745483398, 0.99007225036621], atol=1e-9)
 
     def test_gates_drop_silence_and_parts_far_under_the_rest(self):
@@ -78,7 +83,11 @@ class Loudness(unittest.TestCase):
             ("ten seconds of silence", np.zeros(10 * RATE), alone),
             # the relative gate lies 10 LU under the mean of both parts
             ("as long a part 20 dB down", sine(997, 10.0, 0.05), alone),
-            ("as long a part 6 dB down, kept", sine(997, 10.0, 0.25), alone + 10 * math.log10((1 + 0.25) / 2)),
+            (
+                "as long a part 6 dB down, kept",
+                sine(997, 10.0, 0.25),
+                alone + 10 * math.log10((1 + 0.25) / 2),
+            ),
         ]
         for name, tail, expected in cases:
             got = loudness.loudness(np.concatenate([loud, tail]), RATE)
@@ -87,13 +96,17 @@ class Loudness(unittest.TestCase):
     def test_a_sound_shorter_than_a_block_is_measured_over_itself(self):
         click = sine(997, 0.05, 0.5)
         self.assertAlmostEqual(loudness.loudness(click, RATE), -3.01 - 6.02, delta=0.2)
-        self.assertAlmostEqual(loudness.loudness(2 * click, RATE) - loudness.loudness(click, RATE), 6.02, places=2)
+        self.assertAlmostEqual(
+            loudness.loudness(2 * click, RATE) - loudness.loudness(click, RATE), 6.02, places=2
+        )
 
     def test_high_tones_weigh_more_than_low_ones(self):
-        self.assertGreater(loudness.loudness(sine(4000, 0.5, 0.5), RATE) -
-                           loudness.loudness(sine(500, 0.5, 0.5), RATE), 3.0)
-        self.assertLess(loudness.loudness(sine(25, 0.5, 0.5), RATE) - loudness.loudness(sine(500, 0.5, 0.5), RATE),
-                        -3.0)
+        self.assertGreater(
+            loudness.loudness(sine(4000, 0.5, 0.5), RATE) - loudness.loudness(sine(500, 0.5, 0.5), RATE), 3.0
+        )
+        self.assertLess(
+            loudness.loudness(sine(25, 0.5, 0.5), RATE) - loudness.loudness(sine(500, 0.5, 0.5), RATE), -3.0
+        )
 
 
 def tune(seconds, seed, rate=11025):
@@ -104,14 +117,16 @@ def tune(seconds, seed, rate=11025):
     t = np.arange(int(0.5 * rate)) / rate
     for k in range(int(seconds * 4)):
         f = 220 * 2 ** (rnd.randrange(24) / 12)
-        note = sum(a * np.sin(2 * np.pi * f * h * t) for h, a in ((1, 1.0), (2, 0.4), (3, 0.2))) * np.exp(-t / 0.15)
+        note = sum(a * np.sin(2 * np.pi * f * h * t) for h, a in ((1, 1.0), (2, 0.4), (3, 0.2))) * np.exp(
+            -t / 0.15
+        )
         at = int(k * 0.25 * rate)
-        out[at:at + len(t)] += note[:len(out) - at]
+        out[at : at + len(t)] += note[: len(out) - at]
         if k % 8 == 0:
             low = 110 * 2 ** (rnd.randrange(12) / 12)
             span = np.arange(int(2 * rate)) / rate
             seg = 0.3 * np.sin(2 * np.pi * low * span)
-            out[at:at + len(seg)] += seg[:len(out) - at]
+            out[at : at + len(seg)] += seg[: len(out) - at]
     return out, rate
 
 
@@ -119,8 +134,8 @@ class SelfSimilarity(unittest.TestCase):
     def test_a_stretch_played_twice_is_found_and_a_new_piece_passes(self):
         fresh, rate = tune(60, 1)
         again = fresh.copy()
-        again[35 * rate:47 * rate] = fresh[5 * rate:17 * rate]  # 12 s from 5 s again at 35 s
-        halves = np.concatenate([fresh[:30 * rate], fresh[:30 * rate]])
+        again[35 * rate : 47 * rate] = fresh[5 * rate : 17 * rate]  # 12 s from 5 s again at 35 s
+        halves = np.concatenate([fresh[: 30 * rate], fresh[: 30 * rate]])
         limit = check_sounds.MAX_STRETCH_SIMILARITY
         fresh_whole, _, stretch, _ = check_sounds.self_similarity(fresh, rate)
         self.assertLess(stretch, limit)

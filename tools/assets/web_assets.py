@@ -63,8 +63,19 @@ def backdrop():
         if x0 - r - 4 < x < x0 + FRAME_W + r + 4 and y0 - r - 4 < y:
             continue
         a, b = r, r * 0.28
-        draw.polygon([(x, y - a), (x + b, y - b), (x + a, y), (x + b, y + b), (x, y + a), (x - b, y + b),
-                      (x - a, y), (x - b, y - b)], fill=(255, 255, 255, rng.randrange(120, 220)))
+        draw.polygon(
+            [
+                (x, y - a),
+                (x + b, y - b),
+                (x + a, y),
+                (x + b, y + b),
+                (x, y + a),
+                (x - b, y + b),
+                (x - a, y),
+                (x - b, y - b),
+            ],
+            fill=(255, 255, 255, rng.randrange(120, 220)),
+        )
         placed += 1
     out = out.convert("RGBA")
     out.alpha_composite(glow)
@@ -103,8 +114,10 @@ def main():
     back.save(os.path.join(out, "backdrop.jpg"), quality=82, optimize=True, progressive=False)
     with open(os.path.join(out, "backdrop.css"), "w") as f:
         # Past the picture's own edges: its top colour above the middle, its bottom colour below it.
-        f.write("html, body { background: linear-gradient(%s 50%%, %s 50%%); }\n"
-                % (row_colour(back, 0), row_colour(back, back.height - 1)))
+        f.write(
+            "html, body { background: linear-gradient(%s 50%%, %s 50%%); }\n"
+            % (row_colour(back, 0), row_colour(back, back.height - 1))
+        )
     big = icon.master()
     for size in (192, 512):
         big.resize((size, size), Image.LANCZOS).save(os.path.join(out, "icon-%d.png" % size), optimize=True)
