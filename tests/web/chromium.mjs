@@ -3,7 +3,8 @@ import puppeteer from "puppeteer-core";
 
 const chromium = process.env.CHROMIUM || "/usr/bin/chromium";
 
-export async function launch(profile) {
+// How every browser test starts Debian's Chromium: headless, drawing on SwiftShader, quiet on the network.
+export function chromiumOptions(profile) {
   const flags = [
     "--use-angle=swiftshader",
     "--enable-unsafe-swiftshader",
@@ -14,13 +15,11 @@ export async function launch(profile) {
     "--autoplay-policy=user-gesture-required",
   ];
   if (process.getuid && process.getuid() === 0) flags.push("--no-sandbox"); // Chromium refuses to sandbox as root
-  return puppeteer.launch({
-    executablePath: chromium,
-    headless: true,
-    args: flags,
-    userDataDir: profile,
-    protocolTimeout: 240000,
-  });
+  return { executablePath: chromium, headless: true, args: flags, userDataDir: profile };
+}
+
+export async function launch(profile) {
+  return puppeteer.launch({ ...chromiumOptions(profile), protocolTimeout: 240000 });
 }
 
 // The page's fn(arg) once it is true (polled every 50 ms), or an error that says what never came.

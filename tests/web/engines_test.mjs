@@ -21,6 +21,7 @@ import os from "node:os";
 import path from "node:path";
 import { spawn } from "node:child_process";
 import puppeteer from "puppeteer-core";
+import { chromiumOptions } from "./chromium.mjs";
 
 const args = Object.fromEntries(
   process.argv.slice(2).reduce((acc, a, i, all) => {
@@ -166,21 +167,7 @@ async function puppeteerEngine(name) {
   const sound = name === "firefox" ? await soundServer() : null;
   const options =
     name === "chromium"
-      ? {
-          executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-          headless: true,
-          userDataDir: profile,
-          args: [
-            "--use-angle=swiftshader",
-            "--enable-unsafe-swiftshader",
-            "--no-first-run",
-            "--disable-background-networking",
-            "--disable-component-update",
-            "--disable-sync",
-            "--autoplay-policy=user-gesture-required",
-            ...(process.getuid && process.getuid() === 0 ? ["--no-sandbox"] : []),
-          ],
-        }
+      ? chromiumOptions(profile)
       : {
           browser: "firefox",
           executablePath: process.env.FIREFOX || "/usr/bin/firefox-esr",

@@ -36,17 +36,7 @@ def compose(res, pts, screen, items, extra=(), under=False):
     over her, or under=True: in place of the screen's background."""
     if screen == "dress":
         t = pts.dress
-        base = [
-            "Dress_I Pad Size.png",
-            "dress_Character.png",
-            "Eye-Shadow-8_Use.png",
-            "dress_Eye-White-Part.png",
-            "Eye-Lash-1_Use.png",
-            "Blusher-1_Use.png",
-            "Left-Eye-Ball.png",
-            "Right-Eye-Ball.png",
-            "Lips-1_Use.png",
-        ]
+        base = list(L.DRESS_BASE)
         families = [
             "Shoe %d_use.png",
             "Dress %d_Use.png",

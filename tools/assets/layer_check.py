@@ -82,6 +82,20 @@ DRESS_SOURCES = ("dressup", "scaffold")
 SPA_SOURCES = ("spa",)
 
 
+# The dress-up girl as the dress-up screen and the photo view build her, bottom layer first, before any item.
+DRESS_BASE = [
+    "Dress_I Pad Size.png",
+    "dress_Character.png",
+    "Eye-Shadow-8_Use.png",
+    "dress_Eye-White-Part.png",
+    "Eye-Lash-1_Use.png",
+    "Blusher-1_Use.png",
+    "Left-Eye-Ball.png",
+    "Right-Eye-Ball.png",
+    "Lips-1_Use.png",
+]
+
+
 def read(root, folders):
     """The C++ sources of the folders, one text (a screen's tables may sit in any of its files)."""
     texts = []
@@ -287,18 +301,7 @@ def makeup_screen(res, pts):
 def dress_screen(res, pts):
     t = pts.dress
     lay = lambda n: placed(res(n), *t[n])
-    base_names = [
-        "Dress_I Pad Size.png",
-        "dress_Character.png",
-        "Eye-Shadow-8_Use.png",
-        "dress_Eye-White-Part.png",
-        "Eye-Lash-1_Use.png",
-        "Blusher-1_Use.png",
-        "Left-Eye-Ball.png",
-        "Right-Eye-Ball.png",
-        "Lips-1_Use.png",
-    ]
-    base = [lay(n) for n in base_names]
+    base = [lay(n) for n in DRESS_BASE]
     eyes = solid(lay("dress_Eye-White-Part.png"), 200)
     sx, sy, ssy = pts.side_dress
     side = solid(placed(res("Side-Penal.png"), sx, sy, 1.0, ssy))
