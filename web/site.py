@@ -67,6 +67,15 @@ def references(text, names):
     return [n for n in names if re.search(r"[\"'(/]" + re.escape(n) + r"[\"')?#]", text)]
 
 
+def fill(text, placeholder, value, name):
+    """`text` with its one `placeholder` (a pattern: a formatter may have spread it over lines) as `value`;
+    a template without it would make a site whose list or sizes are silently empty."""
+    text, count = re.subn(placeholder, lambda _: value, text)
+    if count != 1:
+        sys.exit("site.py: %s has %d places for %s, not one" % (name, count, placeholder))
+    return text
+
+
 def write_if_changed(path, data):
     try:
         with open(path, "rb") as f:
@@ -117,7 +126,9 @@ def build(out):
             if n.endswith(TEXT):
                 # The sizes of the files that are not text, for a page that checks what it downloaded.
                 sizes = json.dumps({m: len(contents[m]) for m in INPUTS if not m.endswith(TEXT)})
-                text = contents[n].decode().replace("{/* @SIZES@ */}", sizes)
+                text = contents[n].decode()
+                if "@SIZES@" in text:
+                    text = fill(text, r"\{\s*/\* @SIZES@ \*/\s*\}", sizes, n)
                 contents[n] = point_at(text, names).encode()
             names[n] = hashed_name(n, contents[n])
             write_if_changed(os.path.join(out, names[n]), contents[n])
@@ -128,11 +139,8 @@ def build(out):
     with open(os.path.join(HERE, "index.html")) as f:
         index = point_at(f.read(), names)
     with open(os.path.join(HERE, "sw.js")) as f:
-        worker = (
-            f.read()
-            .replace('"@VERSION@"', json.dumps(version))
-            .replace("[/* @FILES@ */]", json.dumps(["index.html"] + files))
-        )
+        worker = fill(f.read(), r'"@VERSION@"', json.dumps(version), "sw.js")
+        worker = fill(worker, r"\[\s*/\* @FILES@ \*/\s*\]", json.dumps(["index.html"] + files), "sw.js")
     listing = json.dumps({"version": version, "files": ["index.html"] + files}, indent=1) + "\n"
     for name, text in (("index.html", index), ("sw.js", worker), ("files.json", listing)):
         write_if_changed(os.path.join(out, name), text.encode())
