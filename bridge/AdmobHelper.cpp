@@ -111,7 +111,7 @@ static_assert(rows_in_order(), "kCalls has one row per Call, in the order of the
 // The bridge reaches every method of the host activity's table and no other.
 constexpr bool reaches_only_host_methods() {
     for (const HostCall& c : kCalls)
-        if (!bridge::find_host_method(c.method, c.signature)) return false;
+        if (!bridge::has_host_method(c.method, c.signature)) return false;
     return true;
 }
 static_assert(reaches_only_host_methods(), "every kCalls row names a method of bridge::kHostMethods");
@@ -119,7 +119,8 @@ constexpr bool reaches_every_host_method() {
     for (const bridge::HostMethod& m : bridge::kHostMethods) {
         bool reached = false;
         for (const HostCall& c : kCalls)
-            reached = reached || bridge::find_host_method(c.method, c.signature) == &m;
+            reached = reached ||
+                      (c.method == std::string_view(m.name) && c.signature == std::string_view(m.signature));
         if (!reached) return false;
     }
     return true;

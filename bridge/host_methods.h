@@ -61,6 +61,14 @@ inline constexpr HostMethod kHostMethods[] = {
     {"showLeaderboard", "()V", HostAnswer::request, "leaderboard"},
 };
 
+/// Whether the activity has the method `name` with `signature` (no pointer compared: it holds in a
+/// constant expression under the sanitizers too).
+constexpr bool has_host_method(std::string_view name, std::string_view signature) {
+    for (const HostMethod& m : kHostMethods)
+        if (name == m.name && signature == m.signature) return true;
+    return false;
+}
+
 /// The activity's method `name` with `signature`; nullptr when it has none.
 constexpr const HostMethod* find_host_method(std::string_view name, std::string_view signature) {
     for (const HostMethod& m : kHostMethods)
