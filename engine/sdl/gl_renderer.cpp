@@ -91,6 +91,10 @@ constexpr size_t kQuadBytes = 4 * sizeof(Vertex);
 /// A frame whose damage covers more of it than this is drawn whole: clipped drawing costs each quad its
 /// traversal again for every rectangle, which only pays while the rectangles leave much out.
 constexpr double kPartialAtMost = 0.75;
+/// A window's frame is redrawn inside its damage into the kept frame and copied to the window only
+/// when that shades at most this share of the pixels a whole redraw shades: the copy, and the kept
+/// frame finished before it is read, cost a little more than their pixels.
+constexpr double kWindowKeptAtMost = 0.8;
 constexpr GLuint kPosition = 0, kUv = 1, kColour = 2;
 
 const char* const kVertexShader = R"(
@@ -295,8 +299,13 @@ bool GlRenderer::make_objects() {
         return false;
     }
     window_surface_ = Surface{0, 0, window_w_, window_h_};
-    current_ = frame_.framebuffer ? &frame_ : &window_surface_;
-    whole_next_ = show_again_ = true;
+    if (stand_in_ && !make_surface(window_surface_, window_w_, window_h_)) {
+        eng::log_error("the GL renderer is not used: no window stand-in of %d x %d", window_w_, window_h_);
+        return false;
+    }
+    current_ = !to_window_ ? &frame_ : &window_surface_;
+    whole_next_ = show_again_ = kept_stale_ = true;
+    no_kept_ = false;
     use(*current_, Affine::identity(), letterbox());
     lost_ = false;
     return gl.glGetError() == GL_NO_ERROR;
@@ -351,6 +360,7 @@ void GlRenderer::lose_device() {
         free_surface(target_);
         free_surface(warm_surface_);
         free_surface(check_surface_);
+        if (stand_in_) free_surface(window_surface_);
         if (white_) gl.glDeleteTextures(1, &white_);
         if (vertex_buffer_) gl.glDeleteBuffers(1, &vertex_buffer_);
         if (index_buffer_) gl.glDeleteBuffers(1, &index_buffer_);
@@ -358,7 +368,8 @@ void GlRenderer::lose_device() {
     }
     frame_ = target_ = warm_surface_ = check_surface_ = Surface{};
     recording_ = false;
-    whole_next_ = show_again_ = true;
+    whole_next_ = show_again_ = kept_stale_ = true;
+    kept_filter_ = 0;
     white_ = vertex_buffer_ = index_buffer_ = program_ = 0;
     bound_texture_ = 0;
     blend_mode_ = -1;
@@ -406,7 +417,7 @@ void GlRenderer::use(const Surface& s, const Affine& world_to_pixels, const SDL_
     gl.glViewport(viewport.x, viewport.y, viewport.w, viewport.h);
     // World points -> surface pixels (y up, as GL's rows) -> -1..1 over the surface's logical size: the
     // frame's for the window (the viewport scales it into the letterbox), else the surface's own.
-    const bool window = s.framebuffer == 0;
+    const bool window = &s == &window_surface_;
     const float w = float(window ? frame_w_ : s.width), h = float(window ? frame_h_ : s.height);
     const Affine& m = world_to_pixels;
     gl.glUniform3f(u_transform_x_, 2 * m.a / w, 2 * m.c / w, 2 * m.tx / w - 1);
@@ -445,7 +456,7 @@ void GlRenderer::set_blend(int mode) {
 void GlRenderer::set_damage_tracking(bool on) {
     if (on == damage_) return;
     damage_ = on;
-    whole_next_ = show_again_ = true;
+    whole_next_ = show_again_ = kept_stale_ = true;
     if (on && !to_window_ && !lost_ && !frame_.framebuffer && !make_surface(frame_, frame_w_, frame_h_)) {
         eng::log_error("no frame surface of %d x %d: every frame is drawn whole", frame_w_, frame_h_);
         damage_ = false;
@@ -533,7 +544,7 @@ void GlRenderer::record(unsigned texture, int mode, const Vertex* vertices, int 
 
 void GlRenderer::replay(const Surface& into, const SDL_Rect* scissor) {
     const GlCalls& gl = *gl_;
-    const bool window = into.framebuffer == 0;
+    const bool window = &into == &window_surface_;
     if (window && !scissor) {  // the bars
         use(window_surface_, frame_transform_, SDL_Rect{0, 0, window_w_, window_h_});
         clear(Color4B{0, 0, 0, 255});
@@ -573,7 +584,8 @@ void GlRenderer::finish_recorded_frame() {
     };
     auto add = [&](const Box& b) {
         if (!(b.x1 >= b.x0 && b.y1 >= b.y0)) return;
-        // Into the rectangle it grows least, or a rectangle of its own while there is room for one.
+        // Into the rectangle it grows least, or a rectangle of its own while there is room for one and
+        // that rectangle would grow by more than the box itself covers.
         size_t best = rects;
         double growth = 0;
         for (size_t r = 0; r < rects; ++r) {
@@ -583,7 +595,7 @@ void GlRenderer::finish_recorded_frame() {
                 growth = g;
             }
         }
-        if (rects < kDamageRects && (best == rects || growth > 0)) {
+        if (rects < kDamageRects && (best == rects || growth > area(b))) {
             dirty_[rects++] = b;
             return;
         }
@@ -601,6 +613,19 @@ void GlRenderer::finish_recorded_frame() {
             for (size_t i = same_front; i < last - same_back; ++i) add(last_boxes_[i]);
         }
     }
+    // Rectangles that cover no more together than apart are one (each is drawn through on its own,
+    // overlaps twice).
+    for (bool merged = true; merged;) {
+        merged = false;
+        for (size_t i = 0; i < rects && !merged; ++i)
+            for (size_t j = i + 1; j < rects && !merged; ++j) {
+                const Box u = joined(dirty_[i], dirty_[j]);
+                if (area(u) > area(dirty_[i]) + area(dirty_[j])) continue;
+                dirty_[i] = u;
+                dirty_[j] = dirty_[--rects];
+                merged = true;
+            }
+    }
     // In whole pixels, a pixel more on each side: the edges of a box are where rasterisers round.
     SDL_Rect clip[kDamageRects];
     double damaged = 0;
@@ -612,34 +637,59 @@ void GlRenderer::finish_recorded_frame() {
         clip[r] = SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
         damaged += double(clip[r].w) * clip[r].h;
     }
-    // The frame's own surface keeps its picture; a window's back buffer may hold any earlier frame (or
-    // nothing) after a swap, so a window is drawn whole whenever anything changed, or not at all.
-    const bool keeps = !to_window_;
-    if (!whole && damaged == 0 && !(to_window_ && show_again_)) {
-        ++stats_.unchanged;
-    } else if (keeps && !whole && damaged < kPartialAtMost * double(frame_w_) * frame_h_) {
+    // The frame's own surface keeps its picture. A window's back buffer may hold any earlier frame (or
+    // nothing) after a swap: a window frame that changed little is redrawn inside its damage into the
+    // kept frame, a surface of our own, and that is copied to the window; one that changed much (or must
+    // be shown again: resized, uncovered, back from the background) is drawn whole straight into the
+    // window, and the kept frame, left behind, is drawn whole when next used.
+    const double frame_area = double(frame_w_) * frame_h_;
+    const bool forced = whole || (to_window_ && show_again_);
+    auto redraw_damage = [&](const Surface& into) {
         for (size_t r = 0; r < rects; ++r)
-            if (clip[r].w > 0 && clip[r].h > 0) replay(frame_, &clip[r]);
+            if (clip[r].w > 0 && clip[r].h > 0) replay(into, &clip[r]);
+    };
+    // A window's choice: the pixels shaded to draw the damage into the kept frame and copy it (every
+    // pixel of the frame once) against the pixels shaded to draw the frame whole.
+    bool kept_wins = false;
+    if (to_window_ && !forced && damaged > 0) {
+        auto inside = [](const Box& b, double x0, double y0, double x1, double y1) {
+            const double w = std::min<double>(b.x1, x1) - std::max<double>(b.x0, x0);
+            const double h = std::min<double>(b.y1, y1) - std::max<double>(b.y0, y0);
+            return w > 0 && h > 0 ? w * h : 0.0;
+        };
+        double whole_px = 0, kept_px = frame_area;
+        for (const Box& b : boxes_) {
+            whole_px += inside(b, 0, 0, frame_w_, frame_h_);
+            for (size_t r = 0; r < rects; ++r)
+                kept_px += inside(b, clip[r].x, clip[r].y, clip[r].x + clip[r].w, clip[r].y + clip[r].h);
+        }
+        kept_wins = kept_px < kWindowKeptAtMost * whole_px;
+    }
+    if (!forced && damaged == 0) {
+        ++stats_.unchanged;
+    } else if (!to_window_ && !whole && damaged < kPartialAtMost * frame_area) {
+        redraw_damage(frame_);
         ++stats_.partial;
+        changed_ = true;
+    } else if (to_window_ && !forced && kept_wins && keep_frame()) {
+        if (kept_stale_) {
+            replay(frame_, nullptr);
+            ++stats_.whole;
+        } else {
+            redraw_damage(frame_);
+            ++stats_.partial;
+        }
+        kept_stale_ = false;
+        show_kept_frame();
         changed_ = true;
     } else {
         replay(drawn(), nullptr);
         ++stats_.whole;
         changed_ = true;
         show_again_ = false;
+        if (to_window_) kept_stale_ = true;
     }
-    if (check_ && keeps) {
-        if (!check_surface_.framebuffer) make_surface(check_surface_, frame_w_, frame_h_);
-        replay(check_surface_, nullptr);
-        gl_->glBindFramebuffer(GL_FRAMEBUFFER, check_surface_.framebuffer);
-        read(0, 0, frame_w_, frame_h_, check_whole_);
-        gl_->glBindFramebuffer(GL_FRAMEBUFFER, frame_.framebuffer);
-        read(0, 0, frame_w_, frame_h_, check_damaged_);
-        if (check_whole_.rgba != check_damaged_.rgba) {
-            if (stats_.mismatches++ == 0)
-                eng::log_error("damage check: the frame drawn inside its damage differs from a whole redraw");
-        }
-    }
+    if (check_) check_frame();
     use(drawn(), frame_transform_, drawn_view());
     keys_.swap(last_keys_);
     boxes_.swap(last_boxes_);
@@ -657,7 +707,93 @@ void GlRenderer::present() {
     if (lost_ || !to_window_) return;  // a frame of its own surface is only read back (headless)
     // Nothing changed and the window still shows it: no swap, the GPU rests.
     if (damage_ && !std::exchange(changed_, false)) return;
-    SDL_GL_SwapWindow(window_);
+    if (!stand_in_) SDL_GL_SwapWindow(window_);
+}
+
+bool GlRenderer::keep_frame() {
+    if (frame_.framebuffer) return true;
+    if (no_kept_) return false;
+    if (!make_surface(frame_, frame_w_, frame_h_)) {
+        eng::log_error("no kept frame of %d x %d: a window frame that changed is drawn whole", frame_w_,
+                       frame_h_);
+        no_kept_ = true;
+        return false;
+    }
+    kept_stale_ = true;
+    kept_filter_ = 0;
+    return true;
+}
+
+void GlRenderer::show_kept_frame() {
+    const GlCalls& gl = *gl_;
+    const SDL_Rect view = letterbox();
+    if (view.x != 0 || view.y != 0 || view.w != window_w_ || view.h != window_h_) {  // the bars
+        use(window_surface_, Affine::identity(), SDL_Rect{0, 0, window_w_, window_h_});
+        clear(Color4B{0, 0, 0, 255});
+    }
+    use(window_surface_, Affine::identity(), view);
+    // Pixel for pixel where the window shows the frame at its own size, filtered where it is scaled.
+    const int filter = view.w == frame_w_ && view.h == frame_h_ ? GL_NEAREST : GL_LINEAR;
+    if (filter != kept_filter_) {
+        gl.glBindTexture(GL_TEXTURE_2D, frame_.texture);
+        bound_texture_ = frame_.texture;
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        kept_filter_ = filter;
+    }
+    const auto w = float(frame_w_), h = float(frame_h_);
+    const Vertex v[4] = {{0, 0, 0, 0, 255, 255, 255, 255},
+                         {w, 0, 1, 0, 255, 255, 255, 255},
+                         {w, h, 1, 1, 255, 255, 255, 255},
+                         {0, h, 0, 1, 255, 255, 255, 255}};
+    draw(frame_.texture, kOpaque, v, 1);
+}
+
+// The damage check: the frame drawn whole into a surface of its own and compared, pixel by pixel, with
+// what the damage left. A window stand-in is compared when the frame is shown (what a swap would show:
+// its drawn frame, or the frame shown before when nothing was drawn), and its back buffer is then
+// scribbled over, as a swap leaves it holding no known picture.
+void GlRenderer::check_frame() {
+    if (to_window_ && !stand_in_) return;
+    if (!check_surface_.framebuffer) make_surface(check_surface_, frame_w_, frame_h_);
+    replay(check_surface_, nullptr);
+    gl_->glBindFramebuffer(GL_FRAMEBUFFER, check_surface_.framebuffer);
+    read(0, 0, frame_w_, frame_h_, check_whole_);
+    if (!to_window_) {
+        gl_->glBindFramebuffer(GL_FRAMEBUFFER, frame_.framebuffer);
+        read(0, 0, frame_w_, frame_h_, check_damaged_);
+    } else if (std::exchange(changed_, false)) {
+        const SDL_Rect r = letterbox();
+        gl_->glBindFramebuffer(GL_FRAMEBUFFER, window_surface_.framebuffer);
+        read(r.x, r.y, r.w, r.h, check_damaged_);
+        use(window_surface_, Affine::identity(), SDL_Rect{0, 0, window_w_, window_h_});
+        clear(Color4B{255, 0, 255, 255});
+    }
+    if (check_whole_.rgba != check_damaged_.rgba) {
+        if (stats_.mismatches++ == 0)
+            eng::log_error("damage check: the frame drawn inside its damage differs from a whole redraw");
+    }
+}
+
+void GlRenderer::set_window_stand_in(bool on) {
+    if (on == stand_in_ || lost_ || (to_window_ && !stand_in_)) return;
+    if (on) {
+        window_w_ = frame_w_;
+        window_h_ = frame_h_;
+        stand_in_ = true;
+        if (!make_surface(window_surface_, window_w_, window_h_)) {
+            stand_in_ = false;
+            return;
+        }
+    } else {
+        free_surface(window_surface_);
+        stand_in_ = false;
+    }
+    to_window_ = on;
+    window_surface_.width = window_w_;
+    window_surface_.height = window_h_;
+    whole_next_ = show_again_ = kept_stale_ = true;
+    if (current_ == &frame_ || current_ == &window_surface_) use(drawn(), current_transform_, drawn_view());
 }
 
 unsigned GlRenderer::upload(Texture* t) {
@@ -892,7 +1028,7 @@ Image GlRenderer::read_frame() {
             changed_ = true;
         }
         const SDL_Rect r = letterbox();
-        gl_->glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl_->glBindFramebuffer(GL_FRAMEBUFFER, window_surface_.framebuffer);
         read(r.x, r.y, r.w, r.h, img);
     } else {
         gl_->glBindFramebuffer(GL_FRAMEBUFFER, frame_.framebuffer);

@@ -65,13 +65,19 @@ public:
     /// Draw only what changed: a frame's batches are kept until its end and compared, quad by quad, with
     /// the last frame's. A frame that draws the same draws and presents nothing. On the frame's own
     /// surface (headless), which keeps its last picture, a frame that changes little is redrawn only
-    /// inside the rectangles of what changed; a window, whose back buffer holds no known picture after
-    /// a swap, is drawn whole when anything changed. Off: every frame is drawn whole.
+    /// inside the rectangles of what changed. A window's back buffer holds no known picture after a
+    /// swap: a window frame that changes little is redrawn inside those rectangles into a kept frame of
+    /// our own, which is then copied to the window as one quad; one that changes much is drawn whole
+    /// straight into the window. Off: every frame is drawn whole.
     void set_damage_tracking(bool on);
     bool damage_tracking() const { return damage_; }
     /// With damage tracking: every frame is also drawn whole into a surface of its own and compared
     /// pixel by pixel with the damage-only picture (tests); mismatches are counted and the first logged.
+    /// In a window stand-in the check compares what the window would show after each frame.
     void set_damage_check(bool on) { check_ = on; }
+    /// Headless (tests): frames are drawn as into a window of the frame's size, a surface of its own
+    /// whose picture is scribbled over whenever it is shown, as a swap leaves a back buffer.
+    void set_window_stand_in(bool on);
     struct DamageStats {
         uint64_t unchanged = 0;   ///< frames that drew nothing (nothing changed)
         uint64_t partial = 0;     ///< frames redrawn inside their damage only
@@ -118,6 +124,11 @@ private:
     void record(unsigned texture, int mode, const Vertex* vertices, int quads, uint64_t texture_key);
     void finish_recorded_frame();
     void replay(const Surface& into, const SDL_Rect* scissor);
+    /// Window mode: makes the kept frame when there is none; false when it cannot be had.
+    bool keep_frame();
+    /// Window mode: the kept frame copied into the letterbox (the bars cleared around it).
+    void show_kept_frame();
+    void check_frame();
 
     SDL_Window* window_;
     SDL_GLContext context_;
@@ -133,7 +144,7 @@ private:
     int u_transform_x_ = -1, u_transform_y_ = -1;
     int blend_mode_ = -1;  ///< the blend state set now (-1: unknown)
     unsigned bound_texture_ = 0;
-    Surface frame_;   ///< headless: the frame's own surface (window mode: unused)
+    Surface frame_;   ///< headless: the frame's own surface; window: the kept frame
     Surface target_;  ///< render-target pictures (reused while the size stays)
     const Surface* current_ = nullptr;
     Affine current_transform_;
@@ -161,6 +172,10 @@ private:
     bool whole_next_ = true;  ///< the frame surface does not hold the last frame's picture
     bool changed_ = false;    ///< the frame surface changed since present() last showed it
     bool show_again_ = true;  ///< the window must be shown again even without a change
+    bool kept_stale_ = true;  ///< window: the kept frame does not hold the last frame's picture
+    bool no_kept_ = false;    ///< window: no kept frame could be made
+    bool stand_in_ = false;   ///< headless: the window is a surface of its own (tests)
+    int kept_filter_ = 0;     ///< the kept frame's texture filter now (0: as made)
     Affine frame_transform_, last_transform_;
     Color4B frame_clear_{}, last_clear_{};
     std::vector<Command> commands_;

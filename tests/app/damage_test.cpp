@@ -1,7 +1,9 @@
 // Drawing only what changed never leaves a stale pixel: every screen of the game played headless with
-// the window's damage tracking on, and every frame's picture (drawn inside its damage over the last
-// picture) compared pixel by pixel with the same frame drawn whole. The sessions cross scene switches,
-// go to the background and back, and take a screenshot in the middle of small changes.
+// the window's damage tracking on, and every frame's picture compared pixel by pixel with the same frame
+// drawn whole. Twice: on the frame's own surface (drawn inside its damage over the last picture), and
+// as into a window whose back buffer is scribbled over at each swap (drawn inside its damage into the
+// kept frame and copied to the window, or drawn whole into the window). The sessions cross scene
+// switches, go to the background and back, and take a screenshot in the middle of small changes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -38,7 +40,10 @@ const Visit kVisits[] = {
     {"photo", "wait 0.5\ntap-node bg_change_button\nwait 1\ntap-node bg_change_button\nwait 1\n"},
 };
 
-TEST(Damage, FramesDrawnInsideTheirDamageMatchWholeRedraws) {
+class Damage : public testing::TestWithParam<bool> {};
+
+TEST_P(Damage, FramesDrawnInsideTheirDamageMatchWholeRedraws) {
+    const bool window = GetParam();
     const headless::TempDir work;
     eng::GlRenderer::DamageStats total;
     for (const Visit& visit : kVisits) {
@@ -60,6 +65,8 @@ TEST(Damage, FramesDrawnInsideTheirDamageMatchWholeRedraws) {
             eng::platform_close();
             GTEST_SKIP() << "no GL context for the engine's renderer here";
         }
+        gl->set_window_stand_in(window);
+        ASSERT_EQ(gl->draws_to_window(), window);
         gl->set_damage_tracking(true);
         gl->set_damage_check(true);
         EXPECT_EQ(host::run_headless(*p.session, p.script, script), 0);
@@ -76,9 +83,13 @@ TEST(Damage, FramesDrawnInsideTheirDamageMatchWholeRedraws) {
     EXPECT_GT(total.unchanged, 0u);
     EXPECT_GT(total.partial, 0u);
     EXPECT_GT(total.whole, 0u);
-    std::printf("frames: %llu unchanged, %llu redrawn inside their damage, %llu whole\n",
-                (unsigned long long)total.unchanged, (unsigned long long)total.partial,
-                (unsigned long long)total.whole);
+    std::printf("%s: frames %llu unchanged, %llu redrawn inside their damage, %llu whole\n",
+                window ? "window" : "frame surface", (unsigned long long)total.unchanged,
+                (unsigned long long)total.partial, (unsigned long long)total.whole);
 }
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, Damage, testing::Bool(), [](const testing::TestParamInfo<bool>& p) {
+    return p.param ? "Window" : "FrameSurface";
+});
 
 }  // namespace
