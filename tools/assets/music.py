@@ -77,20 +77,20 @@ INSTRUMENTS = {
 
 def render_note(inst, freq, dur, rnd):
     """One note of `inst` held for `dur` seconds, with its release after."""
-    spec = INSTRUMENTS[inst]
-    release = spec["release"]
+    timbre = INSTRUMENTS[inst]
+    release = timbre["release"]
     n = int((dur + release * 4) * RATE)
     t = np.arange(n) / RATE
-    env = np.minimum(1.0, t / spec["attack"])
+    env = np.minimum(1.0, t / timbre["attack"])
     env = np.where(t < dur, env, env * np.exp(-(t - dur) / release))
-    depth, rate = spec.get("vibrato", (0.0, 0.0))
+    depth, rate = timbre.get("vibrato", (0.0, 0.0))
     # vibrato fades in over the first quarter second, as a player's does
     phase_mod = depth * np.minimum(1.0, t / 0.25) * np.sin(2 * math.pi * rate * t) / max(rate, 1e-9) * freq
     out = np.zeros(n)
     for detune in (
-        ((1 - spec.get("detune", 0)), (1 + spec.get("detune", 0))) if spec.get("detune") else (1.0,)
+        ((1 - timbre.get("detune", 0)), (1 + timbre.get("detune", 0))) if timbre.get("detune") else (1.0,)
     ):
-        for ratio, level, decay in spec["partials"]:
+        for ratio, level, decay in timbre["partials"]:
             f = freq * ratio * detune
             if f > RATE * 0.45:
                 continue
@@ -98,10 +98,10 @@ def render_note(inst, freq, dur, rnd):
             if decay:
                 p *= np.exp(-t / decay)
             out += p
-    if spec.get("breath"):
+    if timbre.get("breath"):
         noise = np.random.RandomState(rnd.randrange(1 << 30)).uniform(-1, 1, n)
         noise = np.convolve(noise, np.ones(6) / 6, mode="same")
-        out += spec["breath"] * noise * np.exp(-t / 0.08) * 6
+        out += timbre["breath"] * noise * np.exp(-t / 0.08) * 6
     return out * env
 
 
