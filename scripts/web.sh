@@ -5,8 +5,9 @@
 #   scripts/web.sh test          builds, then runs the browser tests (tests/web/): headless Chromium, beside
 #                                it Chromium, Firefox ESR and WebKitGTK (engines_test.mjs) and the phone as
 #                                served (phone_test.mjs)
-#   scripts/web.sh measure       builds, then times three first visits of a phone on a slow network and
-#                                audits the page three times (Lighthouse, mobile defaults)
+#   scripts/web.sh measure       builds, then times three first visits of a phone on a slow network,
+#                                audits the page three times (Lighthouse, mobile defaults), and counts the
+#                                makeup's frames at 1x, 4x and 6x slowdown and a photo's frame at 1x and 4x
 #   scripts/web.sh libs          builds only the libraries and prints the folder they are in
 # The libraries (zlib, libpng, SDL2, freetype, pugixml, SDL2_ttf, SDL2_mixer) are built by
 # scripts/weblibs.py with Debian's emscripten from Debian's source packages into
@@ -79,7 +80,7 @@ browser_test() {
 measure() {
   build_game
   test_modules
-  node "$root/tests/web/phone_test.mjs" --web "$root/build/web" --only slow,lighthouse --runs 3
+  node "$root/tests/web/phone_test.mjs" --web "$root/build/web" --only slow,lighthouse,pacing --runs 3
 }
 
 serve() {

@@ -259,6 +259,97 @@ async function offline(server) {
   }
 }
 
+// Frame pacing on a slower processor: of the animation callbacks the browser offers on the makeup in
+// 8 s, how many draw a frame, at 1x, 4x and 6x slowdown; and the longest frame of a photo at 1x and 4x.
+async function pacing(origin) {
+  const browser = await launch(freshProfile());
+  try {
+    const s = await open(browser, origin, { width: 390, height: 844, ratio: 3 });
+    // From the level strip, `pages` pages on, into the level whose node `opens` shows.
+    const intoLevel = async (pages, opens) => {
+      await shown(s.page, "next_item", 20);
+      await sleep(1000);
+      for (let i = 0; i < pages; i++) {
+        await tapNode(s, "next_item");
+        await sleep(900);
+      }
+      for (let attempt = 1; ; attempt++) {
+        const at = await s.page.evaluate(() => Vantaris.locate({ x: 400, y: 600 }));
+        await touch(s.cdp, at.x, at.y);
+        try {
+          return await shown(s.page, opens, 8);
+        } catch (e) {
+          if (attempt === 3) throw e;
+        }
+      }
+    };
+    await shown(s.page, "play_button", 60);
+    await sleep(2500); // past the menu's own input lock
+    await tapNode(s, "play_button");
+    await intoLevel(1, "lens_tab");
+    await sleep(2000);
+    for (const rate of [1, 4, 6]) {
+      await s.cdp.send("Emulation.setCPUThrottlingRate", { rate });
+      await sleep(1000);
+      const { offered, drawn } = await s.page.evaluate(async () => {
+        let offered = 0;
+        let counting = true;
+        const tick = () => {
+          if (!counting) return;
+          offered++;
+          requestAnimationFrame(tick);
+        };
+        Vantaris.frameTimes = [];
+        requestAnimationFrame(tick);
+        await new Promise((r) => setTimeout(r, 8000));
+        counting = false;
+        const drawn = Vantaris.frameTimes.length;
+        Vantaris.frameTimes = null;
+        return { offered, drawn };
+      });
+      const perSecond = (60 * drawn) / Math.max(1, offered);
+      figure(
+        `makeup frames drawn of those offered at ${rate}x slowdown`,
+        `${drawn} of ${offered} (${perSecond.toFixed(1)} of 60)`,
+      );
+      if (rate > 1)
+        console.log(
+          `target: ${perSecond >= (rate === 4 ? 59 : 57) ? "met" : "MISSED"}: at least ${rate === 4 ? 59 : 57} of 60 frames at ${rate}x`,
+        );
+    }
+    await s.cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+    await s.page.evaluate(() => history.back()); // the makeup's back: the level strip
+    await intoLevel(3, "camera_button");
+    for (const rate of [1, 4]) {
+      await sleep(2500);
+      await s.cdp.send("Emulation.setCPUThrottlingRate", { rate });
+      const before = await s.page.evaluate(() => {
+        Vantaris.frameTimes = [];
+        return Vantaris.saved;
+      });
+      await tapNode(s, "camera_button");
+      await until(s.page, (n) => Vantaris.saved > n, before, "the picture to reach IndexedDB", 60);
+      await sleep(500);
+      await s.cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+      const longest = await s.page.evaluate(() => {
+        const t = Math.max(...Vantaris.frameTimes);
+        Vantaris.frameTimes = null;
+        return t;
+      });
+      const limit = rate === 1 ? 16.7 : 33;
+      figure(`longest frame of a photo at ${rate}x slowdown`, `${longest.toFixed(1)} ms`);
+      console.log(
+        `target: ${longest <= limit ? "met" : "MISSED"}: the photo's frame at most ${limit} ms at ${rate}x`,
+      );
+      // Back to the level strip, and into the photo view again for the next rate.
+      await s.page.evaluate(() => history.back());
+      if (rate === 1) await intoLevel(3, "camera_button");
+    }
+  } finally {
+    await browser.close();
+  }
+}
+
 // A phone on a slow network with a slow processor: the first frame, the bytes that had arrived by
 // then, and the first tap the menu takes, from navigation. One fresh profile a run.
 async function slow(origin) {
@@ -526,6 +617,7 @@ try {
   if (only.includes("update")) await update();
   if (only.includes("slow")) await slow(server.origin);
   if (only.includes("lighthouse")) await audit(server.origin);
+  if (only.includes("pacing")) await pacing(server.origin);
   if (only.includes("offline")) await offline(server); // stops the server: last
   check(
     consoleErrors.length === 0,
