@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/events.h"
+#include "engine/core/ref.h"
 #include "scaffold/screen.h"
 #include "state/globals.h"
 
@@ -50,6 +51,7 @@ TEST(TouchPoint, OnATallPhoneTouchesFromY512AreTested44Higher) {
         EXPECT_EQ(screen.touch_location(touch).y, c.y);
     }
     isiphone5 = false;
+    eng::AutoreleasePool::instance().drain();  // the two screens, handed out autoreleased
 }
 
 }  // namespace
