@@ -102,6 +102,12 @@ const server = http.createServer((req, res) => {
     res.writeHead(403);
     return res.end();
   }
+  if (url.pathname === "/sw.js") {
+    // A worker that keeps nothing: the game's own would serve its kept page on the next visit, without
+    // the probes injected here (offline play is the phone test's).
+    res.writeHead(200, { "content-type": "text/javascript", "cache-control": "no-cache" });
+    return res.end("// the engines test's service worker: the network serves every request\n");
+  }
   fs.readFile(file, (err, body) => {
     if (err) {
       res.writeHead(404);
