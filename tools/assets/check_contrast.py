@@ -77,7 +77,9 @@ def read_png(path):
             index = [(line[x // per] >> (8 - depth * (x % per + 1))) & ((1 << depth) - 1) for x in range(w)]
             rows.append([colours[i] for i in index])
         else:
-            rows.append([tuple(line[x * bpp : x * bpp + bpp]) + ((255,) if bpp == 3 else ()) for x in range(w)])
+            rows.append(
+                [tuple(line[x * bpp : x * bpp + bpp]) + ((255,) if bpp == 3 else ()) for x in range(w)]
+            )
         prev = line
     return w, h, rows
 

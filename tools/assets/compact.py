@@ -2,6 +2,8 @@
 
     /usr/bin/python3 tools/assets/compact.py [--report] [--dry-run] FILE.png...
 
+Each FILE must be as drawn (generate.py --lossless writes them so): the measures compare with it.
+
 generate.py draws an image and saves it losslessly; this then stores it in the fewest bytes that still
 look like the drawing to a parent holding the phone. Two forms are tried:
 
@@ -39,7 +41,7 @@ import numpy as np
 from PIL import Image
 
 # The floors a quantised image must reach (see the module's text; chosen on before/after sheets of every
-# screen at phone size, docs/art/compact_*.png).
+# screen at phone size, compact_sheets.py, and on the park's sky, which bands visibly at 64 colours).
 WORST_MAX = 16.0
 MAX_MAX = 64.0
 PSNR_MIN = 45.0
@@ -102,7 +104,13 @@ def measures(a, b):
 
 
 def passes(m):
-    return m["opaque"] and m["worst"] <= WORST_MAX and m["max"] <= MAX_MAX and m["psnr"] >= PSNR_MIN and m["ssim"] >= SSIM_MIN
+    return (
+        m["opaque"]
+        and m["worst"] <= WORST_MAX
+        and m["max"] <= MAX_MAX
+        and m["psnr"] >= PSNR_MIN
+        and m["ssim"] >= SSIM_MIN
+    )
 
 
 def _zopfli(src, dst):
@@ -119,23 +127,31 @@ def compact(path, dry_run=False):
     drawn = rgba(path)
     with tempfile.TemporaryDirectory() as tmp:
         # The fewest colours that still pass: a flat drawing needs fewer, a soft one all 256.
-        best, best_m, first_m = None, None, None
+        best, best_m, best_colours, first_m = None, None, 0, None
         for colours in COLOURS:
             quant = os.path.join(tmp, "q%d.png" % colours)
             subprocess.run(
-                QUANTISE + [str(colours), "--output", quant, path], check=True, env=ENV, stdout=subprocess.DEVNULL
+                QUANTISE + [str(colours), "--output", quant, path],
+                check=True,
+                env=ENV,
+                stdout=subprocess.DEVNULL,
             )
             m = measures(drawn, rgba(quant))
             first_m = first_m or m
             if not passes(m):
                 break
             if best is None or os.path.getsize(quant) < os.path.getsize(best):
-                best, best_m = quant, m
+                best, best_m, best_colours = quant, m, colours
         m = best_m or first_m
         if dry_run:  # the figures only, before zopflipng
-            return {"name": os.path.basename(path), "form": "palette" if best else "exact",
-                    "colours": int(best[len(tmp) + 2:-4]) if best else 0,
-                    "before": before, "after": os.path.getsize(best) if best else before, **m}
+            return {
+                "name": os.path.basename(path),
+                "form": "palette" if best else "exact",
+                "colours": best_colours,
+                "before": before,
+                "after": os.path.getsize(best) if best else before,
+                **m,
+            }
         forms = []
         if best:
             _zopfli(best, os.path.join(tmp, "qz.png"))
@@ -148,13 +164,20 @@ def compact(path, dry_run=False):
         form, chosen, pixels_of = min(forms, key=lambda f: (os.path.getsize(f[1]), f[0] != "exact"))
         if not np.array_equal(rgba(chosen), rgba(pixels_of)):
             raise SystemExit("compact.py: zopflipng changed the pixels of %s" % path)
-        colours = int(best[len(tmp) + 2:-4]) if form == "palette" else 0
+        colours = best_colours if form == "palette" else 0
         if form == "exact":
             m = measures(drawn, drawn)
         after = os.path.getsize(chosen)
         if chosen != path:
             shutil.copyfile(chosen, path)
-    return {"name": os.path.basename(path), "form": form, "colours": colours, "before": before, "after": after, **m}
+    return {
+        "name": os.path.basename(path),
+        "form": form,
+        "colours": colours,
+        "before": before,
+        "after": after,
+        **m,
+    }
 
 
 def report_line(r):

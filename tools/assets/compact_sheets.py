@@ -55,7 +55,16 @@ def shoot(vantaris, resources, into):
     for start, script in SCRIPTS:
         with tempfile.TemporaryDirectory() as data:
             os.makedirs(os.path.join(into, "docs", "screenshots"), exist_ok=True)
-            cmd = [vantaris, "--headless", "--resources", resources, "--data-dir", data, "--trace", os.devnull]
+            cmd = [
+                vantaris,
+                "--headless",
+                "--resources",
+                resources,
+                "--data-dir",
+                data,
+                "--trace",
+                os.devnull,
+            ]
             if start:
                 cmd += ["--start", start]
             cmd += ["--script", os.path.join(ROOT, script)]

@@ -78,7 +78,10 @@ def compact_images(names, jobs):
     before = sum(r["before"] for r in results)
     after = sum(r["after"] for r in results)
     kept = sum(r["form"] == "palette" for r in results)
-    print("compacted %d images (%d as palettes): %.2f MB -> %.2f MB" % (len(results), kept, before / 1e6, after / 1e6))
+    print(
+        "compacted %d images (%d as palettes): %.2f MB -> %.2f MB"
+        % (len(results), kept, before / 1e6, after / 1e6)
+    )
 
 
 def copy_font():

@@ -60,8 +60,14 @@ class Measures(unittest.TestCase):
         hidden = f.copy()
         hidden[f[..., 3] == 0, :3] = (255, 0, 255)  # the colour of pixels nobody sees
         rng = np.random.default_rng(7)
-        dithered = np.clip(sky() + np.concatenate([rng.integers(-1, 2, sky().shape[:2] + (3,)),
-                                                   np.zeros(sky().shape[:2] + (1,))], axis=2), 0, 255)
+        dithered = np.clip(
+            sky()
+            + np.concatenate(
+                [rng.integers(-1, 2, sky().shape[:2] + (3,)), np.zeros(sky().shape[:2] + (1,))], axis=2
+            ),
+            0,
+            255,
+        )
         for what, a, b in [
             ("the same", f, f.copy()),
             ("colour under alpha 0", f, hidden),
