@@ -25,10 +25,11 @@ for set in "$@"; do
       packages+=(xvfb xauth xdotool openbox) ;;
     --assets)  # what tools/assets/generate.py draws, speaks and copies with
       packages+=(python3 python3-cairo python3-pil python3-numpy festival festvox-us-slt-hts sox lame
-                 fonts-leckerli-one fonts-dejavu-core fonts-open-sans) ;;
+                 fonts-leckerli-one fonts-dejavu-core fonts-open-sans pngquant zopfli) ;;
     --web)  # scripts/web.sh: emscripten, the tools its libraries build with, the browser its test drives
       packages+=(emscripten nodejs chromium dpkg-dev cmake make xz-utils bzip2 python3)
       packages+=(python3-pil python3-brotli optipng)  # the site: lossless PNGs, brotli beside each file
+      packages+=(python3-numpy pngquant zopfli)       # the page's icons in their smallest good form
       # The browser test's other engines: Firefox ESR (with a sound server of its own) and WebKitGTK
       # (MiniBrowser under a virtual screen).
       packages+=(firefox-esr webkit2gtk-driver pulseaudio xvfb xauth)

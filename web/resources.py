@@ -1,5 +1,7 @@
-"""The resources as the browser build packs them: the same files, each PNG recompressed without loss
-(Debian's optipng -o2: the same pixels in fewer bytes, about a fifth less), so a phone downloads less.
+"""The resources as the browser build packs them: the same files as the native program's. The generator
+already stores each image in its smallest good form (tools/assets/compact.py: a palette where it looks
+the same, zopflipng); each PNG is still tried with Debian's optipng -o2 without loss, which keeps the
+smaller of the two, so an image put in by hand is packed small as well.
 
     /usr/bin/python3 web/resources.py SRC DST
 

@@ -38,6 +38,27 @@ int lines_naming(const std::vector<std::string>& logs, const std::string& path) 
     return n;
 }
 
+// The game's own sounds, whole, as the generator encodes them (mono mp3 at an average bit rate): the
+// mixer loads every one as music and as an effect without a word of complaint.
+TEST(DamagedMedia, EveryWholeSoundLoadsInTheMixer) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    eng::set_log_to_stderr(false);
+    eng::SdlAudioBackend audio;
+    ASSERT_TRUE(audio.open()) << SDL_GetError();
+    TraceCapture trace;
+    const std::vector<std::string> names = resource_files({".mp3", ".wav"});
+    ASSERT_FALSE(names.empty());
+    for (const std::string& name : names) {
+        const std::string path = std::string(VANTARIS_RESOURCES) + "/" + name;
+        audio.play_music(path, false);
+        EXPECT_NE(audio.play_effect(path, false, 1, 0, 1), 0u) << name;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        audio.stop_music();
+        audio.stop_all_effects();
+        EXPECT_EQ(lines_naming(trace.logs(), name), 0) << name << " was refused";
+    }
+}
+
 TEST(DamagedMedia, EverySoundPlaysOrIsNamedOnce) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     eng::set_log_to_stderr(false);

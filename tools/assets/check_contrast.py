@@ -31,25 +31,33 @@ def relative_luminance(r, g, b):
 
 
 def read_png(path):
-    """(width, height, rows of (r, g, b, a)) of an 8-bit RGB or RGBA PNG without interlacing."""
+    """(width, height, rows of (r, g, b, a)) of an 8-bit RGB or RGBA PNG, or a palette one (1 - 8 bits,
+    as the generator stores most images), without interlacing."""
     with open(path, "rb") as f:
         data = f.read()
     if data[:8] != b"\x89PNG\r\n\x1a\n":
         raise ValueError("%s: not a PNG file" % path)
-    pos, idat, header = 8, b"", None
+    pos, idat, header, palette, alpha = 8, b"", None, [], b""
     while pos < len(data):
         length, kind = struct.unpack(">I4s", data[pos : pos + 8])
         body = data[pos + 8 : pos + 8 + length]
         if kind == b"IHDR":
             header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"PLTE":
+            palette = [tuple(body[i : i + 3]) for i in range(0, len(body) - 2, 3)]
+        elif kind == b"tRNS":
+            alpha = body
         elif kind == b"IDAT":
             idat += body
         pos += 12 + length
     w, h, depth, colour, _, _, interlace = header
-    if depth != 8 or colour not in (2, 6) or interlace:
-        raise ValueError("%s: only 8-bit RGB or RGBA PNGs without interlacing are read" % path)
-    bpp = 4 if colour == 6 else 3
-    raw, stride, prev, rows = zlib.decompress(idat), w * bpp, bytearray(w * bpp), []
+    if interlace or not (depth == 8 and colour in (2, 6) or colour == 3 and depth in (1, 2, 4, 8)):
+        raise ValueError("%s: only 8-bit RGB or RGBA and palette PNGs without interlacing are read" % path)
+    if colour == 3:
+        colours = [rgb + ((alpha[i],) if i < len(alpha) else (255,)) for i, rgb in enumerate(palette)]
+    bpp = {6: 4, 2: 3, 3: 1}[colour]
+    stride = w * bpp if colour != 3 else (w * depth + 7) // 8
+    raw, prev, rows = zlib.decompress(idat), bytearray(stride), []
     for y in range(h):
         kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1 : (y + 1) * (stride + 1)])
         for i in range(stride):
@@ -64,7 +72,14 @@ def read_png(path):
             elif kind == 4:
                 pa, pb, pc = abs(up - corner), abs(left - corner), abs(left + up - 2 * corner)
                 line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc else corner)) & 255
-        rows.append([tuple(line[x * bpp : x * bpp + bpp]) + ((255,) if bpp == 3 else ()) for x in range(w)])
+        if colour == 3:
+            per = 8 // depth
+            index = [(line[x // per] >> (8 - depth * (x % per + 1))) & ((1 << depth) - 1) for x in range(w)]
+            rows.append([colours[i] for i in index])
+        else:
+            rows.append(
+                [tuple(line[x * bpp : x * bpp + bpp]) + ((255,) if bpp == 3 else ()) for x in range(w)]
+            )
         prev = line
     return w, h, rows
 

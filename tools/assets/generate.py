@@ -5,6 +5,10 @@
 
 Run from anywhere; paths are taken relative to the repository.  The output is
 reproducible: the same tools give byte-identical images and lists.
+
+Each image is drawn and saved without loss, and at the end stored in its
+smallest good form (compact.py: a palette where it looks the same, its own
+pixels where it would not); --lossless leaves them as drawn.
 """
 import argparse
 import os
@@ -65,6 +69,21 @@ def build_images(names, jobs):
     return sizes
 
 
+def compact_images(names, jobs):
+    import compact
+
+    paths = [os.path.join(OUT, n) for n in names]
+    with ProcessPoolExecutor(max_workers=jobs) as pool:
+        results = list(pool.map(compact.compact, paths, chunksize=4))
+    before = sum(r["before"] for r in results)
+    after = sum(r["after"] for r in results)
+    kept = sum(r["form"] == "palette" for r in results)
+    print(
+        "compacted %d images (%d as palettes): %.2f MB -> %.2f MB"
+        % (len(results), kept, before / 1e6, after / 1e6)
+    )
+
+
 def copy_font():
     os.makedirs(os.path.join(OUT, "fonts"), exist_ok=True)
     if not os.path.exists(FONT_FILE):
@@ -83,6 +102,7 @@ def main():
     ap.add_argument("--only", help="build only names containing this text")
     ap.add_argument("--no-sound", action="store_true")
     ap.add_argument("--no-sheet", action="store_true")
+    ap.add_argument("--lossless", action="store_true", help="keep the images as drawn")
     ap.add_argument("--jobs", type=int, default=4)
     args = ap.parse_args()
 
@@ -105,6 +125,10 @@ def main():
             import sounds
 
             sounds.build_all(OUT)
+    # Last, once the icon has been cut from the menu girl as drawn.
+    if not args.lossless:
+        compact_images(names, args.jobs)
+    if not args.only:
         if not args.no_sheet:
             import contact_sheet
 

@@ -2,8 +2,8 @@
 
 Effects are synthesised here (Python and numpy, fixed random seeds), the
 music by music.py, voices are spoken by festival (a pinned voice and
-settings) and trimmed by sox, and lame encodes the mp3s (mono; 64 kbps, the
-music 56 kbps).  Every sound is scaled to its loudness (BS.1770,
+settings) and trimmed by sox, and lame encodes the mp3s (mono, 40 kbps on
+average: `to_mp3`).  Every sound is scaled to its loudness (BS.1770,
 `loudness.loudness`): the one-shots, the voices too, to one, the loops a
 little under them, the music under both; the loops are cross-faded into
 themselves with equal power, so they run on over the seam.  Nothing is
@@ -54,8 +54,19 @@ def write_wav(path, samples, rate=RATE, limit=True):
         w.writeframes(data.tobytes())
 
 
-def to_mp3(wav, mp3, kbps=64):
-    run(["lame", "--quiet", "--noreplaygain", "-m", "m", "-b", str(kbps), wav, mp3])
+# Every mp3 at an average of 40 kbps (lame's ABR: each frame gets the bits its
+# sound needs). At 22.05 kHz that keeps the whole band up to 10.4 kHz, where
+# lame's low pass starts; the band levels of every sound stay within 1 dB of
+# the 56 - 64 kbps files before (32 kbps would cut everything over 8.3 kHz:
+# the sparkles' shimmer, the shaker, a voice's "s"). Averaged, not constant:
+# a constant rate under 56 kbps leaves the first frame too small for the tag
+# that tells the decoder the encoder's delay and padding, so a loop would
+# gain a gap of 1152 samples; lame writes that frame large in ABR.
+KBPS = 40
+
+
+def to_mp3(wav, mp3, kbps=KBPS):
+    run(["lame", "--quiet", "--noreplaygain", "-m", "m", "--abr", str(kbps), wav, mp3])
 
 
 def read_wav(path):
@@ -335,9 +346,7 @@ def finish_loop(s, name):
 # music.py writes the piece; its sections and bar are what the check measures.
 MUSIC_SECTIONS = music.MUSIC_SECTIONS
 BAR = music.BAR
-# 56 kbps: at 48 the first frame is too small for the tag that tells the
-# decoder the encoder's delay, and the loop would gain a gap of 1152 samples.
-MUSIC_KBPS = 56
+MUSIC_KBPS = KBPS
 
 
 # ------------------------------------------------------------- voices
@@ -434,7 +443,7 @@ def build_all(out):
     with tempfile.TemporaryDirectory() as tmp:
         wav = os.path.join(tmp, "s.wav")
 
-        def save(name, samples, kbps=64):
+        def save(name, samples, kbps=KBPS):
             if name.endswith(".wav"):
                 write_wav(os.path.join(out, name), samples)
             else:

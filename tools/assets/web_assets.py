@@ -11,6 +11,8 @@ Writes into OUT_DIR (the browser build's folder; the web build runs it):
   icon-192.png, icon-512.png  the program's icon (icon.py's tile: the menu girl's face)
   icon-maskable-512.png     the same face on a tile that fills the square, the face inside the middle
                             80 % circle that every launcher's mask keeps
+The icons are stored in their smallest good form as the game's images are (compact.py: the two large
+ones as palettes, a third of their size; the service worker fetches all three on a first visit).
 The same resources give byte-identical files (no time stamps, fixed encoder settings).
 """
 import os
@@ -19,6 +21,7 @@ import sys
 
 from PIL import Image, ImageDraw, ImageFilter
 
+import compact
 import icon
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
@@ -122,6 +125,8 @@ def main():
     for size in (192, 512):
         big.resize((size, size), Image.LANCZOS).save(os.path.join(out, "icon-%d.png" % size), optimize=True)
     maskable(512).save(os.path.join(out, "icon-maskable-512.png"), optimize=True)
+    for name in ("icon-192.png", "icon-512.png", "icon-maskable-512.png"):
+        compact.compact(os.path.join(out, name))
 
 
 if __name__ == "__main__":
