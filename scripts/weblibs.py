@@ -21,11 +21,11 @@ import tempfile
 import time
 from pathlib import Path
 
-# Versions of the bookworm archive itself: the sources of the security updates (zlib +deb12u1, libpng
-# +deb12u6) cannot be fetched from the security archive here.
+# Versions of the bookworm archive itself: the sources of the security updates (zlib +deb12u1) cannot
+# be fetched from the security archive here. No libpng: the browser build reads PNGs with the engine's
+# own reader (engine/core/png_read.h), and no SDL_mixer: the page plays the sound.
 SOURCES = {
     "zlib": "1:1.2.13.dfsg-1",
-    "libpng1.6": "1.6.39-2+deb12u5",
     "libsdl2": "2.26.5+dfsg-1",
     "freetype": "2.12.1+dfsg-5+deb12u4",
     "pugixml": "1.13-0.2",
@@ -42,12 +42,13 @@ CMAKE_COMMON = ["-S", "{source}", "-B", "{tree}", "-G", "Unix Makefiles", "-DCMA
 CMAKE_COMMON += [f"-DCMAKE_C_FLAGS={CFLAGS}", f"-DCMAKE_CXX_FLAGS={CFLAGS}"]
 CMAKE_COMMON += ["-DCMAKE_INSTALL_PREFIX={prefix}", "-DCMAKE_PREFIX_PATH={prefix}"]
 CMAKE_COMMON += ["-DCMAKE_FIND_ROOT_PATH={prefix}", "-DBUILD_SHARED_LIBS=OFF"]
-ZLIB = ["-DZLIB_LIBRARY={prefix}/lib/libz.a", "-DZLIB_INCLUDE_DIR={prefix}/include"]
 SDL = ["-DSDL2_DIR={prefix}/lib/cmake/SDL2"]
 # SDL without what the browser build never starts: the page is its audio (the Web Audio backend), it has
 # no joysticks, haptics, sensors or battery, and the off-screen video driver is for native headless runs.
-# The software renderer stays (a browser without WebGL draws through it), its blitters for palette,
-# RGB565, run-length and YUV pixels go: the game's surfaces are RGBA.
+# The software renderer stays (a browser without WebGL draws through it); of the blitters only SDL's
+# generated ones for 32-bit pixels stay (every surface of the game is 32-bit RGBA or ARGB; any other
+# pair of formats takes SDL's slow general blit): no palette, RGB565, run-length or YUV pixels, no
+# separate blitters for blending and plain copies.
 SDL_OFF = [
     "AUDIO",
     "JOYSTICK",
@@ -60,7 +61,9 @@ SDL_OFF = [
     "OFFSCREEN",
     "DUMMYVIDEO",
 ]
-SDL_CFLAGS = [f"-DSDL_HAVE_{part}=0" for part in ("YUV", "RLE", "BLIT_0", "BLIT_1", "BLIT_N_RGB565")]
+SDL_CFLAGS = [
+    f"-DSDL_HAVE_{part}=0" for part in ("YUV", "RLE", "BLIT_0", "BLIT_1", "BLIT_A", "BLIT_N", "BLIT_N_RGB565")
+]
 # FreeType with what reads and draws one TrueType font, hinted by its own instructions as the native
 # build's FreeType does (the same glyph sizes, so the same label sizes): the TrueType driver, the SFNT
 # tables and the anti-aliasing rasteriser. Its module list is ours (FT_CONFIG_MODULES_H's ftmodule.h,
@@ -88,7 +91,6 @@ FREETYPE_OFF = [
     "TT_CONFIG_OPTION_BDF",
 ]
 CMAKE_LIBRARIES = [
-    ("libpng1.6", ZLIB + ["-DPNG_SHARED=OFF", "-DPNG_STATIC=ON", "-DPNG_TESTS=OFF", "-DPNG_EXECUTABLES=OFF"]),
     (
         "libsdl2",
         ["-DSDL_SHARED=OFF", "-DSDL_STATIC=ON", "-DSDL_TEST=OFF", "-DSDL_PTHREADS=OFF", "-DSDL_THREADS=OFF"]

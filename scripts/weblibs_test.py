@@ -106,7 +106,6 @@ class WebLibraries(unittest.TestCase):
             sorted(
                 [
                     "libz.a",
-                    "libpng1.6.a",
                     "libsdl2.a",
                     "freetype.a",
                     "pugixml.a",
@@ -132,15 +131,15 @@ class WebLibraries(unittest.TestCase):
         self.assertEqual(self.run_build()[0], prefix)
 
     def test_a_failing_step_shows_its_log_and_the_next_build_starts_over(self):
-        process = self.start(FAKE_FAIL="libsdl2")
+        process = self.start(FAKE_FAIL="pugixml")
         out, err = process.communicate(timeout=60)
         self.assertEqual(process.returncode, 1)
         self.assertEqual(out, "")
         self.assertIn("broke", err)
-        self.assertIn("libsdl2.log", err)
+        self.assertIn("pugixml.log", err)
         prefix, err = self.run_build()
         self.assertTrue((Path(prefix) / "lib" / "libsdl2-ttf.a").exists(), err)
-        self.assertEqual(self.builds("libpng1.6"), 2)
+        self.assertEqual(self.builds("libsdl2"), 2)
 
     def test_freetype_is_built_with_our_module_list_and_without_the_options_taken_out(self):
         tree = self.root / "freetype"

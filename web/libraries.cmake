@@ -14,7 +14,6 @@ function(web_library target)
 endfunction()
 
 web_library(ZLIB::ZLIB libz.a)
-web_library(PNG::PNG libpng16.a libz.a)
 web_library(pugixml::pugixml libpugixml.a)
 # No SDL_mixer: the page plays the sound (engine/web/web_audio.*).
 web_library(PkgConfig::SDL2 libSDL2_ttf.a libfreetype.a libSDL2.a)
