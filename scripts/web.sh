@@ -9,7 +9,7 @@
 #                                audits the page three times (Lighthouse, mobile defaults), and counts the
 #                                makeup's frames at 1x, 4x and 6x slowdown and a photo's frame at 1x and 4x
 #   scripts/web.sh libs          builds only the libraries and prints the folder they are in
-# The libraries (zlib, libpng, SDL2, freetype, pugixml, SDL2_ttf, SDL2_mixer) are built by
+# The libraries (zlib, SDL2, freetype, pugixml, SDL2_ttf) are built by
 # scripts/weblibs.py with Debian's emscripten from Debian's source packages into
 # ${XDG_CACHE_HOME:-$HOME/.cache}/vantaris-web, in a folder keyed by every input of their build, so a
 # second build and every CI run on the machine reuse them; builds started together on one cache wait

@@ -13,6 +13,7 @@ import argparse
 import fcntl
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -20,18 +21,20 @@ import tempfile
 import time
 from pathlib import Path
 
-# Versions of the bookworm archive itself: the sources of the security updates (zlib +deb12u1, libpng
-# +deb12u6) cannot be fetched from the security archive here.
+# Versions of the bookworm archive itself: the sources of the security updates (zlib +deb12u1) cannot
+# be fetched from the security archive here. No libpng: the browser build reads PNGs with the engine's
+# own reader (engine/core/png_read.h), and no SDL_mixer: the page plays the sound.
 SOURCES = {
     "zlib": "1:1.2.13.dfsg-1",
-    "libpng1.6": "1.6.39-2+deb12u5",
     "libsdl2": "2.26.5+dfsg-1",
     "freetype": "2.12.1+dfsg-5+deb12u4",
     "pugixml": "1.13-0.2",
     "libsdl2-ttf": "2.20.1+dfsg-2",
-    "libsdl2-mixer": "2.6.2+dfsg-2",
 }
-CFLAGS = "-O2"
+# Built for size: every byte of these is downloaded before the first frame. The game's own drawing
+# is the GL renderer's, not these libraries', so their speed matters little. (Each function and each
+# datum of a wasm object is a section of its own already: the link drops what nothing reaches.)
+CFLAGS = "-Oz"
 
 # Every CMake library's configure line: these, then its own options, in build order. "{prefix}" stands for
 # the install folder, where later libraries find earlier ones.
@@ -39,18 +42,64 @@ CMAKE_COMMON = ["-S", "{source}", "-B", "{tree}", "-G", "Unix Makefiles", "-DCMA
 CMAKE_COMMON += [f"-DCMAKE_C_FLAGS={CFLAGS}", f"-DCMAKE_CXX_FLAGS={CFLAGS}"]
 CMAKE_COMMON += ["-DCMAKE_INSTALL_PREFIX={prefix}", "-DCMAKE_PREFIX_PATH={prefix}"]
 CMAKE_COMMON += ["-DCMAKE_FIND_ROOT_PATH={prefix}", "-DBUILD_SHARED_LIBS=OFF"]
-ZLIB = ["-DZLIB_LIBRARY={prefix}/lib/libz.a", "-DZLIB_INCLUDE_DIR={prefix}/include"]
 SDL = ["-DSDL2_DIR={prefix}/lib/cmake/SDL2"]
+# SDL without what the browser build never starts: the page is its audio (the Web Audio backend), it has
+# no joysticks, haptics, sensors or battery, and the off-screen video driver is for native headless runs.
+# The software renderer stays (a browser without WebGL draws through it); of the blitters only SDL's
+# generated ones for 32-bit pixels stay (every surface of the game is 32-bit RGBA or ARGB; any other
+# pair of formats takes SDL's slow general blit): no palette, RGB565, run-length or YUV pixels, no
+# separate blitters for blending and plain copies.
+SDL_OFF = [
+    "AUDIO",
+    "JOYSTICK",
+    "HAPTIC",
+    "HIDAPI",
+    "SENSOR",
+    "POWER",
+    "LOCALE",
+    "MISC",
+    "OFFSCREEN",
+    "DUMMYVIDEO",
+]
+SDL_CFLAGS = [
+    f"-DSDL_HAVE_{part}=0" for part in ("YUV", "RLE", "BLIT_0", "BLIT_1", "BLIT_A", "BLIT_N", "BLIT_N_RGB565")
+]
+# FreeType with what reads and draws one TrueType font, hinted by its own instructions as the native
+# build's FreeType does (the same glyph sizes, so the same label sizes): the TrueType driver, the SFNT
+# tables and the anti-aliasing rasteriser. Its module list is ours (FT_CONFIG_MODULES_H's ftmodule.h,
+# put ahead of the source's in the build tree), and the configure step's ftoption.h loses the options
+# for other font formats and for what SDL_ttf never asks (glyph names, variations, colour, bitmaps).
+FREETYPE_MODULES = [
+    ("FT_Driver_ClassRec", "tt_driver_class"),
+    ("FT_Module_Class", "sfnt_module_class"),
+    ("FT_Renderer_Class", "ft_smooth_renderer_class"),
+]
+FREETYPE_OFF = [
+    "FT_CONFIG_OPTION_USE_LZW",
+    "FT_CONFIG_OPTION_USE_ZLIB",
+    "FT_CONFIG_OPTION_POSTSCRIPT_NAMES",
+    "FT_CONFIG_OPTION_ADOBE_GLYPH_LIST",
+    "FT_CONFIG_OPTION_MAC_FONTS",
+    "FT_CONFIG_OPTION_GUESSING_EMBEDDED_RFORK",
+    "FT_CONFIG_OPTION_INCREMENTAL",
+    "FT_CONFIG_OPTION_SVG",
+    "TT_CONFIG_OPTION_EMBEDDED_BITMAPS",
+    "TT_CONFIG_OPTION_COLOR_LAYERS",
+    "TT_CONFIG_OPTION_POSTSCRIPT_NAMES",
+    "TT_CONFIG_OPTION_SFNT_NAMES",
+    "TT_CONFIG_OPTION_GX_VAR_SUPPORT",
+    "TT_CONFIG_OPTION_BDF",
+]
 CMAKE_LIBRARIES = [
-    ("libpng1.6", ZLIB + ["-DPNG_SHARED=OFF", "-DPNG_STATIC=ON", "-DPNG_TESTS=OFF", "-DPNG_EXECUTABLES=OFF"]),
     (
         "libsdl2",
-        ["-DSDL_SHARED=OFF", "-DSDL_STATIC=ON", "-DSDL_TEST=OFF", "-DSDL_PTHREADS=OFF", "-DSDL_THREADS=OFF"],
+        ["-DSDL_SHARED=OFF", "-DSDL_STATIC=ON", "-DSDL_TEST=OFF", "-DSDL_PTHREADS=OFF", "-DSDL_THREADS=OFF"]
+        + [f"-DSDL_{part}=OFF" for part in SDL_OFF]
+        + ["-DSDL_ASSERTIONS=disabled", f"-DCMAKE_C_FLAGS={' '.join([CFLAGS] + SDL_CFLAGS)}"],
     ),
     (
         "freetype",
-        ZLIB
-        + ["-DFT_REQUIRE_ZLIB=ON", "-DFT_DISABLE_BZIP2=ON", "-DFT_DISABLE_PNG=ON"]
+        ["-DFT_DISABLE_ZLIB=ON", "-DFT_DISABLE_BZIP2=ON", "-DFT_DISABLE_PNG=ON"]
         + ["-DFT_DISABLE_HARFBUZZ=ON", "-DFT_DISABLE_BROTLI=ON"],
     ),
     ("pugixml", ["-DPUGIXML_BUILD_TESTS=OFF"]),
@@ -59,14 +108,6 @@ CMAKE_LIBRARIES = [
         SDL
         + ["-DSDL2TTF_SAMPLES=OFF", "-DSDL2TTF_VENDORED=OFF", "-DSDL2TTF_HARFBUZZ=OFF"]
         + ["-Dfreetype_DIR={prefix}/lib/cmake/freetype"],
-    ),
-    (
-        "libsdl2-mixer",
-        SDL
-        + ["-DSDL2MIXER_SAMPLES=OFF", "-DSDL2MIXER_VENDORED=OFF", "-DSDL2MIXER_DEPS_SHARED=OFF"]
-        + ["-DSDL2MIXER_MP3=ON", "-DSDL2MIXER_MP3_DRMP3=ON", "-DSDL2MIXER_MP3_MPG123=OFF"]
-        + ["-DSDL2MIXER_FLAC=OFF", "-DSDL2MIXER_MOD=OFF", "-DSDL2MIXER_MIDI=OFF", "-DSDL2MIXER_OPUS=OFF"]
-        + ["-DSDL2MIXER_VORBIS=OFF", "-DSDL2MIXER_WAVE=ON"],
     ),
 ]
 LOG_LINES_SHOWN = 60
@@ -149,6 +190,40 @@ def fetch_sources(cache):
             (target / ".unpacked").touch()
 
 
+def freetype_modules(tree):
+    """Our module list, found ahead of the source's: the build tree's include folder comes first."""
+    header = Path(tree) / "include" / "freetype" / "config" / "ftmodule.h"
+    header.parent.mkdir(parents=True, exist_ok=True)
+    lines = [f"FT_USE_MODULE( {kind}, {name} )" for kind, name in FREETYPE_MODULES]
+    header.write_text(
+        "/* The modules of the browser build (scripts/weblibs.py). */\n" + "\n".join(lines) + "\n"
+    )
+
+
+def trimmed_freetype_options(text):
+    """ftoption.h with every FREETYPE_OFF option commented out; an option not found is an error (a new
+    FreeType that renamed one would otherwise keep it without a word)."""
+    for option in FREETYPE_OFF:
+        text, found = re.subn(
+            rf"^#define {option}\b.*$", rf"/* #define {option} (off: scripts/weblibs.py) */", text, flags=re.M
+        )
+        if found != 1:
+            raise StepFailed(f'FreeType\'s ftoption.h has no "#define {option}" line to take out')
+    return text
+
+
+def freetype_options(tree):
+    options = Path(tree) / "include" / "freetype" / "config" / "ftoption.h"
+    if not options.exists():
+        raise StepFailed(f"FreeType's configure step wrote no {options}")
+    options.write_text(trimmed_freetype_options(options.read_text()))
+
+
+# Steps of a library's own, before its configure step and between configure and build.
+BEFORE_CONFIGURE = {"freetype": freetype_modules}
+AFTER_CONFIGURE = {"freetype": freetype_options}
+
+
 def build(cache, prefix, jobs):
     work = cache / f"work-{prefix.name.removeprefix('libs-')}"
     for folder in (work, prefix):
@@ -171,7 +246,11 @@ def build(cache, prefix, jobs):
         tree = work / name
         fill = {"source": source_dir(cache, name), "tree": tree, "prefix": prefix}
         configure = ["emcmake", "cmake"] + [option.format(**fill) for option in CMAKE_COMMON + options]
+        if name in BEFORE_CONFIGURE:
+            BEFORE_CONFIGURE[name](tree)
         run_logged(configure, log)
+        if name in AFTER_CONFIGURE:
+            AFTER_CONFIGURE[name](tree)
         run_logged(["cmake", "--build", str(tree), f"-j{jobs}"], log)
         run_logged(["cmake", "--install", str(tree)], log)
 

@@ -14,8 +14,13 @@ function(web_library target)
 endfunction()
 
 web_library(ZLIB::ZLIB libz.a)
-web_library(PNG::PNG libpng16.a libz.a)
 web_library(pugixml::pugixml libpugixml.a)
-web_library(PkgConfig::SDL2 libSDL2_mixer.a libSDL2_ttf.a libfreetype.a libSDL2.a libz.a)
+# No SDL_mixer: the page plays the sound (engine/web/web_audio.*).
+web_library(PkgConfig::SDL2 libSDL2_ttf.a libfreetype.a libSDL2.a)
 # No threads on the web: the engine slices its background work between frames instead.
 add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
+
+# Built for size: the wasm is downloaded before the first frame, and the game's drawing is on the GPU.
+# (-O3 makes a larger wasm for frames that are as fast: web/wasm_sizes.py says how it was measured.)
+set(VANTARIS_WEB_OPT "-Oz" CACHE STRING "The browser build's optimisation level (compile, link, wasm-opt)")
+add_compile_options(${VANTARIS_WEB_OPT})

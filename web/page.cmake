@@ -12,9 +12,10 @@ target_link_options(vantaris PRIVATE
   "-sINVOKE_RUN=0" "-sEXIT_RUNTIME=0" "-sENVIRONMENT=web"
   "-sEXPORTED_RUNTIME_METHODS=[callMain,FS,IDBFS,UTF8ToString,ccall,HEAPF32]"
   "-sEXPORTED_FUNCTIONS=[_main,_vantaris_web_back,_vantaris_web_exit_answer,_vantaris_web_sync_failed,_vantaris_web_locate,_vantaris_web_picture_written,_malloc,_free]"
-  # SDL's browser audio resumes the page's audio context on the first touch (browsers start it suspended).
-  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/library_funcs.json"
-  "-sMIN_WEBGL_VERSION=1" "-sMAX_WEBGL_VERSION=2"
+  # The GL renderer asks for GL ES 2, which is WebGL 1: no WebGL 2 glue.
+  "-sMIN_WEBGL_VERSION=1" "-sMAX_WEBGL_VERSION=1"
+  # Compiled and linked for size (web/libraries.cmake): the link's wasm-opt pass runs at this level too.
+  "${VANTARIS_WEB_OPT}"
   "-sMINIFY_HTML=0")
 # The resources packed as the browser gets them: every PNG recompressed without loss (web/resources.py).
 file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*)

@@ -1,19 +1,27 @@
 """What each library adds to the browser build's wasm: the code bytes of every function, summed by the
 library its name belongs to.
 
+    /usr/bin/python3 web/wasm_sizes.py --relink build/web-cmake
     /usr/bin/python3 web/wasm_sizes.py build/web-names/vantaris.wasm
 
-The wasm must keep its function names: a build of its own linked with --profiling-funcs, e.g.
-    emcmake cmake -S . -B build/web-names -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXE_LINKER_FLAGS=--profiling-funcs \
-      -DVANTARIS_WEB_PREFIX=$(scripts/web.sh libs | tail -1) -DVANTARIS_WEB_OUT=$PWD/build/web-names/out \
-      -DVANTARIS_TESTS=OFF -DVANTARIS_BENCH=OFF -DVANTARIS_JNI=OFF
-    NODE_PATH=/usr/share/nodejs cmake --build build/web-names -j6 --target vantaris
+The wasm must keep its function names. --relink takes the browser build's CMake tree (scripts/web.sh
+makes build/web-cmake), links its program once more with --profiling-funcs into a folder of its own
+(the same objects, libraries and options; the build's own output is left alone) and reads that; the
+shipped wasm and script of the tree are measured as sent, brotli and gzip, beside it. A FILE.wasm
+linked with --profiling-funcs by other means is read as it is.
 Prints one line per library, largest first, then the data segments and the whole file. A function goes
 to the first library whose name pattern it matches (the libraries' own prefixes and file-local names),
 so the split is close, not exact: "other" is what no pattern claims.
 """
+import argparse
+import gzip
+import os
 import re
+import shlex
+import subprocess
 import sys
+import tempfile
+from pathlib import Path
 
 # The first pattern a function's (demangled or C) name matches names its library.
 LIBRARIES = (
@@ -69,8 +77,54 @@ def sections(data):
         at += size
 
 
+def relinked(tree, folder):
+    """The tree's program linked again with function names into `folder`; the wasm's path."""
+    host = Path(tree) / "host"
+    command = shlex.split((host / "CMakeFiles" / "vantaris.dir" / "link.txt").read_text().strip())
+    out = command.index("-o")
+    command[out + 1] = str(Path(folder) / "vantaris.js")
+    command.insert(out, "--profiling-funcs")
+    env = dict(os.environ, NODE_PATH=os.environ.get("NODE_PATH", "/usr/share/nodejs"))
+    subprocess.run(command, cwd=host, env=env, check=True)
+    return Path(folder) / "vantaris.wasm"
+
+
+def shipped(tree):
+    """The sizes of the wasm and the script the tree's build writes, as sent."""
+    import brotli  # only here: the library split needs nothing beyond the standard library
+
+    cache = (Path(tree) / "CMakeCache.txt").read_text()
+    found = re.search(r"^VANTARIS_WEB_OUT:PATH=(.*)$", cache, re.M)
+    out = Path(found.group(1)) if found else Path(tree).parent / "web"
+    for name in ("vantaris.wasm", "vantaris.js"):
+        data = (out / name).read_bytes()
+        print(
+            "%8.1f KB  %s (brotli %.1f KB, gzip %.1f KB)"
+            % (
+                len(data) / 1024,
+                name,
+                len(brotli.compress(data, quality=11)) / 1024,
+                len(gzip.compress(data, 9)) / 1024,
+            )
+        )
+
+
 def main():
-    data = open(sys.argv[1], "rb").read()
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("wasm", nargs="?", help="a wasm linked with --profiling-funcs")
+    parser.add_argument("--relink", metavar="TREE", help="the browser build's CMake tree (build/web-cmake)")
+    args = parser.parse_args()
+    if bool(args.wasm) == bool(args.relink):
+        parser.error("give a wasm or --relink TREE")
+    if args.relink:
+        with tempfile.TemporaryDirectory(prefix="wasm-names.") as folder:
+            split(relinked(args.relink, folder).read_bytes())
+        shipped(args.relink)
+    else:
+        split(Path(args.wasm).read_bytes())
+
+
+def split(data):
     imported = 0
     bodies, names, data_bytes = [], {}, 0
     for kind, body in sections(data):

@@ -16,7 +16,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string_view>
 
 #include "engine/core/files.h"
@@ -78,15 +77,19 @@ void Store::open(const std::string& path) {
         eng::log_error("store file %s is not a regular file; starting empty", path.c_str());
         return;
     }
-    std::ifstream in(path, std::ios::binary);
+    // C streams rather than iostreams: the browser build then carries no C++ locale machinery.
+    std::FILE* in = std::fopen(path.c_str(), "rb");
     if (!in) {
         eng::log_error("store file %s cannot be opened (%s); starting empty", path.c_str(),
                        std::strerror(errno));
         return;
     }
     std::string text;
-    if (size_t(st.st_size) <= kMaxFileBytes)
-        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (size_t(st.st_size) <= kMaxFileBytes) {
+        char block[4096];
+        for (size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) text.append(block, n);
+    }
+    std::fclose(in);
     if (size_t(st.st_size) <= kMaxFileBytes && parse_store(text, values_)) return;
     values_.clear();
     const std::string aside = path + ".corrupt";

@@ -1,8 +1,14 @@
-// PNG decode with libpng, encode with our own writer (png_write.h), and the shared image cache.
-// Decoding is bounded so a hostile file cannot make us allocate without limit.
+// PNG decode with libpng (the browser build: our own reader, png_read.h), encode with our own writer
+// (png_write.h), and the shared image cache. Decoding is bounded so a hostile file cannot make us
+// allocate without limit.
 #include "engine/core/texture.h"
 
+#ifndef ENG_LIBPNG
+#define ENG_LIBPNG 1
+#endif
+#if ENG_LIBPNG
 #include <png.h>
+#endif
 #include <unistd.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -22,6 +28,7 @@
 
 #include "engine/core/files.h"
 #include "engine/core/log.h"
+#include "engine/core/png_read.h"
 #include "engine/core/render.h"
 #include "engine/core/services.h"
 #include "engine/core/threads.h"
@@ -34,6 +41,7 @@ constexpr uint32_t kMaxSide = 8192;
 constexpr uint64_t kMaxPixels = 4096ull * 4096ull;
 constexpr long kMaxFileBytes = 64l << 20;
 
+#if ENG_LIBPNG
 bool finish_decode(png_image& img, Image& out) {
     if (img.width == 0 || img.height == 0 || img.width > kMaxSide || img.height > kMaxSide ||
         uint64_t(img.width) * img.height > kMaxPixels) {
@@ -56,6 +64,8 @@ bool finish_decode(png_image& img, Image& out) {
     return true;
 }
 
+#endif
+
 }  // namespace
 
 bool image_is_opaque(const Image& img) {
@@ -69,12 +79,20 @@ bool image_is_opaque(const Image& img) {
 
 bool decode_png_memory(const uint8_t* data, size_t size, Image& out) {
     out = Image{};
+#if ENG_LIBPNG
     if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return false;
     png_image img;
     std::memset(&img, 0, sizeof img);
     img.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_memory(&img, data, size)) return false;
     return finish_decode(img, out);
+#else
+    bool has_alpha = false;
+    if (!read_png(data, size, PngLimits{.max_side = kMaxSide, .max_pixels = kMaxPixels}, out, has_alpha))
+        return false;
+    out.opaque = !has_alpha || image_is_opaque(out);
+    return true;
+#endif
 }
 
 bool decode_png_file(const std::string& path, Image& out) {
