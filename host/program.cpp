@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/application.h"
@@ -172,53 +173,112 @@ Session::Session(Options o)
       desktop(AppActivityClassName),
       drawing(options.headless && !options.draw_every_frame ? eng::Drawing::on_demand : eng::Drawing::gpu) {}
 
-bool launch_game(Session& s) {
-    const Options& o = s.options;
+Launch::Launch(Session& session, bool sliced) : session_(session), sliced_(sliced) {}
+
+void Launch::begin() {
 #if defined(__GLIBC__)
     // Images and pictures come and go by the megabyte, from several threads: big blocks are mapped
     // and unmapped on their own, or the heap keeps every hole they leave (the C library's own limit
     // rises with each big block freed). 9 MB less at the peak of ten photos.
     mallopt(M_MMAP_THRESHOLD, kBigBlock);
 #endif
+    const Options& o = session_.options;
     eng::Director& director = eng::Director::instance();
     // The phone's glue makes the render view with the device frame before the game starts.
     director.set_view(new eng::RenderView("vantaris", o.frame));
-    s.desktop.set_view_scale(o.view_scale);
-    bridge::set_host(s.host);
+    session_.desktop.set_view_scale(o.view_scale);
+    bridge::set_host(session_.host);
 
     vantaris_native_start(nullptr);
-    eng::Application* app = eng::Application::instance();
-    app->init_context_attributes();
+    eng::Application::instance()->init_context_attributes();
 
     // The first screen's images are decoded while the display opens, and what is not done by then on
-    // several threads at once; from then on each screen's images are decoded while the screen before
-    // runs (app/screens.cpp), and uploaded in the time drawn frames leave.
-    eng::TextureCache& images = eng::TextureCache::instance();
-    const std::vector<std::string> first_images = first_screen_images();
-    images.expect(first_images);
+    // several threads at once (or a step at a time, sliced); from then on each screen's images are
+    // decoded while the screen before runs (app/screens.cpp), and uploaded in the time drawn frames leave.
+    first_images_ = first_screen_images();
+    eng::TextureCache::instance().expect(first_images_);
+}
 
+eng::PlatformOptions Launch::platform_options() const {
+    const Options& o = session_.options;
     eng::PlatformOptions platform;
     platform.headless = o.headless;
     platform.frame = o.frame;
     platform.zoom = o.zoom;
     platform.mute = o.mute || o.headless;
     platform.icon_png = window_icon_png();
-    platform.drawing = s.drawing;
-    if (!eng::platform_open(platform)) return false;
-    director.set_draw_every_frame(!o.headless || o.draw_every_frame);
-    images.decode_now(first_images, eng::kEngineThreads ? kFirstScreenDecoders : 1);
+    platform.drawing = session_.drawing;
+    return platform;
+}
 
-    // The particle lists are few and small: read now, the first burst of each costs nothing to read.
-    eng::preload_particle_lists(eng::Files::instance().resource_files(".plist"));
-    app->on_launch();
-    // The drawing states the first screen draws are warmed now; the rest in the frames after it.
-    director.warm_up_first_frame();
-    return true;
+bool Launch::step() {
+    eng::TextureCache& images = eng::TextureCache::instance();
+    eng::Director& director = eng::Director::instance();
+    switch (stage_) {
+        case Stage::begin:
+            begin();
+            stage_ = Stage::window;
+            break;
+        case Stage::window:
+            // Sliced, SDL and the window in a step of their own, the renderer in the next.
+            ok_ = !sliced_ || eng::platform_open_window(platform_options());
+            stage_ = ok_ ? Stage::display : Stage::done;
+            break;
+        case Stage::display:
+            ok_ = eng::platform_open(platform_options());
+            if (ok_)
+                director.set_draw_every_frame(!session_.options.headless ||
+                                              session_.options.draw_every_frame);
+            stage_ = ok_ ? Stage::decode : Stage::done;
+            break;
+        case Stage::decode:
+            // Sliced, the decoder takes one queued image a step; what is left (all of it, not sliced)
+            // is decoded here at once, and the images move into the cache.
+            if (sliced_ && images.decode_step()) break;
+            images.decode_now(first_images_, eng::kEngineThreads ? kFirstScreenDecoders : 1);
+            stage_ = Stage::particles;
+            break;
+        case Stage::particles:
+            // The particle lists are few and small: read before the game, the first burst of each
+            // costs nothing to read. Sliced, the folder is listed in a step, then one list a step.
+            if (!std::exchange(particles_listed_, true)) {
+                particle_lists_ = eng::Files::instance().resource_files(".plist");
+                if (sliced_) break;
+            }
+            if (sliced_ && next_list_ < particle_lists_.size()) {
+                eng::preload_particle_lists({particle_lists_[next_list_++]});
+                break;
+            }
+            eng::preload_particle_lists(particle_lists_);
+            stage_ = Stage::game;
+            break;
+        case Stage::game:
+            eng::Application::instance()->on_launch();
+            // The drawing states the first screen draws are warmed now; the rest in the frames after it.
+            director.warm_up_first_frame();
+            stage_ = Stage::upload;
+            break;
+        case Stage::upload:
+            // Sliced, the first screen's images reach the renderer one a step, not all in its first frame.
+            if (sliced_ && director.upload_first_frame_step()) break;
+            stage_ = Stage::done;
+            break;
+        case Stage::done:
+            break;
+    }
+    return stage_ != Stage::done;
+}
+
+bool launch_game(Session& s) {
+    Launch launch(s, false);
+    while (launch.step()) {
+    }
+    return launch.ok();
 }
 
 void trace_exit() { eng::Trace::event("exit").end(); }
 
-StartedProgram start_program(const std::vector<std::string>& args, bridge::HostApi* window_host) {
+StartedProgram prepare_program(const std::vector<std::string>& args, bridge::HostApi* window_host) {
     StartedProgram started;
     auto end_with = [&](int code) {
         started.code = code;
@@ -267,12 +327,20 @@ StartedProgram start_program(const std::vector<std::string>& args, bridge::HostA
     Session& session = *started.session;
     if (window_host && !o.headless) session.host = window_host;
     if (!o.record.empty() && !session.recorder.open(o.record, o, seed, error)) return end_with(fail(error));
-    if (!launch_game(session)) {
-        eng::platform_close();
-        std::fprintf(stderr, "vantaris: no display could be opened\n");
-        started.session.reset();
-        return end_with(1);
-    }
+    return started;
+}
+
+int launch_failed(StartedProgram& started) {
+    eng::platform_close();
+    std::fprintf(stderr, "vantaris: no display could be opened\n");
+    started.session.reset();
+    started.code = 1;
+    return 1;
+}
+
+StartedProgram start_program(const std::vector<std::string>& args, bridge::HostApi* window_host) {
+    StartedProgram started = prepare_program(args, window_host);
+    if (started.code < 0 && !launch_game(*started.session)) launch_failed(started);
     return started;
 }
 

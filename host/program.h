@@ -47,6 +47,10 @@ struct StartedProgram {
 /// the seed and the launch. `window_host` (when given) answers the bridge in window mode instead of
 /// the desktop stand-in; headless runs always use the stand-in, whose answers scripts set.
 StartedProgram start_program(const std::vector<std::string>& args, bridge::HostApi* window_host = nullptr);
+/// start_program() without the launch: a host that launches in steps (Launch) takes it from here.
+StartedProgram prepare_program(const std::vector<std::string>& args, bridge::HostApi* window_host = nullptr);
+/// The end of a launch that failed: the display closed, the line said, the session gone; exit code 1.
+int launch_failed(StartedProgram& started);
 
 /// Points the engine's services at the run's folders and seed, as the program does before the launch:
 /// the resource folder, the writable folder `data_dir`, the store file in it, the random source.
@@ -56,6 +60,31 @@ uint64_t prepare_services(const Options& options, const std::string& data_dir);
 /// Launches the game the way the phone's host does: start hook, context attributes, display, launch.
 /// False (logged) when no display at all can be opened.
 bool launch_game(Session& session);
+
+/// launch_game() as a series of short steps, for a host whose page must not stall (the browser runs a
+/// few in each animation frame until the game's first frame). Sliced, the first screen's images are
+/// decoded one a step and uploaded one a step once it is built; otherwise the decoding runs on
+/// several threads at once. The game sees the same launch either way: the same calls in the same
+/// order, so the same trace.
+class Launch {
+public:
+    Launch(Session& session, bool sliced);
+    /// Runs the next step; false once the launch is over (ok() says how it went).
+    bool step();
+    bool ok() const { return ok_; }
+
+private:
+    enum class Stage { begin, window, display, decode, particles, game, upload, done };
+    void begin();
+    eng::PlatformOptions platform_options() const;
+    Session& session_;
+    bool sliced_;
+    bool ok_ = true;
+    Stage stage_ = Stage::begin;
+    std::vector<std::string> first_images_, particle_lists_;
+    bool particles_listed_ = false;
+    size_t next_list_ = 0;
+};
 
 class FrameHook;
 

@@ -6,6 +6,7 @@
 #                                it Chromium, Firefox ESR and WebKitGTK (engines_test.mjs) and the phone as
 #                                served (phone_test.mjs)
 #   scripts/web.sh measure       builds, then times three first visits of a phone on a slow network,
+#                                takes the longest main-thread tasks of three starts at 4x slowdown,
 #                                audits the page three times (Lighthouse, mobile defaults), and counts the
 #                                makeup's frames at 1x, 4x and 6x slowdown and a photo's frame at 1x and 4x
 #   scripts/web.sh libs          builds only the libraries and prints the folder they are in
@@ -80,7 +81,7 @@ browser_test() {
 measure() {
   build_game
   test_modules
-  node "$root/tests/web/phone_test.mjs" --web "$root/build/web" --only slow,lighthouse,pacing --runs 3
+  node "$root/tests/web/phone_test.mjs" --web "$root/build/web" --only slow,longtasks,lighthouse,pacing --runs 3
 }
 
 serve() {

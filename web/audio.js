@@ -2,7 +2,9 @@
 // Every file is read from the game's file system and decoded once by the browser's own decoder;
 // music and effects play as buffer sources, so the browser mixes them on its audio thread and a loop
 // is gapless. Browsers start an audio context suspended: it runs from the player's first touch or key.
-// The page suspends it while hidden (suspend/resume) and the game is asked for nothing.
+// The page suspends it while hidden (suspend/resume) and the game is asked for nothing. The context
+// itself is made at that first touch: making one is dear (100 ms and more on a slow phone), and
+// before a touch it could play nothing; the music asked for by then starts with it.
 //   Music:   a source through the music gain.    Effects: source -> its gain -> pan -> effects gain.
 // A file the browser cannot decode is named in one log line and stays silent.
 "use strict";
@@ -13,7 +15,9 @@ window.VantarisAudio = (function () {
     musicGain = null,
     effectsGain = null;
   let hidden = false,
-    touched = false;
+    touched = false,
+    opened = false;
+  const volume = { music: 1, effects: 1 };
   const buffers = new Map(); // path -> promise of its AudioBuffer (null: it cannot be decoded)
   const music = {
     path: "",
@@ -46,29 +50,40 @@ window.VantarisAudio = (function () {
 
   function wake() {
     touched = true;
+    make();
     if (context && !hidden && context.state !== "running") context.resume().catch(() => {});
   }
 
   for (const type of ["pointerdown", "pointerup", "touchend", "mousedown", "keydown"])
     window.addEventListener(type, wake, true);
 
+  const Context = window.AudioContext || window.webkitAudioContext;
   function open(fileSystem) {
-    const Context = window.AudioContext || window.webkitAudioContext;
     if (!Context) return false;
     fs = fileSystem || window.FS;
+    opened = true;
+    if (touched) wake();
+    return true;
+  }
+
+  // The context, once the game has opened its sound and the player has touched the page.
+  function make() {
+    if (context || !opened) return;
     try {
       context = new Context();
     } catch (e) {
       console.warn("vantaris: no sound: " + e);
-      return false;
+      opened = false;
+      return;
     }
     musicGain = context.createGain();
     effectsGain = context.createGain();
+    musicGain.gain.value = volume.music;
+    effectsGain.gain.value = volume.effects;
     musicGain.connect(context.destination);
     effectsGain.connect(context.destination);
     if (hidden) context.suspend().catch(() => {});
-    if (touched) wake();
-    return true;
+    if (music.path) startDecoded(music.token);
   }
 
   function close() {
@@ -76,6 +91,7 @@ window.VantarisAudio = (function () {
     stopAllEffects();
     if (context) context.close().catch(() => {});
     context = null;
+    opened = false;
   }
 
   function startMusic(offset) {
@@ -100,15 +116,21 @@ window.VantarisAudio = (function () {
     music.source = null;
   }
 
-  function playMusic(path, loop) {
-    dropMusicSource();
-    const token = ++music.token;
-    Object.assign(music, { path, loop, buffer: null, offset: 0, paused: false });
-    decoded(path).then((buffer) => {
+  // The music asked for, once decoded (with no context yet, once it is made).
+  function startDecoded(token) {
+    if (!context) return;
+    decoded(music.path).then((buffer) => {
       if (token !== music.token || !buffer || !context) return;
       music.buffer = buffer;
       if (!music.paused) startMusic(music.offset);
     });
+  }
+
+  function playMusic(path, loop) {
+    dropMusicSource();
+    const token = ++music.token;
+    Object.assign(music, { path, loop, buffer: null, offset: 0, paused: false });
+    startDecoded(token);
   }
 
   function pauseMusic() {
@@ -136,6 +158,7 @@ window.VantarisAudio = (function () {
   function playEffect(path, loop, pitch, pan, gain) {
     const id = ++nextId;
     const generation = effectsGeneration;
+    if (!context) return id; // before the first touch: nothing could be heard
     decoded(path).then((buffer) => {
       if (!buffer || !context || generation !== effectsGeneration) return;
       const source = context.createBufferSource();
@@ -200,9 +223,11 @@ window.VantarisAudio = (function () {
     suspend,
     resume,
     setMusicVolume(v) {
+      volume.music = v;
       if (musicGain) musicGain.gain.value = v;
     },
     setEffectsVolume(v) {
+      volume.effects = v;
       if (effectsGain) effectsGain.gain.value = v;
     },
     // For the page's test: what plays now.

@@ -43,6 +43,96 @@
   // drawing again); from the first moment, the loading screen included.
   canvas.addEventListener("webglcontextlost", (e) => e.preventDefault(), false);
 
+  // The game's WebGL context is made while the downloads run, its extensions switched on a few at a
+  // time: a browser's set-up of a context and its extensions is dear (150 ms and more on a slow phone)
+  // and, left to the game's start, would hold the first frame up in one piece. The game's SDL asks
+  // for the same kind of context (these attributes) and is given this one; should it ask for another,
+  // the page says so in an error. Before it, a worker makes a context of its own and lets it go: the
+  // browser's first context of a page starts its GPU side, a second or more on a slow phone, which the
+  // worker waits for off the page's thread.
+  const GL_ATTRIBUTES = { alpha: false, depth: true, stencil: false, antialias: false };
+  const GL_DEFAULTS = {
+    alpha: true,
+    depth: true,
+    stencil: false,
+    antialias: true,
+    premultipliedAlpha: true,
+    preserveDrawingBuffer: false,
+    failIfMajorPerformanceCaveat: false,
+    desynchronized: false,
+  };
+  function prepareDrawing() {
+    let gl = null;
+    try {
+      gl = canvas.getContext("webgl", GL_ATTRIBUTES);
+    } catch (e) {
+      gl = null;
+    }
+    if (!gl) return; // the game finds out for itself, and says so
+    const made = canvas.getContext;
+    const attribute = (set, key) => (set && key in set ? set[key] : GL_DEFAULTS[key]);
+    canvas.getContext = function (type, attributes) {
+      const same = Object.keys(GL_DEFAULTS).every(
+        (k) => attribute(attributes, k) === attribute(GL_ATTRIBUTES, k),
+      );
+      if (type !== "webgl" || !same)
+        console.error(
+          `vantaris: the game asks for a ${type} context ${JSON.stringify(attributes)}, not the one made ahead`,
+        );
+      return made.call(this, type, attributes);
+    };
+    // Every extension on but the debugging ones, as the game's GL library does when it takes the
+    // context, a few a task. Each question about extensions goes to the browser's GPU side and back,
+    // even one answered before, so the answers are kept: the game's library asks them all again.
+    const extensions = new Map();
+    const getExtension = gl.getExtension;
+    gl.getExtension = function (name) {
+      const known = extensions.get(name);
+      if (known) return known;
+      const extension = getExtension.call(this, name);
+      if (extension) extensions.set(name, extension); // one object for the context's life
+      return extension;
+    };
+    let supported = null;
+    const getSupportedExtensions = gl.getSupportedExtensions;
+    gl.getSupportedExtensions = function () {
+      if (!supported || this.isContextLost()) supported = getSupportedExtensions.call(this);
+      return supported && supported.slice();
+    };
+    setTimeout(() => {
+      const names = (gl.getSupportedExtensions() || []).filter((n) => !/lose_context|debug/.test(n));
+      const some = () => {
+        const until = performance.now() + 4;
+        while (names.length && performance.now() < until) gl.getExtension(names.shift());
+        if (names.length) setTimeout(some, 0);
+      };
+      setTimeout(some, 0);
+    }, 0);
+  }
+  let preparing = 0;
+  function warmDrawing() {
+    const then = () => {
+      if (!gameStarted) preparing = setTimeout(prepareDrawing, 0);
+    };
+    try {
+      const source = "const c = new OffscreenCanvas(1, 1); postMessage(!!c.getContext('webgl'));";
+      const worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
+      worker.onmessage = worker.onerror = () => {
+        worker.terminate();
+        then();
+      };
+    } catch (e) {
+      then(); // no workers or no offscreen canvas: the page's own context starts it
+    }
+  }
+  let gameStarted = false;
+  if (!headless) {
+    // Hidden until the game's first frame: a context not drawn into yet shows black, and the game's
+    // set-up, a step an animation frame, resizes the canvas on its way.
+    canvas.style.visibility = "hidden";
+    warmDrawing();
+  }
+
   const status = document.getElementById("status");
   const bar = document.querySelector("#bar div");
   const exitDialog = document.getElementById("exit-dialog");
@@ -174,6 +264,7 @@
     storage: "",
     frameTimes: null,
     firstFrameAt: 0,
+    startedAt: 0,
     ended: null,
     runScript: null,
   });
@@ -197,7 +288,11 @@
     },
     vantarisFrameTimes: {
       push(ms) {
-        if (!Vantaris.firstFrameAt) Vantaris.firstFrameAt = performance.now();
+        if (!Vantaris.firstFrameAt) {
+          Vantaris.firstFrameAt = performance.now();
+          fit(); // the canvas as the page places it, whatever its set-up did to it
+          canvas.style.visibility = "";
+        }
         if (Vantaris.frameTimes) Vantaris.frameTimes.push(ms);
       },
     },
@@ -243,6 +338,8 @@
   VantarisPacks.start(Module);
 
   function play() {
+    gameStarted = true;
+    clearTimeout(preparing); // the game makes its context itself if the page has not yet
     document.getElementById("loading").style.display = "none";
     fit();
     armBack();
@@ -250,6 +347,7 @@
     // Where the browser offers it, the saved game is kept from its storage clean-ups.
     if (!VantarisStorage.memoryOnly() && navigator.storage && navigator.storage.persist)
       navigator.storage.persist().catch(() => {});
+    Vantaris.startedAt = performance.now();
     Module.callMain([
       "--frame",
       frame[0] + "x" + frame[1],

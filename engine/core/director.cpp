@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "engine/core/layer.h"
 #include "engine/core/render.h"
@@ -93,6 +94,8 @@ void Director::reset() {
         posted_.clear();
     }
     frame_ = requested_in_ = 0;
+    first_uploads_.clear();
+    first_uploads_listed_ = false;
     AutoreleasePool::instance().drain();
 }
 
@@ -243,15 +246,20 @@ void Director::warm_ahead(std::chrono::steady_clock::time_point frame_start) {
 namespace {
 
 /// Notes the drawing states of what is drawn into it, and draws nothing; with `upload_to` set, each
-/// image drawn is uploaded there.
+/// image drawn is uploaded there; with `images` set, each is listed there once.
 class StateRecorder final : public Renderer {
 public:
     DrawStates states = 0;
     Renderer* upload_to = nullptr;
+    std::vector<Ptr<Texture>>* images = nullptr;
     void begin_frame(const Affine&, Color4B) override {}
     void draw_triangles(Texture* texture, Blend blend, const Vertex*, int) override {
         states |= draw_state(texture != nullptr, blend);
         if (texture && upload_to) upload_to->prepare(texture);
+        if (texture && images &&
+            std::none_of(images->begin(), images->end(),
+                         [texture](const Ptr<Texture>& t) { return t.get() == texture; }))
+            images->emplace_back(texture);
     }
     void end_frame() override {}
     void begin_target(int, int, Color4B) override {}
@@ -261,10 +269,11 @@ public:
 };
 
 /// Draws `scene` into a recorder: the drawing states its frame needs, each image it shows uploaded to
-/// `upload_to` when given.
-DrawStates record(Scene* scene, Renderer* upload_to) {
+/// `upload_to` or listed in `images` when given.
+DrawStates record(Scene* scene, Renderer* upload_to, std::vector<Ptr<Texture>>* images = nullptr) {
     StateRecorder recorder;
     recorder.upload_to = upload_to;
+    recorder.images = images;
     if (scene) {
         RenderContext context(&recorder);
         scene->visit(context, Affine::identity());
@@ -279,6 +288,18 @@ void Director::upload_next() { record(next_, renderer_); }
 
 void Director::warm_up_first_frame() {
     if (renderer_) renderer_->warm_up(record(next_ ? next_ : running_, nullptr));
+}
+
+bool Director::upload_first_frame_step() {
+    if (!renderer_) return false;
+    if (!std::exchange(first_uploads_listed_, true)) {
+        record(next_ ? next_ : running_, nullptr, &first_uploads_);
+        std::reverse(first_uploads_.begin(), first_uploads_.end());  // taken from the back, drawn order
+    }
+    if (first_uploads_.empty()) return false;
+    renderer_->prepare(first_uploads_.back().get());
+    first_uploads_.pop_back();
+    return true;
 }
 
 void Director::draw() {

@@ -19,6 +19,7 @@ namespace eng {
 
 class Scene;
 class Renderer;
+class Texture;
 class RenderContext;
 
 enum class ResolutionPolicy { show_all, exact_fit };
@@ -119,6 +120,9 @@ public:
     /// Before the first frame: the renderer warms the drawing states the scene about to run draws (the
     /// others are warmed in the time the first drawn frames leave).
     void warm_up_first_frame();
+    /// Before the first frame, a piece at a time (a host that must not stall its page): uploads the
+    /// next image the scene about to run draws; false once all are uploaded (at once with no renderer).
+    bool upload_first_frame_step();
 
 private:
     void switch_scene();
@@ -146,6 +150,9 @@ private:
     std::unique_ptr<RenderContext> context_;  ///< kept across frames so its batch buffer is reused
     uint64_t frame_ = 0;
     uint64_t requested_in_ = 0;  ///< the frame in which next_ was asked for (0: before the first)
+    /// upload_first_frame_step(): the images still to upload, once listed.
+    std::vector<Ptr<Texture>> first_uploads_;
+    bool first_uploads_listed_ = false;
 };
 
 }  // namespace eng

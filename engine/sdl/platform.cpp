@@ -114,8 +114,9 @@ void toggle_fullscreen() {
 }
 
 /// The window's icon from PNG bytes; a bad icon is logged and the window keeps the desktop's default.
+/// A page has no window icon (its icons are the page's own): nothing is decoded for it.
 void set_icon(std::span<const uint8_t> png) {
-    if (png.empty()) return;
+    if (png.empty() || kBrowser) return;
     Image img;
     if (!decode_png_memory(png.data(), png.size(), img)) {
         eng::log_error("the window icon is not a readable PNG");
@@ -140,19 +141,34 @@ bool make_sdl_renderer() {
     return g.renderer->ok();
 }
 
-bool open_window(const PlatformOptions& o) {
-    const Uint32 hidden = kBrowser ? 0 : o.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
+/// The window's flags (beyond GL) and size for `o`.
+Uint32 window_flags(const PlatformOptions& o) {
+    return kBrowser ? 0 : o.headless ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE;
+}
+SDL_Point window_size(const PlatformOptions& o) {
     int w = g.frame_w, h = g.frame_h;
     if (!o.headless && !kBrowser) {
         const float zoom = o.zoom > 0 ? o.zoom : fitting_zoom(o.frame);
         w = std::max(1, int(std::lround(g.frame_w * zoom)));
         h = std::max(1, int(std::lround(g.frame_h * zoom)));
     }
+    return {w, h};
+}
+
+SDL_Window* create_gl_window(const PlatformOptions& o) {
+    const SDL_Point size = window_size(o);
+    return SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
+                            window_flags(o) | SDL_WINDOW_OPENGL);
+}
+
+/// The window (unless platform_open_window() made it already) and its renderer.
+bool open_window(const PlatformOptions& o) {
+    const Uint32 hidden = window_flags(o);
+    const SDL_Point size = window_size(o);
+    const int w = size.x, h = size.y;
     const Uint32 accelerated = accelerated_flags(o);
     const bool gl = o.renderer != "software";
-    if (gl)
-        g.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                    hidden | SDL_WINDOW_OPENGL);
+    if (gl && !g.window) g.window = create_gl_window(o);
     if (g.window && o.renderer.empty()) {
         // The engine's own renderer draws a window straight into it (the browser's canvas too);
         // headless, into a surface of the frame's size.
@@ -274,8 +290,9 @@ void handle_finger(const SDL_TouchFingerEvent& f) {
 }
 
 /// SDL's video, the window or off-screen surface and the SDL renderer, as the options ask.
-bool open_drawing() {
-    const PlatformOptions& o = g.options;
+/// SDL's video, once.
+bool start_video(const PlatformOptions& o) {
+    if (g.video) return true;
     if (o.headless && !kBrowser)
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     // Batching is off by default once a driver is picked by name; it is what makes many sprites cheap.
@@ -287,6 +304,12 @@ bool open_drawing() {
         return false;
     }
     g.video = true;
+    return true;
+}
+
+bool open_drawing() {
+    const PlatformOptions& o = g.options;
+    if (!start_video(o)) return false;
     if (!open_window(o)) return false;
     if (g.gl) {
         g.gl->set_flush_each_frame(o.headless);
@@ -296,6 +319,19 @@ bool open_drawing() {
 }
 
 }  // namespace
+
+bool platform_open_window(const PlatformOptions& options) {
+    if (g.open || g.window) platform_close();
+    // Headless runs and software drawing make their window, if any, with the rest.
+    if (options.headless || options.renderer == "software") return true;
+    g.options = options;
+    g.frame_w = std::max(1, int(std::lround(options.frame.width)));
+    g.frame_h = std::max(1, int(std::lround(options.frame.height)));
+    if (start_video(options) && (g.window = create_gl_window(options))) return true;
+    if (g.video) eng::log_error("cannot open a window: %s", SDL_GetError());
+    platform_close();
+    return false;
+}
 
 bool platform_open(const PlatformOptions& options) {
     if (g.open) platform_close();

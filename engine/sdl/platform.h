@@ -62,6 +62,10 @@ struct PlatformOptions {
 /// the window shows letterboxed, so resizing the window changes neither the frame nor the design
 /// resolution. False (and one log line) when no renderer at all can be made.
 bool platform_open(const PlatformOptions& options);
+/// platform_open() in two steps, for a host that must not stall (the browser, between its animation
+/// frames): SDL and the window first; platform_open() with the same options then makes the rest.
+/// False (and one log line) when there is no window.
+bool platform_open_window(const PlatformOptions& options);
 
 /// Window mode: delivers pending window events as Director::queue_input (mouse and touch as touches
 /// in frame pixels, Escape and the system back key as the back key). False once the window was

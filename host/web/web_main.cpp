@@ -30,9 +30,13 @@ namespace {
 
 // Main-thread time a frame leaves for decoding images ahead (one image may run over).
 constexpr double kDecodeSliceMs = 4.0;
+// Main-thread time an animation frame gives the launch before the game's first frame (one step may run
+// over): the page stays responsive while the first screen is made.
+constexpr double kLaunchSliceMs = 8.0;
 
 host::WebHost g_host(AppActivityClassName);
 host::StartedProgram g_program;
+std::unique_ptr<host::Launch> g_launch;  ///< the launch, until it is over
 host::FrameDriver g_driver({.shows = true}, [] { return g_host.exit_requested(); });
 bool g_running = false;
 bool g_context_lost = false;  ///< no frames while the page's WebGL context is gone
@@ -89,7 +93,23 @@ private:
 };
 PageFrameTimes g_frame_times;
 
+void play();
+
+// The launch's steps, as many as the slice holds; the game's frames begin in the next animation frame.
+void launch_slice() {
+    const double until = emscripten_get_now() + kLaunchSliceMs;
+    bool more = true;
+    while (more && emscripten_get_now() < until) more = g_launch->step();
+    if (more) return;
+    const bool ok = g_launch->ok();
+    g_launch.reset();
+    if (ok) return play();
+    emscripten_cancel_main_loop();
+    page_game_ended(host::launch_failed(g_program));
+}
+
 void frame() {
+    if (g_launch) return launch_slice();
     if (!g_running || g_context_lost) return;
     const int due = g_driver.due(emscripten_get_now());
     if (due == 0) return;
@@ -186,23 +206,10 @@ EMSCRIPTEN_KEEPALIVE int vantaris_web_locate(const char* name, float x, float y,
 
 }  // extern "C"
 
-int main(int argc, char** argv) {
-    // No threads: the images expected next are decoded in the frame loop's spare time.
-    eng::TextureCache::instance().set_background_decoding(false);
-    g_program =
-        host::start_program(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), &g_host);
-    if (g_program.code >= 0) {
-        page_game_ended(g_program.code);
-        return g_program.code;
-    }
-    host::Session& session = *g_program.session;
-    if (session.options.headless) {
-        const int code = host::run_headless(session, g_program.script, session.options.script);
-        eng::platform_close();
-        std::fflush(nullptr);
-        page_game_ended(code);
-        return code;
-    }
+namespace {
+
+// The game launched: the page's hooks in place, and its frames from the next animation frame on.
+void play() {
     // The store after every flush and every saved picture: the page writes the folder to IndexedDB.
     eng::Files::instance().set_written_hook([](const std::string& path) { page_persist(path.c_str()); });
     // The photo encoded by the browser off its frame (a headless run keeps the engine's encoder: its
@@ -218,6 +225,35 @@ int main(int argc, char** argv) {
     emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, context_restored);
     g_running = true;
     g_driver.set_hook(&g_frame_times);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // No threads: the images expected next are decoded in the frame loop's spare time.
+    eng::TextureCache::instance().set_background_decoding(false);
+    g_program =
+        host::prepare_program(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), &g_host);
+    if (g_program.code >= 0) {
+        page_game_ended(g_program.code);
+        return g_program.code;
+    }
+    host::Session& session = *g_program.session;
+    if (session.options.headless) {
+        // A script runs to its end in this call, on the virtual clock: launched at once, as natively.
+        if (!host::launch_game(session)) {
+            const int code = host::launch_failed(g_program);
+            page_game_ended(code);
+            return code;
+        }
+        const int code = host::run_headless(session, g_program.script, session.options.script);
+        eng::platform_close();
+        std::fflush(nullptr);
+        page_game_ended(code);
+        return code;
+    }
+    // Played, the launch runs a slice at a time in the animation frames before the game's first.
+    g_launch = std::make_unique<host::Launch>(session, true);
     emscripten_set_main_loop(frame, 0, EM_FALSE);
     return 0;
 }

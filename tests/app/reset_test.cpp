@@ -14,6 +14,7 @@
 #include "app/screens.h"
 #include "engine/core/log.h"
 #include "engine/core/services.h"
+#include "engine/core/texture.h"
 #include "engine/core/trace.h"
 #include "engine/sdl/platform.h"
 #include "host/program.h"
@@ -63,8 +64,17 @@ private:
     headless::TempDir dir_;
 };
 
+/// How play_here() launched the game: its steps (1 launched at once) and the images it had to decode
+/// on demand.
+struct Launched {
+    int steps = 0;
+    size_t decoded_on_demand = 0;
+};
+
 /// Plays `visit` in this process on a fresh data folder at `data`, from a reset engine; the trace.
-std::string play_here(const Visit& visit, const std::string& resources, const std::string& data) {
+/// `sliced`: launched a step at a time, as the browser does between its animation frames.
+std::string play_here(const Visit& visit, const std::string& resources, const std::string& data,
+                      bool sliced = false, Launched* launched = nullptr) {
     eng::Services::get().reset();
     reset_globals();
     fs::remove_all(data);
@@ -80,7 +90,19 @@ std::string play_here(const Visit& visit, const std::string& resources, const st
     host::prepare_services(options, data);
     host::Session session(options);
     std::string text;
-    if (host::launch_game(session)) {
+    Launched how{.steps = 1};
+    bool ok = false;
+    if (sliced) {
+        eng::TextureCache::instance().set_background_decoding(false);  // as in the browser: no threads
+        host::Launch launch(session, true);
+        for (how.steps = 0; launch.step();) ++how.steps;
+        ok = launch.ok();
+    } else {
+        ok = host::launch_game(session);
+    }
+    how.decoded_on_demand = eng::TextureCache::instance().held().decoded_on_demand;
+    if (launched) *launched = how;
+    if (ok) {
         host::run_headless(session, host::parse_script(visit.script, "visit.vts"), "visit.vts");
         eng::Trace::set_output(nullptr);
         std::rewind(trace);
@@ -129,6 +151,28 @@ TEST(Reset, EveryScreenPlaysTheSameTraceAgainAfterAReset) {
                                 "--resources", resources.path(), "--data-dir", data});
         ASSERT_EQ(run.exit_code, 0) << run.stderr_text;
         EXPECT_EQ(difference(first, headless::read_file(trace)), "") << "not what a new process writes";
+    }
+    eng::Services::get().reset();
+    reset_globals();
+}
+
+// The browser launches in short steps between its animation frames: the game must not see the
+// difference. The same trace as a launch at once, every first image decoded ahead of the screen.
+TEST(Reset, ALaunchInStepsPlaysTheSameTraceAsALaunchAtOnce) {
+    const Resources resources;
+    const headless::TempDir work;
+    const std::string data = work.file("data");
+    for (const Visit& visit : {kVisits[0], kVisits[2]}) {
+        SCOPED_TRACE(visit.start);
+        Launched at_once, in_steps;
+        const std::string whole = play_here(visit, resources.path(), data, false, &at_once);
+        const std::string sliced = play_here(visit, resources.path(), data, true, &in_steps);
+        ASSERT_NE(whole.find("\"type\":\"tree\""), std::string::npos) << "the visit ran to its dump";
+        EXPECT_EQ(difference(whole, sliced), "");
+        set_first_screen(find_screen(visit.start));
+        EXPECT_GT(in_steps.steps, int(first_screen_images().size())) << "an image a step, and more";
+        EXPECT_EQ(in_steps.decoded_on_demand, at_once.decoded_on_demand)
+            << "no first image left for the screen";
     }
     eng::Services::get().reset();
     reset_globals();

@@ -2,6 +2,7 @@
 // the stopped animation.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,43 @@ TEST(WarmUp, TheFirstScenesStatesBeforeTheFirstFrameTheRestTwoADrawnFrameAfterIt
     EXPECT_TRUE(j.empty()) << "a frame not drawn warms nothing";
     d.set_renderer(nullptr);
     texture->release();
+}
+
+/// Notes each image it is handed to upload ahead, by its source.
+class PreparingRenderer : public NotingRenderer {
+public:
+    explicit PreparingRenderer(Journal& j) : NotingRenderer(j), journal_(j) {}
+    void prepare(eng::Texture* t) override { journal_.push_back("upload " + t->source()); }
+
+private:
+    Journal& journal_;
+};
+
+TEST(UploadFirstFrame, TheSceneAboutToRunHasItsImagesUploadedOneAStepEachOnceInDrawingOrder) {
+    Journal j;
+    Stage stage;
+    Director& d = Stage::director();
+    EXPECT_FALSE(d.upload_first_frame_step()) << "no renderer: nothing to upload to";
+    PreparingRenderer renderer(j);
+    d.set_renderer(&renderer);
+    auto* a = new eng::Texture(eng::solid_image(2, 2, eng::Color4B{255, 255, 255, 255}), "a");
+    auto* b = new eng::Texture(eng::solid_image(2, 2, eng::Color4B{255, 0, 0, 255}), "b");
+    auto* c = new eng::Texture(eng::solid_image(2, 2, eng::Color4B{0, 0, 255, 255}), "c");
+    Scene* first = eng::make<Scene>();
+    for (eng::Texture* t : std::initializer_list<eng::Texture*>{b, a, nullptr, b})
+        first->add_child(eng::make<QuadNode>(t, eng::Blend::alpha));
+    eng::Node* hidden = eng::make<QuadNode>(c, eng::Blend::alpha);
+    hidden->set_visible(false);
+    first->add_child(hidden);
+    d.replace_scene(first);
+
+    int steps = 0;
+    while (d.upload_first_frame_step()) ++steps;
+    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(j, (Journal{"upload b", "upload a"})) << "each image drawn once, nothing hidden, nothing drawn";
+    EXPECT_FALSE(d.upload_first_frame_step()) << "done stays done";
+    d.set_renderer(nullptr);
+    for (eng::Texture* t : {a, b, c}) t->release();
 }
 
 // ---- Scene switching ---------------------------------------------------------------------------

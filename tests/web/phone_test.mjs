@@ -6,7 +6,7 @@
 // browser's HTTP cache off that still reaches the menu and plays, and a phone on a slow network with a slow processor (the mobile defaults of the page audits:
 // 150 ms round trips, 1.6 Mbit/s down, 4x slower), timed to the first frame and to a menu that takes a tap.
 //
-//   node tests/web/phone_test.mjs --web build/web [--runs 3] [--only shapes,faults,update,slow,lighthouse,offline]
+//   node tests/web/phone_test.mjs --web build/web [--runs 3] [--only shapes,faults,update,slow,longtasks,lighthouse,offline]
 //
 // It prints what it measured as "figure:" lines (medians over the runs of the slow phone and of the
 // page audit, Lighthouse with its mobile defaults), and each timing against its target as a "target:"
@@ -28,7 +28,7 @@ const args = Object.fromEntries(
 const here = path.dirname(new URL(import.meta.url).pathname);
 const webDir = path.resolve(args.web || "build/web");
 const runs = Number(args.runs || 1);
-const only = (args.only || "shapes,faults,update,slow,lighthouse,offline").split(",");
+const only = (args.only || "shapes,faults,update,slow,longtasks,lighthouse,offline").split(",");
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -423,6 +423,54 @@ async function slow(origin) {
   target("a first visit of at most 3.5 MB", m("total") <= 3.5 * 1048576);
 }
 
+// The page's main thread from navigation to a menu that shows, on a 4x slower processor (the network
+// left fast: what is measured is the processor's work): the longest task of all, and the longest from
+// the game's start (its main function called) to the menu. The game's own start runs in slices of a
+// few milliseconds an animation frame; what is left above 50 ms is the browser's (the wasm compiled,
+// a script parsed, the WebGL context made). A figure and a target on this shared machine, where a
+// loaded processor stretches any task; each task over 50 ms is listed with its start.
+async function longTasks(origin) {
+  const results = [];
+  for (let run = 0; run < runs; run++) {
+    const browser = await launch(freshProfile());
+    try {
+      const s = await open(browser, origin, { width: 390, height: 844, ratio: 3 }, async (cdp, page) => {
+        await cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
+        await page.evaluateOnNewDocument(() => {
+          window.vantarisLongTasks = [];
+          new PerformanceObserver((list) => {
+            for (const e of list.getEntries()) window.vantarisLongTasks.push([e.startTime, e.duration]);
+          }).observe({ type: "longtask", buffered: true });
+        });
+      });
+      await shown(s.page, "play_button", 120);
+      const r = await s.page.evaluate(() => ({
+        menu: performance.now(),
+        started: Vantaris.startedAt,
+        tasks: window.vantarisLongTasks.filter(([t]) => t < performance.now()),
+      }));
+      const longest = Math.max(0, ...r.tasks.map(([, d]) => d));
+      const game = Math.max(0, ...r.tasks.filter(([t, d]) => t + d > r.started).map(([, d]) => d));
+      results.push({ longest, game });
+      console.log(
+        `long tasks run ${run + 1}: the game started at ${(r.started / 1000).toFixed(2)} s, the menu showed at ` +
+          `${(r.menu / 1000).toFixed(2)} s; over 50 ms: ` +
+          (r.tasks.map(([t, d]) => `${d.toFixed(0)} ms at ${(t / 1000).toFixed(2)} s`).join(", ") || "none"),
+      );
+    } finally {
+      await browser.close().catch(() => {});
+    }
+  }
+  const m = (k) => median(results.map((r) => r[k]));
+  const label = `390x844 DPR 3, CPU 4x, load ${os.loadavg()[0].toFixed(1)}; median of ${runs}`;
+  figure(`longest main-thread task before the menu (${label})`, `${m("longest").toFixed(0)} ms`);
+  figure(
+    `longest main-thread task from the game's start to the menu (${label})`,
+    `${m("game").toFixed(0)} ms`,
+  );
+  target("no main-thread task over 50 ms from the game's start to the menu", m("game") <= 50);
+}
+
 function target(what, met) {
   console.log(`target: ${met ? "met" : "MISSED"}: ${what}`);
 }
@@ -616,6 +664,7 @@ try {
   if (only.includes("faults")) await faults(server.origin);
   if (only.includes("update")) await update();
   if (only.includes("slow")) await slow(server.origin);
+  if (only.includes("longtasks")) await longTasks(server.origin);
   if (only.includes("lighthouse")) await audit(server.origin);
   if (only.includes("pacing")) await pacing(server.origin);
   if (only.includes("offline")) await offline(server); // stops the server: last
