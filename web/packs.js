@@ -32,6 +32,7 @@ window.VantarisPacks = (function () {
   const bar = () => document.querySelector("#bar div");
 
   let fs = null; // the game's file system, once its script runs
+  let game = null; // the game's module
   const arrived = []; // checked packs not mounted yet, by index
   const received = PACKS.map(() => 0); // bytes of each pack so far
   let mounted = 0; // the first `mounted` packs are in the file system
@@ -150,11 +151,15 @@ window.VantarisPacks = (function () {
   // Every pack that has arrived goes in, in order.
   function settle() {
     if (!fs) return;
+    const before = mounted;
     while (mounted < PACKS.length && arrived[mounted]) {
       mount(arrived[mounted]);
       arrived[mounted] = null;
       mounted++;
     }
+    // A running game decodes ahead what it could not while these files were missing.
+    if (mounted > before && game && game.calledRun && game._vantaris_web_pack_mounted)
+      game._vantaris_web_pack_mounted();
     for (let i = waiters.length - 1; i >= 0; i--)
       if (mounted >= waiters[i].need) waiters.splice(i, 1)[0].resolve();
     progress();
@@ -215,10 +220,7 @@ window.VantarisPacks = (function () {
   // only once every pack is in (a headless run).
   function start(module, { whole = false } = {}) {
     wasmFirst = fetch(WASM);
-    module.instantiateWasm = (imports, receive) => {
-      instantiate(imports).then((r) => receive(r.instance, r.module));
-      return {};
-    };
+    game = module;
     module.vantarisScreenReady = screenReady;
     module.preRun = (module.preRun || []).concat(() => {
       fs = module.FS || window.FS;
@@ -229,8 +231,20 @@ window.VantarisPacks = (function () {
         whenMounted(need).then(() => module.removeRunDependency("vantaris-packs"));
       }
     });
+    let compiled;
+    const wasmIn = new Promise((resolve) => (compiled = resolve));
+    module.instantiateWasm = (imports, receive) => {
+      instantiate(imports).then((r) => {
+        compiled();
+        receive(r.instance, r.module);
+      });
+      return {};
+    };
     (async () => {
       for (let i = 0; i < PACKS.length; i++) {
+        // The later packs once the wasm is in: they never share the network with what the first
+        // frame needs.
+        if (i === 1) await wasmIn;
         arrived[i] = await fetchPack(i);
         settle();
         if (i === 0) {

@@ -14,7 +14,7 @@ target_link_options(vantaris PRIVATE
   "-sALLOW_MEMORY_GROWTH=1" "-sINITIAL_MEMORY=64MB" "-sMAXIMUM_MEMORY=2GB"
   "-sINVOKE_RUN=0" "-sEXIT_RUNTIME=0" "-sENVIRONMENT=web"
   "-sEXPORTED_RUNTIME_METHODS=[callMain,FS,IDBFS,UTF8ToString,ccall,HEAPF32]"
-  "-sEXPORTED_FUNCTIONS=[_main,_vantaris_web_back,_vantaris_web_exit_answer,_vantaris_web_sync_failed,_vantaris_web_locate,_vantaris_web_picture_written,_malloc,_free]"
+  "-sEXPORTED_FUNCTIONS=[_main,_vantaris_web_back,_vantaris_web_exit_answer,_vantaris_web_sync_failed,_vantaris_web_locate,_vantaris_web_picture_written,_vantaris_web_pack_mounted,_malloc,_free]"
   # SDL's browser audio resumes the page's audio context on the first touch (browsers start it suspended).
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${PROJECT_SOURCE_DIR}/web/library_funcs.json"
   "-sMIN_WEBGL_VERSION=1" "-sMAX_WEBGL_VERSION=2"

@@ -272,7 +272,9 @@
     // is in, it finds them in the browser's HTTP cache, and a first visit downloads nothing twice.
     if ("serviceWorker" in navigator) {
       VantarisPacks.whenMounted(VantarisPacks.packs().total).then(() =>
-        navigator.serviceWorker.register("sw.js").catch((e) => console.warn("vantaris: no offline play: " + e)),
+        navigator.serviceWorker
+          .register("sw.js")
+          .catch((e) => console.warn("vantaris: no offline play: " + e)),
       );
     }
   }

@@ -61,12 +61,13 @@ def plan_packs(resources, screens):
     """The resources in packs, in the order they download: [(name, [file, ...])], and for each screen
     class the number of packs it needs in (every pack up to its own).
 
-    - "loading": what the first screen shows, the fonts (every label reads one) and the particle
-      lists with the textures they name (the launch reads every list);
+    - "loading": what the first screen shows and the particle lists with the textures they name (the
+      launch reads every list);
     - one pack per screen, in the order the player can reach them from the first screen (one tap or
       the back key: each screen's `next`), then the other screens in the table's order: the images it
-      names that no pack before holds; the first pack after the loading screen's also holds the sound
-      effects (small, and every screen from the menu on plays some);
+      names that no pack before holds; the first pack after the loading screen's also holds the fonts
+      and the sound effects, which every screen after the loading screen may read (the loading screen
+      shows no text and plays no sound; the phone test fails on a font or image the game misses);
     - "more": every other file but the music: what the screens a level leads to pick later (items,
       backgrounds), which they name in their own code, not in the table: they need it too;
     - "music": the launch's music, which starts when it has arrived (web/audio.js waits for it).
@@ -103,10 +104,10 @@ def plan_packs(resources, screens):
         if m:
             textures.append(m.group(1).decode())
     first = by_start[order[0]]
-    pack("loading", first["images"] + [f for f in files if f.startswith("fonts/")] + lists + textures)
-    effects = [f for f in files if f.endswith(AUDIO) and f != screens["music"]]
+    pack("loading", first["images"] + lists + textures)
+    shared = [f for f in files if f.startswith("fonts/") or f.endswith(AUDIO) and f != screens["music"]]
     for i, start in enumerate(order[1:]):
-        pack(start, by_start[start]["images"] + (effects if i == 0 else []))
+        pack(start, by_start[start]["images"] + (shared if i == 0 else []))
     pack("more", [f for f in files if f != screens["music"]])
     pack("music", [screens["music"]])
     if packed != present:
@@ -196,7 +197,11 @@ def build(out, resources, screens):
     # Filled into packs.js: the packs in download order, and how many of them each screen needs.
     # (Filled before the names are hashed, so the pack names in them are pointed at too.)
     places = (
-        ("@PACKS@", r"\[\s*/\* @PACKS@ \*/\s*\]", [{"name": n, "file": f} for (n, _), f in zip(packs, pack_files)]),
+        (
+            "@PACKS@",
+            r"\[\s*/\* @PACKS@ \*/\s*\]",
+            [{"name": n, "file": f} for (n, _), f in zip(packs, pack_files)],
+        ),
         ("@SCREENS@", r"\{\s*/\* @SCREENS@ \*/\s*\}", needs),
     )
     contents = {}

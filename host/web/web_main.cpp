@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/image_planner.h"
 #include "app/screens.h"
 #include "engine/core/application.h"
 #include "engine/core/director.h"
@@ -162,6 +163,12 @@ EMSCRIPTEN_KEEPALIVE void vantaris_web_back() {
     e.kind = eng::InputKind::key_released;
     e.key = eng::kKeyBack;
     eng::Director::instance().queue_input(e);
+}
+
+/// The page has mounted another pack: what the next screens show and could not be decoded ahead
+/// while its files were missing is decoded now, before those screens are built.
+EMSCRIPTEN_KEEPALIVE void vantaris_web_pack_mounted() {
+    if (g_running) replan_images();
 }
 
 /// The page's exit dialog was answered: 1 for yes.

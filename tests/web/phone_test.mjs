@@ -34,7 +34,13 @@ const runs = Number(args.runs || 1);
 const only = (args.only || "shapes,packs,faults,storage,update,slow,lighthouse,offline").split(",");
 // The packs in the order they download, as the build wrote them into packs.js.
 const files = JSON.parse(fs.readFileSync(path.join(webDir, "files.json"), "utf8")).files;
-const packsScript = fs.readFileSync(path.join(webDir, files.find((f) => /^packs\.[0-9a-f]+\.js$/.test(f))), "utf8");
+const packsScript = fs.readFileSync(
+  path.join(
+    webDir,
+    files.find((f) => /^packs\.[0-9a-f]+\.js$/.test(f)),
+  ),
+  "utf8",
+);
 const packs = JSON.parse(/const PACKS = (\[[^\]]*\])/.exec(packsScript)[1]).map((p) => p.file);
 
 const median = (xs) => {
@@ -69,14 +75,14 @@ async function startServer(dir = webDir) {
 const freshProfile = () => fs.mkdtempSync(path.join(os.tmpdir(), "vantaris-phone-"));
 
 const consoleErrors = [];
-// Images the game could not find (the engine's log, which the page passes on as debug lines): a screen
-// built before its pack was in would show them missing.
+// Images and fonts the game could not find (the engine's log, which the page passes on as debug lines):
+// a screen built before its pack was in would show them missing.
 const missingImages = [];
 async function open(browser, origin, { width, height, ratio }, before, query = "") {
   const page = await browser.newPage();
   page.on("console", (m) => {
     if (m.type() === "error") consoleErrors.push(m.text());
-    if (/cannot load image/.test(m.text())) missingImages.push(m.text());
+    if (/cannot load image|cannot use font/.test(m.text())) missingImages.push(m.text());
   });
   page.on("pageerror", (e) => consoleErrors.push("page error: " + e.message));
   await page.setViewport({ width, height, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
@@ -259,14 +265,20 @@ async function packsAlongRoutes(origin) {
       const done = performance.getEntriesByType("resource").filter((e) => e.responseEnd <= t);
       return {
         names: done.map((e) => new URL(e.name).pathname.split("/").pop()),
-        bytes: done.reduce((n, e) => n + e.encodedBodySize, performance.getEntriesByType("navigation")[0].encodedBodySize),
+        bytes: done.reduce(
+          (n, e) => n + e.encodedBodySize,
+          performance.getEntriesByType("navigation")[0].encodedBodySize,
+        ),
       };
     });
     const data = by.names.filter((n) => n.endsWith(".data"));
     figure("requests done by the first frame, the page's own included", by.names.length + 1);
     figure("bytes by the first frame (compressed as served)", `${(by.bytes / 1024).toFixed(0)} KB`);
     check(
-      hold.held.length >= 1 && data.length === 1 && data[0] === packs[0] && by.names.some((n) => n.endsWith(".wasm")),
+      hold.held.length >= 1 &&
+        data.length === 1 &&
+        data[0] === packs[0] &&
+        by.names.some((n) => n.endsWith(".wasm")),
       `the first frame with the later packs held back: of the packs only the loading screen's is in ` +
         `(${by.names.length + 1} requests: ${by.names.join(", ")})`,
     );
@@ -315,7 +327,10 @@ async function packsAlongRoutes(origin) {
     const wait = trace.find((t) => t.type === "wait");
     if (args.shots) await w.page.screenshot({ path: path.join(args.shots, "web_phone_wait.png") });
     check(
-      wait.class === "HelloWorld" && wait.frame >= 600 && scenes.join() === "Loading_Screen" && waiting.bar > 0,
+      wait.class === "HelloWorld" &&
+        wait.frame >= 600 &&
+        scenes.join() === "Loading_Screen" &&
+        waiting.bar > 0,
       `a late menu pack: the loading screen stays, with the loading bar at ${waiting.bar}% ("${waiting.text}"), ` +
         `and the trace has the wait at frame ${wait.frame}: ${JSON.stringify(wait)}`,
     );
@@ -324,7 +339,9 @@ async function packsAlongRoutes(origin) {
     trace = await traceOf(w.page);
     const waitAt = trace.findIndex((t) => t.type === "wait"),
       menuAt = trace.findIndex((t) => t.type === "scene" && t.class === "HelloWorld");
-    const hidden = await w.page.evaluate(() => getComputedStyle(document.getElementById("loading")).display === "none");
+    const hidden = await w.page.evaluate(
+      () => getComputedStyle(document.getElementById("loading")).display === "none",
+    );
     check(
       waitAt >= 0 && menuAt > waitAt && trace.filter((t) => t.type === "wait").length === 1 && hidden,
       "the pack in, the menu follows the wait in the trace and the loading bar is gone",
@@ -369,14 +386,30 @@ async function storageRefused(origin) {
       await tapNode(s, "play_button");
       await shown(s.page, "next_item", 20);
       // The worker is registered once every pack is in; its install then fails on the quota.
-      await until(s.page, () => VantarisPacks.packs().mounted === VantarisPacks.packs().total, null, "every pack", 60);
-      await until(s.page, () => window.workerStates.includes("redundant") || window.workerStates.includes("activated"), null, "the worker's install to end", 30);
+      await until(
+        s.page,
+        () => VantarisPacks.packs().mounted === VantarisPacks.packs().total,
+        null,
+        "every pack",
+        60,
+      );
+      await until(
+        s.page,
+        () => window.workerStates.includes("redundant") || window.workerStates.includes("activated"),
+        null,
+        "the worker's install to end",
+        30,
+      );
       const worker = await s.page.evaluate(async () => {
         const reg = await navigator.serviceWorker.getRegistration();
         const keys = await caches.keys().catch(() => []);
         const kept = [];
         for (const k of keys) kept.push((await (await caches.open(k)).keys()).length);
-        return { states: window.workerStates, active: !!(reg && reg.active), kept: kept.reduce((a, b) => a + b, 0) };
+        return {
+          states: window.workerStates,
+          active: !!(reg && reg.active),
+          kept: kept.reduce((a, b) => a + b, 0),
+        };
       });
       check(
         worker.states.join() === "installing,redundant" && !worker.active && worker.kept < files.length,
@@ -438,7 +471,10 @@ async function offline(server) {
         60,
       )
     ).jsonValue();
-    check(all.mounted === packs.length, `with the network gone every pack comes from the service worker (${all.mounted})`);
+    check(
+      all.mounted === packs.length,
+      `with the network gone every pack comes from the service worker (${all.mounted})`,
+    );
     await sleep(2500);
     await tapNode(again, "play_button");
     await shown(again.page, "next_item", 20);
@@ -586,7 +622,13 @@ async function slow(origin) {
         if (await s.page.evaluate(() => !!Vantaris.locate("next_item"))) tapped = at.t;
       }
       // The whole first visit: every pack in (they go on downloading after the menu is up).
-      await until(s.page, () => VantarisPacks.packs().mounted === VantarisPacks.packs().total, null, "every pack", 240);
+      await until(
+        s.page,
+        () => VantarisPacks.packs().mounted === VantarisPacks.packs().total,
+        null,
+        "every pack",
+        240,
+      );
       const total = await s.page.evaluate(() =>
         performance
           .getEntriesByType("resource")
@@ -687,7 +729,11 @@ async function faults(origin) {
   const cut = (file) => {
     const whole = fs.readFileSync(path.join(webDir, file));
     return (r) =>
-      r.respond({ status: 200, contentType: "application/octet-stream", body: whole.subarray(0, whole.length >> 1) });
+      r.respond({
+        status: 200,
+        contentType: "application/octet-stream",
+        body: whole.subarray(0, whole.length >> 1),
+      });
   };
   const spoilt = (file) => {
     const bytes = Buffer.from(fs.readFileSync(path.join(webDir, file)));
@@ -836,7 +882,8 @@ try {
   );
   check(
     missingImages.length === 0,
-    "no screen shows a missing image" + (missingImages.length ? ": " + missingImages.slice(0, 5).join(" | ") : ""),
+    "no screen misses an image or its font" +
+      (missingImages.length ? ": " + missingImages.slice(0, 5).join(" | ") : ""),
   );
 } catch (e) {
   console.log("FAIL " + e.message);
