@@ -19,7 +19,7 @@ window.VantarisPacks = (function () {
   const SIZES = {
     /* @SIZES@ */
   };
-  // The packs in the order they download: {name, file}.
+  // The packs in the order they download: {name, file, sounds}.
   const PACKS = [
     /* @PACKS@ */
   ];
@@ -190,15 +190,23 @@ window.VantarisPacks = (function () {
     return 0;
   }
 
-  // A file of the resources that a player of sound asks for: there, or once every pack is in.
+  // The sounds of the packs not in yet, by path, with the index of their pack. Each stands in the file
+  // system as an empty file until its pack comes: the game asks for a sound (the launch for its music)
+  // where it would find none, and the sound plays once its pack is in (file()).
+  const soundPack = {};
+  function standIns() {
+    for (let i = mounted; i < PACKS.length; i++)
+      for (const f of PACKS[i].sounds || []) {
+        const path = ROOT + f;
+        soundPack[path] = i;
+        fs.mkdirTree(path.slice(0, path.lastIndexOf("/")));
+        fs.writeFile(path, new Uint8Array(0));
+      }
+  }
+  // Resolves once the sound file at `path` holds its content.
   function file(path) {
-    if (!fs) return whenMounted(PACKS.length);
-    try {
-      fs.stat(path);
-      return Promise.resolve();
-    } catch (e) {
-      return whenMounted(PACKS.length);
-    }
+    const i = soundPack[path];
+    return i === undefined ? Promise.resolve() : whenMounted(i + 1);
   }
 
   let wasmFirst = null;
@@ -225,6 +233,7 @@ window.VantarisPacks = (function () {
     module.preRun = (module.preRun || []).concat(() => {
       fs = module.FS || window.FS;
       settle();
+      standIns();
       const need = whole ? PACKS.length : 1;
       if (mounted < need) {
         module.addRunDependency("vantaris-packs");

@@ -70,7 +70,8 @@ def plan_packs(resources, screens):
       shows no text and plays no sound; the phone test fails on a font or image the game misses);
     - "more": every other file but the music: what the screens a level leads to pick later (items,
       backgrounds), which they name in their own code, not in the table: they need it too;
-    - "music": the launch's music, which starts when it has arrived (web/audio.js waits for it).
+    - "music": the launch's music, which starts when it has arrived (web/packs.js stands an empty
+      file in for each sound of a pack not in yet, and web/audio.js waits for the pack).
     """
     files = []
     for folder, _, names in os.walk(resources):
@@ -200,7 +201,10 @@ def build(out, resources, screens):
         (
             "@PACKS@",
             r"\[\s*/\* @PACKS@ \*/\s*\]",
-            [{"name": n, "file": f} for (n, _), f in zip(packs, pack_files)],
+            [
+                {"name": n, "file": f, "sounds": [x for x in names if x.endswith(AUDIO)]}
+                for (n, names), f in zip(packs, pack_files)
+            ],
         ),
         ("@SCREENS@", r"\{\s*/\* @SCREENS@ \*/\s*\}", needs),
     )

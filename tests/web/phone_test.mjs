@@ -41,7 +41,7 @@ const packsScript = fs.readFileSync(
   ),
   "utf8",
 );
-const packs = JSON.parse(/const PACKS = (\[[^\]]*\])/.exec(packsScript)[1]).map((p) => p.file);
+const packs = JSON.parse(/const PACKS = (\[.*\]);/.exec(packsScript)[1]).map((p) => p.file);
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -75,14 +75,15 @@ async function startServer(dir = webDir) {
 const freshProfile = () => fs.mkdtempSync(path.join(os.tmpdir(), "vantaris-phone-"));
 
 const consoleErrors = [];
-// Images and fonts the game could not find (the engine's log, which the page passes on as debug lines):
-// a screen built before its pack was in would show them missing.
+// Images, fonts and sounds the game could not find (the engine's log, which the page passes on as debug
+// lines): a screen built before its pack was in would show them missing, a sound asked for before its
+// pack would be skipped.
 const missingImages = [];
 async function open(browser, origin, { width, height, ratio }, before, query = "") {
   const page = await browser.newPage();
   page.on("console", (m) => {
     if (m.type() === "error") consoleErrors.push(m.text());
-    if (/cannot load image|cannot use font/.test(m.text())) missingImages.push(m.text());
+    if (/cannot load image|cannot use font|cannot find sound/.test(m.text())) missingImages.push(m.text());
   });
   page.on("pageerror", (e) => consoleErrors.push("page error: " + e.message));
   await page.setViewport({ width, height, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
@@ -350,6 +351,19 @@ async function packsAlongRoutes(origin) {
     await tapNode(w, "play_button");
     await shown(w.page, "next_item", 20);
     check(true, "after its wait the menu takes a tap and opens the levels");
+    const music = await (
+      await until(
+        w.page,
+        () => VantarisAudio.state().musicPlaying && VantarisAudio.state(),
+        null,
+        "the music to play",
+        60,
+      )
+    ).jsonValue();
+    check(
+      /Duskfair/.test(music.music) && music.musicLoop,
+      `the launch's music, whose pack comes last, plays once it is in (${music.music}, looped)`,
+    );
   } finally {
     await browser.close().catch(() => {});
   }
@@ -882,7 +896,7 @@ try {
   );
   check(
     missingImages.length === 0,
-    "no screen misses an image or its font" +
+    "no screen misses an image, a font or a sound" +
       (missingImages.length ? ": " + missingImages.slice(0, 5).join(" | ") : ""),
   );
 } catch (e) {
