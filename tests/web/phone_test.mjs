@@ -778,6 +778,21 @@ async function faults(origin) {
       const before = consoleErrors.length,
         missed = missingImages.length;
       const s = await open(browser, origin, { width: 390, height: 844, ratio: 3 }, async (cdp, page) => {
+        // Every retry message as it is shown (a later pack may fail and be fetched again before the
+        // page has even loaded): whether the loading bar shows it, and whether the game had drawn.
+        await page.evaluateOnNewDocument(() => {
+          window.retries = [];
+          document.addEventListener("DOMContentLoaded", () => {
+            const status = document.getElementById("status");
+            new MutationObserver(() => {
+              if (/Trying again/.test(status.textContent))
+                window.retries.push({
+                  shown: getComputedStyle(document.getElementById("loading")).display !== "none",
+                  firstFrame: !!(window.Vantaris && window.Vantaris.firstFrameAt),
+                });
+            }).observe(status, { childList: true, characterData: true, subtree: true });
+          });
+        });
         await page.setRequestInterception(true);
         let once = false;
         page.on("request", (r) => {
@@ -788,17 +803,7 @@ async function faults(origin) {
         });
       });
       const retry = await (
-        await until(
-          s.page,
-          () =>
-            /Trying again/.test(document.getElementById("status").textContent) &&
-            getComputedStyle(document.getElementById("loading")).display !== "none" && {
-              firstFrame: !!(window.Vantaris && Vantaris.firstFrameAt),
-            },
-          null,
-          "the retry message",
-          30,
-        )
+        await until(s.page, () => window.retries.length && window.retries[0], null, "the retry message", 30)
       ).jsonValue();
       await shown(s.page, "play_button", 60);
       if (c.reach) {
@@ -809,7 +814,8 @@ async function faults(origin) {
       const logged = consoleErrors.splice(before).filter((e) => /damaged/.test(e));
       const named = logged.length === 1 && logged[0].includes(c.file);
       check(
-        (c.later || !retry.firstFrame) &&
+        retry.shown &&
+          (c.later || !retry.firstFrame) &&
           (c.damaged ? named : logged.length === 0) &&
           missingImages.length === missed,
         `${c.what}: the page says it is trying again${c.later ? "" : " before the first frame"}, ` +
