@@ -68,7 +68,7 @@ bool VantarisApplication::on_launch() {
     configure_display(*director.view(), frame);
 
     eng::Audio& audio = eng::Audio::instance();
-    audio.play_music("Duskfair.mp3", true);
+    audio.play_music(kGameMusic, true);
     audio.set_music_volume(0.5f);
     audio.set_effects_volume(1.0f);
 

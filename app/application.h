@@ -4,6 +4,10 @@
 #include "engine/core/application.h"
 #include "engine/core/math.h"
 
+/// The music the game plays from its launch on, looped (the browser build fetches it last: it starts
+/// when it has arrived).
+inline constexpr const char* kGameMusic = "Duskfair.mp3";
+
 /// The one application object: display set-up, music, first-run keys and the first scene.
 class VantarisApplication : public eng::Application {
 public:

@@ -67,6 +67,8 @@ void done_with(const std::vector<std::string>& names) {
 
 }  // namespace
 
+void replan_images() { expect_planned(); }
+
 void install_image_planner() {
     screen_image_planner() = {.entered = &entered,
                               .expect_screen = &expect_next,

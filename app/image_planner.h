@@ -4,3 +4,6 @@
 
 /// Installs the planner as the scaffold's screen_image_planner() (install_screen_routes does it).
 void install_image_planner();
+/// Asks for the planned images again: those that could not be decoded ahead because their files were
+/// not there yet (the browser's packs, mounted while the game runs) are queued again.
+void replan_images();

@@ -3,6 +3,7 @@
 
 #include "bridge/AdmobHelper.h"
 #include "engine/core/actions.h"
+#include "engine/core/trace.h"
 #include "state/globals.h"
 
 namespace {
@@ -40,8 +41,34 @@ void set_screen_route(ScreenRoute route, ScreenFactory factory) {
     if (i < kScreenRoutes) g_routes[i] = factory;
 }
 
+namespace {
+ScreenRoute g_held = ScreenRoute::none;
+}  // namespace
+
+ScreenGate& screen_gate() {
+    static ScreenGate gate;
+    return gate;
+}
+
+ScreenRoute held_screen() { return g_held; }
+
 void go_to(ScreenRoute route) {
-    if (ScreenFactory factory = screen_route(route)) replace_scene(factory());
+    ScreenFactory factory = screen_route(route);
+    if (!factory) return;
+    if (const ScreenGate& gate = screen_gate(); gate.ready && !gate.ready(route)) {
+        // Once per hold: the player's taps meanwhile (the same way on, or another) change only where
+        // the game goes when the files are in.
+        if (g_held != route)
+            eng::Trace::event("wait").field("class", gate.class_name ? gate.class_name(route) : "").end();
+        g_held = route;
+        return;
+    }
+    g_held = ScreenRoute::none;
+    replace_scene(factory());
+}
+
+void go_to_held() {
+    if (g_held != ScreenRoute::none) go_to(g_held);
 }
 
 ScreenImagePlanner& screen_image_planner() {

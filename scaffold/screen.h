@@ -55,8 +55,24 @@ using ScreenFactory = eng::Scene* (*)();
 ScreenFactory screen_route(ScreenRoute route);
 void set_screen_route(ScreenRoute route, ScreenFactory factory);
 /// Replaces the running scene with a new scene of the screen behind `route` (nothing while the route is
-/// empty).
+/// empty). A screen whose files the host does not have yet (the browser's packs still downloading) is
+/// held: the running scene goes on, a "wait" event goes to the trace, and the host's go_to_held()
+/// builds it once its files are in.
 void go_to(ScreenRoute route);
+
+/// Whether the files of the screen behind a route are all there: a host that fetches them while the
+/// game runs (the browser) answers; without a gate (native, headless) every screen is ready at once.
+struct ScreenGate {
+    bool (*ready)(ScreenRoute route) = nullptr;
+    /// The class of the screen behind a route, for the trace's "wait" event.
+    const char* (*class_name)(ScreenRoute route) = nullptr;
+};
+ScreenGate& screen_gate();
+/// The screen held for its files (ScreenRoute::none when there is none).
+ScreenRoute held_screen();
+/// Asks the gate again about the held screen and goes to it once it is ready (the host calls it each
+/// frame while a screen is held).
+void go_to_held();
 
 /// The images of what can come next: the app's image planner (app/image_planner.cpp) plans them and
 /// is installed with the routes at launch; until then these calls do nothing.

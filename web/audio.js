@@ -36,14 +36,20 @@ window.VantarisAudio = (function () {
   function decoded(path) {
     let p = buffers.get(path);
     if (p) return p;
-    p = new Promise((resolve, reject) => {
-      const bytes = fs.readFile(path);
-      // The decoder takes the bytes' buffer over: a copy of the file's.
-      context.decodeAudioData(bytes.slice().buffer, resolve, reject);
-    }).catch((e) => {
-      console.warn("vantaris: cannot decode sound " + path + ": " + ((e && (e.message || e.name)) || e));
-      return null;
-    });
+    // A sound whose pack is still on its way (the music comes last) plays once it is in.
+    p = VantarisPacks.file(path)
+      .then(
+        () =>
+          new Promise((resolve, reject) => {
+            const bytes = fs.readFile(path);
+            // The decoder takes the bytes' buffer over: a copy of the file's.
+            context.decodeAudioData(bytes.slice().buffer, resolve, reject);
+          }),
+      )
+      .catch((e) => {
+        console.warn("vantaris: cannot decode sound " + path + ": " + ((e && (e.message || e.name)) || e));
+        return null;
+      });
     buffers.set(path, p);
     return p;
   }

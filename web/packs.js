@@ -1,31 +1,83 @@
-// The game's downloads, as a phone's network gives them: the resources and the wasm fetched by the
-// page at once, side by side; each retried after a failure (the network gone, an HTTP error) with a
-// small message on the loading screen; the resources checked against the content hash in their name
-// and their size (a truncated or damaged file is refused, named in one log line, and fetched again).
-// The game's script starts only once the resources are whole, so no screen ever finds an image missing;
-// the wasm compiles while it downloads.
-// web/site.py writes the hashed names and the sizes into this file.
+// The game's downloads, as a phone's network gives them. The resources come in packs along the screens'
+// routes (web/site.py makes them from the game's table of screens): the loading screen's pack first,
+// then one pack per screen in the order the player can reach them. The wasm and the loading screen's
+// pack are fetched at once, side by side, and the game's script starts once that pack is in; the other
+// packs follow one after the other while the loading screen plays, each mounted into the game's file
+// system as it arrives. A screen whose packs are not all in yet waits (the game asks screenReady), with
+// the loading bar over the screen before showing how far they are; a headless run starts only once
+// every pack is in. Each download is retried after a failure (the network gone, an HTTP error) with a
+// small message, and checked against the content hash in its name and its size (a truncated or
+// damaged pack is refused, named in one log line, and fetched again): no screen ever finds a file
+// missing.
+// web/site.py writes the hashed names, the sizes, the packs and what each screen needs into this file.
 "use strict";
 
 window.VantarisPacks = (function () {
-  const RESOURCES = "vantaris.data",
-    WASM = "vantaris.wasm",
-    SCRIPT = "vantaris.js";
+  const WASM = "vantaris.wasm",
+    SCRIPT = "vantaris.js",
+    ROOT = "/resources/";
   const SIZES = {
     /* @SIZES@ */
   };
+  // The packs in the order they download: {name, file, sounds}.
+  const PACKS = [
+    /* @PACKS@ */
+  ];
+  // For each screen class, how many packs (the first ones) must be in before it is built.
+  const SCREENS = {
+    /* @SCREENS@ */
+  };
+  const loading = () => document.getElementById("loading");
   const status = () => document.getElementById("status");
   const bar = () => document.querySelector("#bar div");
 
+  let fs = null; // the game's file system, once its script runs
+  let game = null; // the game's module
+  const arrived = []; // checked packs not mounted yet, by index
+  const received = PACKS.map(() => 0); // bytes of each pack so far
+  let mounted = 0; // the first `mounted` packs are in the file system
+  let waitingFor = 0; // packs a waiting screen needs (0: nobody waits)
+  let failing = false;
+  const waiters = [];
+
+  // The loading bar and its message: on the page's loading screen until the game runs, then over the
+  // game's screen while it waits for a pack or a download is being retried.
+  function show() {
+    const l = loading();
+    if (!l || !fs || l.dataset.playing !== "1") return;
+    const shown = waitingFor > mounted || failing;
+    const s = status();
+    if (shown && !failing && s) s.textContent = "Loading…";
+    l.classList.toggle("waiting", shown);
+    l.style.display = shown ? "flex" : "none";
+  }
+  function progress() {
+    const b = bar();
+    if (!b) return;
+    // Before the game runs: the loading screen's pack; then what the waiting screen needs.
+    const need = waitingFor > mounted ? waitingFor : fs ? 0 : 1;
+    let got = 0,
+      all = 0;
+    for (let i = 0; i < need; i++) {
+      all += SIZES[PACKS[i].file] || 0;
+      got += i < mounted ? SIZES[PACKS[i].file] || 0 : received[i];
+    }
+    if (all) b.style.width = (100 * Math.min(1, got / all)).toFixed(1) + "%";
+  }
+
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-  // A failed download, said on the loading screen; the next try after 1, 2, 4 ... at most 15 s.
+  // A failed download, said in the loading bar's message; the next try after 1, 2, 4 ... at most 15 s.
   async function failed(name, why, attempt) {
     const wait = Math.min(15, 2 ** attempt);
     console.warn(`vantaris: ${name} could not be loaded (${why}); trying again in ${wait} s`);
     const s = status();
     if (s) s.textContent = `Could not load the game (${why}). Trying again…`;
+    failing = true;
+    show();
     await sleep(wait * 1000);
+    failing = false;
     if (s) s.textContent = "Loading…";
+    show();
   }
 
   // The first 10 hex digits of the SHA-256 in NAME.HASH.EXT; null where the page cannot hash (a
@@ -40,24 +92,23 @@ window.VantarisPacks = (function () {
     return hex === m[1] ? null : `its content hashes to ${hex}`;
   }
 
-  // The whole of `name`, with the loading bar following it.
-  async function download(name, attempt) {
+  // The whole of pack `i`, its bytes counted as they come.
+  async function download(i, attempt) {
+    const name = PACKS[i].file;
     const response = await fetch(name, attempt ? { cache: "reload" } : {});
     if (!response.ok) throw new Error("HTTP " + response.status);
-    const total = SIZES[name] || 0;
-    if (!response.body || !total) return response.arrayBuffer();
+    received[i] = 0;
+    if (!response.body) return response.arrayBuffer();
     const reader = response.body.getReader(),
       parts = [];
-    let received = 0;
     for (;;) {
       const { done, value } = await reader.read();
       if (done) break;
       parts.push(value);
-      received += value.length;
-      const b = bar();
-      if (b) b.style.width = (100 * Math.min(1, received / total)).toFixed(1) + "%";
+      received[i] += value.length;
+      progress();
     }
-    const bytes = new Uint8Array(received);
+    const bytes = new Uint8Array(received[i]);
     let at = 0;
     for (const p of parts) {
       bytes.set(p, at);
@@ -66,18 +117,96 @@ window.VantarisPacks = (function () {
     return bytes.buffer;
   }
 
-  async function resources() {
+  async function fetchPack(i) {
+    const name = PACKS[i].file;
     for (let attempt = 0; ; attempt++) {
       try {
-        const bytes = await download(RESOURCES, attempt);
-        const why = await damage(RESOURCES, bytes);
+        const bytes = await download(i, attempt);
+        const why = await damage(name, bytes);
         if (!why) return bytes;
-        console.error(`vantaris: the pack ${RESOURCES} is damaged (${why}): refused`);
-        await failed(RESOURCES, "a damaged file", attempt);
+        console.error(`vantaris: the pack ${name} is damaged (${why}): refused`);
+        received[i] = 0;
+        await failed(name, "a damaged file", attempt);
       } catch (e) {
-        await failed(RESOURCES, e.message || String(e), attempt);
+        received[i] = 0;
+        await failed(name, e.message || String(e), attempt);
       }
     }
+  }
+
+  // A pack: the length of its index (4 bytes, little-endian), the index ([[file, bytes], ...]), then
+  // the files one after the other. Each file keeps a view of the pack's bytes (no copy).
+  function mount(bytes) {
+    const head = new DataView(bytes).getUint32(0, true);
+    const index = JSON.parse(new TextDecoder().decode(new Uint8Array(bytes, 4, head)));
+    let at = 4 + head;
+    for (const [file, size] of index) {
+      const path = ROOT + file;
+      fs.mkdirTree(path.slice(0, path.lastIndexOf("/")));
+      fs.writeFile(path, new Uint8Array(bytes, at, size), { canOwn: true });
+      at += size;
+    }
+  }
+
+  // Every pack that has arrived goes in, in order.
+  function settle() {
+    if (!fs) return;
+    const before = mounted;
+    while (mounted < PACKS.length && arrived[mounted]) {
+      mount(arrived[mounted]);
+      arrived[mounted] = null;
+      mounted++;
+    }
+    // A running game decodes ahead what it could not while these files were missing.
+    if (mounted > before && game && game.calledRun && game._vantaris_web_pack_mounted)
+      game._vantaris_web_pack_mounted();
+    for (let i = waiters.length - 1; i >= 0; i--)
+      if (mounted >= waiters[i].need) waiters.splice(i, 1)[0].resolve();
+    progress();
+    show();
+  }
+  // Resolves once the first `need` packs are in.
+  function whenMounted(need) {
+    if (mounted >= need) return Promise.resolve();
+    return new Promise((resolve) => waiters.push({ need, resolve }));
+  }
+
+  // The game asks before it builds a screen (1: build it now). While the answer is 0 the screen before
+  // stays, with the loading bar over it.
+  function screenReady(className) {
+    const need = SCREENS[className];
+    if (need === undefined || mounted >= need) {
+      if (waitingFor) {
+        waitingFor = 0;
+        show();
+      }
+      return 1;
+    }
+    if (waitingFor !== need) {
+      waitingFor = need;
+      progress();
+      show();
+    }
+    return 0;
+  }
+
+  // The sounds of the packs not in yet, by path, with the index of their pack. Each stands in the file
+  // system as an empty file until its pack comes: the game asks for a sound (the launch for its music)
+  // where it would find none, and the sound plays once its pack is in (file()).
+  const soundPack = {};
+  function standIns() {
+    for (let i = mounted; i < PACKS.length; i++)
+      for (const f of PACKS[i].sounds || []) {
+        const path = ROOT + f;
+        soundPack[path] = i;
+        fs.mkdirTree(path.slice(0, path.lastIndexOf("/")));
+        fs.writeFile(path, new Uint8Array(0));
+      }
+  }
+  // Resolves once the sound file at `path` holds its content.
+  function file(path) {
+    const i = soundPack[path];
+    return i === undefined ? Promise.resolve() : whenMounted(i + 1);
   }
 
   let wasmFirst = null;
@@ -94,29 +223,47 @@ window.VantarisPacks = (function () {
     }
   }
 
-  // Starts both downloads; the game's script is added once the resources are in. `module` gets the
-  // hooks through which the script takes them.
-  function start(module) {
+  // Starts the downloads: the wasm and the packs in order; the game's script is added once the first
+  // pack is in. `module` gets the hooks through which the script takes them; `whole`: the game starts
+  // only once every pack is in (a headless run).
+  function start(module, { whole = false } = {}) {
     wasmFirst = fetch(WASM);
-    let ready = null;
-    module.getPreloadedPackage = (name, size) => {
-      if (ready && ready.byteLength === size) return ready;
-      console.error(
-        `vantaris: the pack ${name} is damaged (${ready ? ready.byteLength : 0} bytes where ${size} were written): refused`,
-      );
-      return null; // the script's own download then
-    };
+    game = module;
+    module.vantarisScreenReady = screenReady;
+    module.preRun = (module.preRun || []).concat(() => {
+      fs = module.FS || window.FS;
+      settle();
+      standIns();
+      const need = whole ? PACKS.length : 1;
+      if (mounted < need) {
+        module.addRunDependency("vantaris-packs");
+        whenMounted(need).then(() => module.removeRunDependency("vantaris-packs"));
+      }
+    });
+    let compiled;
+    const wasmIn = new Promise((resolve) => (compiled = resolve));
     module.instantiateWasm = (imports, receive) => {
-      instantiate(imports).then((r) => receive(r.instance, r.module));
+      instantiate(imports).then((r) => {
+        compiled();
+        receive(r.instance, r.module);
+      });
       return {};
     };
-    resources().then((bytes) => {
-      ready = bytes;
-      const script = document.createElement("script");
-      script.src = SCRIPT;
-      document.body.appendChild(script);
-    });
+    (async () => {
+      for (let i = 0; i < PACKS.length; i++) {
+        // The later packs once the wasm is in: they never share the network with what the first
+        // frame needs.
+        if (i === 1) await wasmIn;
+        arrived[i] = await fetchPack(i);
+        settle();
+        if (i === 0) {
+          const script = document.createElement("script");
+          script.src = SCRIPT;
+          document.body.appendChild(script);
+        }
+      }
+    })();
   }
 
-  return { start };
+  return { start, file, whenMounted, refresh: show, packs: () => ({ mounted, total: PACKS.length }) };
 })();

@@ -5,6 +5,8 @@
 //   index.html?script=URL&start=menu&frame=768x1024&seed=1
 //                                   runs the script headless; the trace lines land in Vantaris.trace
 //   index.html?headless             waits for Vantaris.runScript(text, {start, frame, seed}) (a promise)
+//   index.html?trace                plays the game with its trace in Vantaris.trace (a screen's "wait"
+//                                   for its pack among the rest)
 // A site replaces host functions before the game starts: window.vantarisHost = {rateUs() {...}}.
 // window.vantarisSettings = {maxPixelRatio, viewScale, fit} overrides the defaults below (fit: "frame",
 // the game's own 3:4 proportions over the backdrop, or "stretch", the whole portrait viewport).
@@ -20,6 +22,7 @@
   const dataDir = "/data";
   const picture = "Image_Save.png";
   const headless = params.has("script") || params.has("headless");
+  const tracing = headless || params.has("trace");
 
   // The frame and the canvas's place in the viewport: web/fit.js.
   let frame = VantarisFit.frame(settings);
@@ -302,7 +305,7 @@
       scriptResolve({ code, trace: Vantaris.trace });
     },
     print(line) {
-      if (headless) Vantaris.trace.push(line);
+      if (tracing) Vantaris.trace.push(line);
       else console.log(line);
     },
     printErr(line) {
@@ -334,13 +337,17 @@
       }
     },
   });
-  // The resources and the wasm, fetched side by side, retried, checked; then the game's script (packs.js).
-  VantarisPacks.start(Module);
+  // The wasm and the packs, fetched side by side, retried, checked; the game's script once the loading
+  // screen's pack is in (a headless run: once every pack is), the others while it plays (packs.js).
+  VantarisPacks.start(Module, { whole: headless });
 
   function play() {
     gameStarted = true;
     clearTimeout(preparing); // the game makes its context itself if the page has not yet
-    document.getElementById("loading").style.display = "none";
+    const loading = document.getElementById("loading");
+    loading.style.display = "none";
+    loading.dataset.playing = "1"; // from now on the loading bar shows only while a screen waits
+    VantarisPacks.refresh(); // or while a pack is being fetched again
     fit();
     armBack();
     Vantaris.onFailure = (why) => Module.ccall("vantaris_web_sync_failed", null, ["string"], [why]);
@@ -355,13 +362,18 @@
       dataDir,
       "--resources",
       "/resources",
+      ...(tracing ? ["--trace", "-"] : []),
     ]);
     canvas.focus();
     setTimeout(() => VantarisPicture.warm(), 3000);
-    // Offline play: the service worker keeps this version's files (sw.js). Registered once the game is
-    // in, it finds them in the browser's HTTP cache, and a first visit downloads nothing twice.
+    // Offline play: the service worker keeps this version's files (sw.js). Registered once every pack
+    // is in, it finds them in the browser's HTTP cache, and a first visit downloads nothing twice.
     if ("serviceWorker" in navigator) {
-      navigator.serviceWorker.register("sw.js").catch((e) => console.warn("vantaris: no offline play: " + e));
+      VantarisPacks.whenMounted(VantarisPacks.packs().total).then(() =>
+        navigator.serviceWorker
+          .register("sw.js")
+          .catch((e) => console.warn("vantaris: no offline play: " + e)),
+      );
     }
   }
 

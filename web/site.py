@@ -2,10 +2,14 @@
 that carries its content's hash, the page and the game's script pointing at those names, the list of
 one version's files for the service worker, and each file beside its gzip and brotli forms.
 
-    /usr/bin/python3 web/site.py OUT_DIR
+    /usr/bin/python3 web/site.py OUT_DIR --resources DIR --screens SCREENS_JSON
 
-OUT_DIR holds what the link and the page's build put there (vantaris.js/.wasm/.data, page.js, fit.js,
+OUT_DIR holds what the link and the page's build put there (vantaris.js/.wasm, page.js, fit.js,
 the manifest, backdrop and icons). Written into it:
+  pack-NAME.data       the resources (DIR, as web/resources.py made them) in packs along the screens'
+                       routes (SCREENS_JSON: the game's table of screens, web/screen_files.cpp): the
+                       first screen's pack first, then one pack per screen in the order the player can
+                       reach them (see plan_packs); web/packs.js mounts each as it arrives
   NAME.HASH.EXT        a copy of each of those files (HASH: the first 10 hex digits of its SHA-256): a
                        name that never changes its content, so a host may keep it for a year
   index.html, sw.js    the page and the service worker (web/), naming this version's files (a text
@@ -30,7 +34,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 INPUTS = (
     "vantaris.js",
     "vantaris.wasm",
-    "vantaris.data",
     "page.js",
     "fit.js",
     "packs.js",
@@ -49,6 +52,85 @@ TEMPLATES = ("index.html", "sw.js")
 TEXT = (".html", ".js", ".css", ".webmanifest", ".json")
 COMPRESSED = TEXT + (".wasm", ".data")
 HASHED = re.compile(r"^(.+)\.[0-9a-f]{10}(\.[A-Za-z0-9]+)$")
+
+
+AUDIO = (".mp3", ".wav", ".ogg")
+
+
+def plan_packs(resources, screens):
+    """The resources in packs, in the order they download: [(name, [file, ...])], and for each screen
+    class the number of packs it needs in (every pack up to its own).
+
+    - "loading": what the first screen shows and the particle lists with the textures they name (the
+      launch reads every list);
+    - one pack per screen, in the order the player can reach them from the first screen (one tap or
+      the back key: each screen's `next`), then the other screens in the table's order: the images it
+      names that no pack before holds; the first pack after the loading screen's also holds the fonts
+      and the sound effects, which every screen after the loading screen may read (the loading screen
+      shows no text and plays no sound; the phone test fails on a font or image the game misses);
+    - "more": every other file but the music: what the screens a level leads to pick later (items,
+      backgrounds), which they name in their own code, not in the table: they need it too;
+    - "music": the launch's music, which starts when it has arrived (web/packs.js stands an empty
+      file in for each sound of a pack not in yet, and web/audio.js waits for the pack).
+    """
+    files = []
+    for folder, _, names in os.walk(resources):
+        for n in names:
+            files.append(os.path.relpath(os.path.join(folder, n), resources).replace(os.sep, "/"))
+    files.sort()
+    present = set(files)
+    by_start = {s["start"]: s for s in screens["screens"]}
+    order = [screens["first"]]
+    for start in order:
+        order += [n for n in by_start[start]["next"] if n not in order]
+    reached = list(order)
+    order += [s["start"] for s in screens["screens"] if s["start"] not in order]
+
+    packed = set()
+    packs = []
+
+    def pack(name, wanted):
+        take = []
+        for f in wanted:
+            if f in present and f not in packed:
+                packed.add(f)
+                take.append(f)
+        packs.append((name, take))
+
+    lists = [f for f in files if f.endswith(".plist")]
+    textures = []
+    for f in lists:
+        with open(os.path.join(resources, f), "rb") as plist:
+            m = re.search(rb"<key>textureFileName</key>\s*<string>([^<]+)</string>", plist.read())
+        if m:
+            textures.append(m.group(1).decode())
+    first = by_start[order[0]]
+    pack("loading", first["images"] + lists + textures)
+    shared = [f for f in files if f.startswith("fonts/") or f.endswith(AUDIO) and f != screens["music"]]
+    for i, start in enumerate(order[1:]):
+        pack(start, by_start[start]["images"] + (shared if i == 0 else []))
+    pack("more", [f for f in files if f != screens["music"]])
+    pack("music", [screens["music"]])
+    if packed != present:
+        sys.exit("site.py: no pack for %s" % ", ".join(sorted(present - packed)))
+    needs = {}
+    for s in screens["screens"]:
+        needs[s["class"]] = order.index(s["start"]) + 1 if s["start"] in reached else len(packs) - 1
+    return packs, needs
+
+
+def write_pack(path, resources, names):
+    """A pack: the length of its index (4 bytes, little-endian), the index (JSON: [[file, bytes], ...]),
+    then the files one after the other."""
+    body = []
+    index = []
+    for n in names:
+        with open(os.path.join(resources, n), "rb") as f:
+            data = f.read()
+        index.append([n, len(data)])
+        body.append(data)
+    head = json.dumps(index, separators=(",", ":")).encode()
+    write_if_changed(path, len(head).to_bytes(4, "little") + head + b"".join(body))
 
 
 def hashed_name(name, data):
@@ -105,27 +187,53 @@ def compress(path, always):
             write_if_changed(path + ext, pack(data))
 
 
-def build(out):
+def build(out, resources, screens):
+    with open(screens) as f:
+        packs, needs = plan_packs(resources, json.load(f))
+    pack_files = []
+    for name, names in packs:
+        pack_files.append("pack-%s.data" % name)
+        write_pack(os.path.join(out, pack_files[-1]), resources, names)
+    inputs = INPUTS + tuple(pack_files)
+    # Filled into packs.js: the packs in download order, and how many of them each screen needs.
+    # (Filled before the names are hashed, so the pack names in them are pointed at too.)
+    places = (
+        (
+            "@PACKS@",
+            r"\[\s*/\* @PACKS@ \*/\s*\]",
+            [
+                {"name": n, "file": f, "sounds": [x for x in names if x.endswith(AUDIO)]}
+                for (n, names), f in zip(packs, pack_files)
+            ],
+        ),
+        ("@SCREENS@", r"\{\s*/\* @SCREENS@ \*/\s*\}", needs),
+    )
     contents = {}
-    for name in INPUTS:
+    for name in inputs:
         with open(os.path.join(out, name), "rb") as f:
             contents[name] = f.read()
+        if name.endswith(TEXT):
+            text = contents[name].decode()
+            for marker, place, value in places:
+                if marker in text:
+                    text = fill(text, place, json.dumps(value, sort_keys=True), name)
+            contents[name] = text.encode()
     # A file is hashed once every file it names is: the names it holds are part of its content.
     names = {}
-    left = list(INPUTS)
+    left = list(inputs)
     while left:
         ready = [
             n
             for n in left
             if not n.endswith(TEXT)
-            or all(r in names for r in references(contents[n].decode(), [m for m in INPUTS if m != n]))
+            or all(r in names for r in references(contents[n].decode(), [m for m in inputs if m != n]))
         ]
         if not ready:
             sys.exit("site.py: the files name each other in a circle: %s" % ", ".join(left))
         for n in ready:
             if n.endswith(TEXT):
                 # The sizes of the files that are not text, for a page that checks what it downloaded.
-                sizes = json.dumps({m: len(contents[m]) for m in INPUTS if not m.endswith(TEXT)})
+                sizes = json.dumps({m: len(contents[m]) for m in inputs if not m.endswith(TEXT)})
                 text = contents[n].decode()
                 if "@SIZES@" in text:
                     text = fill(text, r"\{\s*/\* @SIZES@ \*/\s*\}", sizes, n)
@@ -145,15 +253,15 @@ def build(out):
     for name, text in (("index.html", index), ("sw.js", worker), ("files.json", listing)):
         write_if_changed(os.path.join(out, name), text.encode())
 
-    keep = set(files) | set(INPUTS) | set(TEMPLATES) | {"files.json"}
+    keep = set(files) | set(inputs) | set(TEMPLATES) | {"files.json"}
     for name in os.listdir(out):
         path = os.path.join(out, name)
         base, ext = os.path.splitext(name)
         if ext in (".gz", ".br"):
             if base not in keep:
                 os.remove(path)
-        elif HASHED.match(name) and name not in keep:
-            os.remove(path)
+        elif (HASHED.match(name) or ext == ".data") and name not in keep:
+            os.remove(path)  # an earlier version's, or the resources in one piece as they once were
     # What is served: the hashed files (compressed once, their content never changes) and the three above.
     for name in sorted(set(files) | set(TEMPLATES) | {"files.json"}):
         if name.endswith(COMPRESSED):
@@ -162,9 +270,10 @@ def build(out):
 
 
 def main():
-    if len(sys.argv) != 2:
-        sys.exit("usage: site.py OUT_DIR")
-    print("site version %s in %s" % (build(sys.argv[1]), sys.argv[1]))
+    a = sys.argv[1:]
+    if len(a) != 5 or a[1] != "--resources" or a[3] != "--screens":
+        sys.exit("usage: site.py OUT_DIR --resources DIR --screens SCREENS_JSON")
+    print("site version %s in %s" % (build(a[0], a[2], a[4]), a[0]))
 
 
 if __name__ == "__main__":

@@ -45,6 +45,15 @@ self.addEventListener("fetch", (event) => {
   const page = request.mode === "navigate" && isPage(url);
   event.respondWith(
     (async () => {
+      // The page's second try of a download it refused (packs.js): the network's copy first, the kept
+      // one only when there is no network.
+      if (request.cache === "reload") {
+        try {
+          return await fetch(request);
+        } catch (e) {
+          // offline: what is kept
+        }
+      }
       try {
         const cache = await caches.open(CACHE);
         const hit = await cache.match(page ? "index.html" : request);

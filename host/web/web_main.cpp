@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "app/image_planner.h"
+#include "app/screens.h"
 #include "engine/core/application.h"
 #include "engine/core/director.h"
 #include "engine/core/events.h"
@@ -62,10 +64,25 @@ EM_JS(void, page_keep_canvas_handlers, (int keep), {
         JSEvents.removeAllHandlersOnTarget = JSEvents.vantarisRemove;
     }
 });
+// Whether the page has mounted every pack the screen of this class needs (web/packs.js); while it has
+// not, the page shows the wait's progress.
+EM_JS(int, page_screen_ready, (const char* class_name), {
+    return Module["vantarisScreenReady"] ? Module["vantarisScreenReady"](UTF8ToString(class_name)) : 1;
+});
 EM_JS(void, page_game_ended, (int code), {
     if (Module["vantarisEnded"]) Module["vantarisEnded"](code);
 });
 // clang-format on
+
+// The screens wait for their packs: the page downloads them while the game runs.
+bool screen_ready(ScreenRoute route) {
+    const ScreenEntry* e = screen_of_route(route);
+    return !e || page_screen_ready(e->class_name) != 0;
+}
+const char* screen_class(ScreenRoute route) {
+    const ScreenEntry* e = screen_of_route(route);
+    return e ? e->class_name : "";
+}
 
 // Saved pictures the page is encoding, by the id it answers with.
 std::map<int, std::function<void(bool)>> g_pictures;
@@ -114,6 +131,8 @@ void frame() {
     const int due = g_driver.due(emscripten_get_now());
     if (due == 0) return;
     eng::platform_pump();
+    // A screen held for its pack is built in the first frame after the pack is in.
+    go_to_held();
     if (!g_driver.run_due(due)) return end_game();
     // What the next screens will show, decoded a slice at a time in the time this frame leaves.
     const double until = emscripten_get_now() + kDecodeSliceMs;
@@ -164,6 +183,12 @@ EMSCRIPTEN_KEEPALIVE void vantaris_web_back() {
     e.kind = eng::InputKind::key_released;
     e.key = eng::kKeyBack;
     eng::Director::instance().queue_input(e);
+}
+
+/// The page has mounted another pack: what the next screens show and could not be decoded ahead
+/// while its files were missing is decoded now, before those screens are built.
+EMSCRIPTEN_KEEPALIVE void vantaris_web_pack_mounted() {
+    if (g_running) replan_images();
 }
 
 /// The page's exit dialog was answered: 1 for yes.
@@ -220,6 +245,9 @@ void play() {
             g_pictures.emplace(id, std::move(done));
             page_write_picture(image.rgba.data(), image.width, image.height, path.c_str(), id);
         });
+    // A headless run starts once every pack is in (its trace is the native program's); a played game
+    // starts on the loading screen's pack and fetches the others while it runs.
+    screen_gate() = {.ready = &screen_ready, .class_name = &screen_class};
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibility_changed);
     emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, context_lost);
     emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, context_restored);

@@ -6,7 +6,10 @@
 // browser's HTTP cache off that still reaches the menu and plays, and a phone on a slow network with a slow processor (the mobile defaults of the page audits:
 // 150 ms round trips, 1.6 Mbit/s down, 4x slower), timed to the first frame and to a menu that takes a tap.
 //
-//   node tests/web/phone_test.mjs --web build/web [--runs 3] [--only shapes,faults,update,slow,longtasks,lighthouse,offline]
+// The resources come in packs along the screens' routes: the first frame needs the loading screen's pack
+// only, a screen whose pack is late waits for it in view, and every fault of a download is met again.
+//
+//   node tests/web/phone_test.mjs --web build/web [--runs 3] [--only shapes,packs,faults,storage,update,slow,longtasks,lighthouse,offline]
 //
 // It prints what it measured as "figure:" lines (medians over the runs of the slow phone and of the
 // page audit, Lighthouse with its mobile defaults), and each timing against its target as a "target:"
@@ -28,7 +31,17 @@ const args = Object.fromEntries(
 const here = path.dirname(new URL(import.meta.url).pathname);
 const webDir = path.resolve(args.web || "build/web");
 const runs = Number(args.runs || 1);
-const only = (args.only || "shapes,faults,update,slow,longtasks,lighthouse,offline").split(",");
+const only = (args.only || "shapes,packs,faults,storage,update,slow,longtasks,lighthouse,offline").split(",");
+// The packs in the order they download, as the build wrote them into packs.js.
+const files = JSON.parse(fs.readFileSync(path.join(webDir, "files.json"), "utf8")).files;
+const packsScript = fs.readFileSync(
+  path.join(
+    webDir,
+    files.find((f) => /^packs\.[0-9a-f]+\.js$/.test(f)),
+  ),
+  "utf8",
+);
+const packs = JSON.parse(/const PACKS = (\[.*\]);/.exec(packsScript)[1]).map((p) => p.file);
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -62,16 +75,21 @@ async function startServer(dir = webDir) {
 const freshProfile = () => fs.mkdtempSync(path.join(os.tmpdir(), "vantaris-phone-"));
 
 const consoleErrors = [];
-async function open(browser, origin, { width, height, ratio }, before) {
+// Images, fonts and sounds the game could not find (the engine's log, which the page passes on as debug
+// lines): a screen built before its pack was in would show them missing, a sound asked for before its
+// pack would be skipped.
+const missingImages = [];
+async function open(browser, origin, { width, height, ratio }, before, query = "") {
   const page = await browser.newPage();
   page.on("console", (m) => {
     if (m.type() === "error") consoleErrors.push(m.text());
+    if (/cannot load image|cannot use font|cannot find sound/.test(m.text())) missingImages.push(m.text());
   });
   page.on("pageerror", (e) => consoleErrors.push("page error: " + e.message));
   await page.setViewport({ width, height, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
   const cdp = await page.createCDPSession();
   if (before) await before(cdp, page);
-  await page.goto(origin + "/index.html", { timeout: 240000 });
+  await page.goto(origin + "/index.html" + query, { timeout: 240000 });
   return { page, cdp };
 }
 
@@ -204,6 +222,221 @@ async function shapes(origin) {
   }
 }
 
+// Requests of the page whose file `hold(name)` picks are held back until release(); every request's
+// file is listed in `asked`.
+async function holding(page, hold) {
+  const held = [],
+    asked = [];
+  let open = false;
+  await page.setRequestInterception(true);
+  page.on("request", (r) => {
+    const name = new URL(r.url()).pathname.split("/").pop();
+    asked.push(name);
+    if (!open && hold(name)) held.push(r);
+    else r.continue();
+  });
+  return {
+    held,
+    asked,
+    release() {
+      open = true;
+      for (const r of held.splice(0)) r.continue();
+    },
+  };
+}
+
+// The game's trace so far (index.html?trace), as objects.
+const traceOf = (page) => page.evaluate(() => Vantaris.trace.map((l) => JSON.parse(l)));
+
+// The packs along the routes. The first frame comes with the later packs held back: it needs only the
+// page, its scripts, the wasm and the loading screen's pack. A late menu pack makes the loading screen's
+// way on wait for it, in view, with the loading bar, and the wait in the trace; once the pack is in the
+// menu comes and takes a tap.
+async function packsAlongRoutes(origin) {
+  const phone = { width: 390, height: 844, ratio: 3 };
+  let browser = await launch(freshProfile());
+  try {
+    let hold;
+    const s = await open(browser, origin, phone, async (cdp, page) => {
+      hold = await holding(page, (name) => packs.slice(1).includes(name));
+    });
+    await until(s.page, () => window.Vantaris && Vantaris.firstFrameAt, null, "the first frame", 60);
+    const by = await s.page.evaluate(() => {
+      const t = Vantaris.firstFrameAt;
+      const done = performance.getEntriesByType("resource").filter((e) => e.responseEnd <= t);
+      return {
+        names: done.map((e) => new URL(e.name).pathname.split("/").pop()),
+        bytes: done.reduce(
+          (n, e) => n + e.encodedBodySize,
+          performance.getEntriesByType("navigation")[0].encodedBodySize,
+        ),
+      };
+    });
+    const data = by.names.filter((n) => n.endsWith(".data"));
+    figure("requests done by the first frame, the page's own included", by.names.length + 1);
+    figure("bytes by the first frame (compressed as served)", `${(by.bytes / 1024).toFixed(0)} KB`);
+    check(
+      hold.held.length >= 1 &&
+        data.length === 1 &&
+        data[0] === packs[0] &&
+        by.names.some((n) => n.endsWith(".wasm")),
+      `the first frame with the later packs held back: of the packs only the loading screen's is in ` +
+        `(${by.names.length + 1} requests: ${by.names.join(", ")})`,
+    );
+    hold.release();
+    await shown(s.page, "play_button", 60);
+    check(
+      await s.page.evaluate(() => VantarisPacks.packs().mounted >= 2),
+      "the held packs, let go, come in and the menu shows",
+    );
+    await browser.close();
+
+    browser = await launch(freshProfile());
+    const w = await open(
+      browser,
+      origin,
+      phone,
+      async (cdp, page) => {
+        hold = await holding(page, (name) => name === packs[1]);
+      },
+      "?trace",
+    );
+    await until(w.page, () => window.Vantaris && Vantaris.firstFrameAt, null, "the first frame", 60);
+    // The loading screen plays its ten seconds; then its way on waits for the menu's pack.
+    const waiting = await (
+      await until(
+        w.page,
+        () => {
+          const l = document.getElementById("loading");
+          return (
+            Vantaris.trace.some((t) => t.includes('"type":"wait"')) &&
+            l.classList.contains("waiting") &&
+            getComputedStyle(l).display !== "none" && {
+              bar: parseFloat(document.querySelector("#bar div").style.width),
+              text: document.getElementById("status").textContent,
+            }
+          );
+        },
+        null,
+        "the wait for the menu's pack",
+        40,
+      )
+    ).jsonValue();
+    await sleep(1500);
+    let trace = await traceOf(w.page);
+    const scenes = trace.filter((t) => t.type === "scene").map((t) => t.class);
+    const wait = trace.find((t) => t.type === "wait");
+    if (args.shots) await w.page.screenshot({ path: path.join(args.shots, "web_phone_wait.png") });
+    check(
+      wait.class === "HelloWorld" &&
+        wait.frame >= 600 &&
+        scenes.join() === "Loading_Screen" &&
+        waiting.bar > 0,
+      `a late menu pack: the loading screen stays, with the loading bar at ${waiting.bar}% ("${waiting.text}"), ` +
+        `and the trace has the wait at frame ${wait.frame}: ${JSON.stringify(wait)}`,
+    );
+    hold.release();
+    await shown(w.page, "play_button", 30);
+    trace = await traceOf(w.page);
+    const waitAt = trace.findIndex((t) => t.type === "wait"),
+      menuAt = trace.findIndex((t) => t.type === "scene" && t.class === "HelloWorld");
+    const hidden = await w.page.evaluate(
+      () => getComputedStyle(document.getElementById("loading")).display === "none",
+    );
+    check(
+      waitAt >= 0 && menuAt > waitAt && trace.filter((t) => t.type === "wait").length === 1 && hidden,
+      "the pack in, the menu follows the wait in the trace and the loading bar is gone",
+    );
+    await sleep(2500); // the menu's own input lock
+    await tapNode(w, "play_button");
+    await shown(w.page, "next_item", 20);
+    check(true, "after its wait the menu takes a tap and opens the levels");
+    const music = await (
+      await until(
+        w.page,
+        () => VantarisAudio.state().musicPlaying && VantarisAudio.state(),
+        null,
+        "the music to play",
+        60,
+      )
+    ).jsonValue();
+    check(
+      /Duskfair/.test(music.music) && music.musicLoop,
+      `the launch's music, whose pack comes last, plays once it is in (${music.music}, looped)`,
+    );
+  } finally {
+    await browser.close().catch(() => {});
+  }
+}
+
+// Cache storage full or refused (an origin's quota of a few bytes: the service worker's install cannot
+// keep the files): the game still plays from the network, this visit and the next.
+async function storageRefused(origin) {
+  const browser = await launch(freshProfile());
+  try {
+    const phone = { width: 390, height: 844, ratio: 3 };
+    // The quota, and the states the worker's install goes through, as the page registers it.
+    const tight = async (cdp, page) => {
+      await cdp.send("Storage.overrideQuotaForOrigin", { origin, quotaSize: 4096 });
+      await page.evaluateOnNewDocument(() => {
+        const sw = navigator.serviceWorker,
+          register = sw.register.bind(sw);
+        window.workerStates = [];
+        sw.register = async (...a) => {
+          const reg = await register(...a);
+          const w = reg.installing;
+          if (w) {
+            window.workerStates.push(w.state);
+            w.addEventListener("statechange", () => window.workerStates.push(w.state));
+          }
+          return reg;
+        };
+      });
+    };
+    for (const visit of ["first", "second"]) {
+      const s = await open(browser, origin, phone, tight);
+      await shown(s.page, "play_button", 60);
+      await sleep(2500);
+      await tapNode(s, "play_button");
+      await shown(s.page, "next_item", 20);
+      // The worker is registered once every pack is in; its install then fails on the quota.
+      await until(
+        s.page,
+        () => VantarisPacks.packs().mounted === VantarisPacks.packs().total,
+        null,
+        "every pack",
+        60,
+      );
+      await until(
+        s.page,
+        () => window.workerStates.includes("redundant") || window.workerStates.includes("activated"),
+        null,
+        "the worker's install to end",
+        30,
+      );
+      const worker = await s.page.evaluate(async () => {
+        const reg = await navigator.serviceWorker.getRegistration();
+        const keys = await caches.keys().catch(() => []);
+        const kept = [];
+        for (const k of keys) kept.push((await (await caches.open(k)).keys()).length);
+        return {
+          states: window.workerStates,
+          active: !!(reg && reg.active),
+          kept: kept.reduce((a, b) => a + b, 0),
+        };
+      });
+      check(
+        worker.states.join() === "installing,redundant" && !worker.active && worker.kept < files.length,
+        `cache storage refused, ${visit} visit: the worker's install fails (${worker.states.join(" -> ")}), ` +
+          `${worker.kept} files kept, and the game plays from the network`,
+      );
+      await s.page.close();
+    }
+  } finally {
+    await browser.close().catch(() => {});
+  }
+}
+
 // Installable after one visit, and playable with the server gone and the HTTP cache off.
 async function offline(server) {
   const browser = await launch(freshProfile());
@@ -243,6 +476,19 @@ async function offline(server) {
       await cdp.send("Network.setCacheDisabled", { cacheDisabled: true });
     });
     await shown(again.page, "play_button", 60);
+    const all = await (
+      await until(
+        again.page,
+        () => VantarisPacks.packs().mounted === VantarisPacks.packs().total && VantarisPacks.packs(),
+        null,
+        "every pack from the service worker",
+        60,
+      )
+    ).jsonValue();
+    check(
+      all.mounted === packs.length,
+      `with the network gone every pack comes from the service worker (${all.mounted})`,
+    );
     await sleep(2500);
     await tapNode(again, "play_button");
     await shown(again.page, "next_item", 20);
@@ -389,6 +635,14 @@ async function slow(origin) {
         await sleep(250);
         if (await s.page.evaluate(() => !!Vantaris.locate("next_item"))) tapped = at.t;
       }
+      // The whole first visit: every pack in (they go on downloading after the menu is up).
+      await until(
+        s.page,
+        () => VantarisPacks.packs().mounted === VantarisPacks.packs().total,
+        null,
+        "every pack",
+        240,
+      );
       const total = await s.page.evaluate(() =>
         performance
           .getEntriesByType("resource")
@@ -527,45 +781,66 @@ function lighthouseVersion() {
 }
 
 // Downloads that fail once, each in a fresh browser: the page says so and tries again, refuses a
-// truncated or damaged resource file in one log line that names it, and starts the game only once
-// everything is whole.
+// truncated or damaged pack in one log line that names it, and starts the game only once the loading
+// screen's pack is whole; a later pack that fails holds its screen back until it is whole (no image is
+// ever missing), with the same message over the game.
 async function faults(origin) {
-  const files = JSON.parse(fs.readFileSync(path.join(webDir, "files.json"), "utf8")).files;
-  const data = files.find((f) => f.endsWith(".data")),
-    wasm = files.find((f) => f.endsWith(".wasm"));
-  const whole = fs.readFileSync(path.join(webDir, data));
-  const spoiled = Buffer.from(whole);
-  spoiled[whole.length >> 1] ^= 0x5a;
+  const wasm = files.find((f) => f.endsWith(".wasm"));
+  const gone = (r) => r.abort("internetdisconnected");
+  const missing = (r) => r.respond({ status: 404, body: "" });
+  const cut = (file) => {
+    const whole = fs.readFileSync(path.join(webDir, file));
+    return (r) =>
+      r.respond({
+        status: 200,
+        contentType: "application/octet-stream",
+        body: whole.subarray(0, whole.length >> 1),
+      });
+  };
+  const spoilt = (file) => {
+    const bytes = Buffer.from(fs.readFileSync(path.join(webDir, file)));
+    bytes[bytes.length >> 1] ^= 0x5a;
+    return (r) => r.respond({ status: 200, contentType: "application/octet-stream", body: bytes });
+  };
+  // `reach`: the node the player reaches once the failed file is in (the later packs: through the menu).
   const cases = [
+    { what: "the network gone while the loading pack downloads", file: packs[0], answer: gone },
+    { what: "a 404 for the wasm", file: wasm, answer: missing },
+    { what: "a truncated loading pack", file: packs[0], damaged: true, answer: cut(packs[0]) },
+    { what: "a damaged loading pack", file: packs[0], damaged: true, answer: spoilt(packs[0]) },
+    { what: "the network gone while the menu's pack downloads", file: packs[1], later: true, answer: gone },
+    { what: "a 404 for the levels' pack", file: packs[2], later: true, reach: "next_item", answer: missing },
+    { what: "a truncated menu pack", file: packs[1], later: true, damaged: true, answer: cut(packs[1]) },
     {
-      what: "the network gone while the resources download",
-      file: data,
-      answer: (r) => r.abort("internetdisconnected"),
-    },
-    { what: "a 404 for the wasm", file: wasm, answer: (r) => r.respond({ status: 404, body: "" }) },
-    {
-      what: "a truncated resource file",
-      file: data,
+      what: "a damaged levels' pack",
+      file: packs[2],
+      later: true,
+      reach: "next_item",
       damaged: true,
-      answer: (r) =>
-        r.respond({
-          status: 200,
-          contentType: "application/octet-stream",
-          body: whole.subarray(0, whole.length >> 1),
-        }),
-    },
-    {
-      what: "a damaged resource file",
-      file: data,
-      damaged: true,
-      answer: (r) => r.respond({ status: 200, contentType: "application/octet-stream", body: spoiled }),
+      answer: spoilt(packs[2]),
     },
   ];
   for (const c of cases) {
     const browser = await launch(freshProfile());
     try {
-      const before = consoleErrors.length;
+      const before = consoleErrors.length,
+        missed = missingImages.length;
       const s = await open(browser, origin, { width: 390, height: 844, ratio: 3 }, async (cdp, page) => {
+        // Every retry message as it is shown (a later pack may fail and be fetched again before the
+        // page has even loaded): whether the loading bar shows it, and whether the game had drawn.
+        await page.evaluateOnNewDocument(() => {
+          window.retries = [];
+          document.addEventListener("DOMContentLoaded", () => {
+            const status = document.getElementById("status");
+            new MutationObserver(() => {
+              if (/Trying again/.test(status.textContent))
+                window.retries.push({
+                  shown: getComputedStyle(document.getElementById("loading")).display !== "none",
+                  firstFrame: !!(window.Vantaris && window.Vantaris.firstFrameAt),
+                });
+            }).observe(status, { childList: true, characterData: true, subtree: true });
+          });
+        });
         await page.setRequestInterception(true);
         let once = false;
         page.on("request", (r) => {
@@ -576,23 +851,23 @@ async function faults(origin) {
         });
       });
       const retry = await (
-        await until(
-          s.page,
-          () =>
-            /Trying again/.test(document.getElementById("status").textContent) && {
-              firstFrame: !!(window.Vantaris && Vantaris.firstFrameAt),
-            },
-          null,
-          "the retry message",
-          30,
-        )
+        await until(s.page, () => window.retries.length && window.retries[0], null, "the retry message", 30)
       ).jsonValue();
       await shown(s.page, "play_button", 60);
+      if (c.reach) {
+        await sleep(2500);
+        await tapNode(s, "play_button");
+        await shown(s.page, c.reach, 30);
+      }
       const logged = consoleErrors.splice(before).filter((e) => /damaged/.test(e));
-      const named = logged.length === 1 && logged[0].includes(data);
+      const named = logged.length === 1 && logged[0].includes(c.file);
       check(
-        !retry.firstFrame && (c.damaged ? named : logged.length === 0),
-        `${c.what}: the page says it is trying again, the game starts once all is whole` +
+        retry.shown &&
+          (c.later || !retry.firstFrame) &&
+          (c.damaged ? named : logged.length === 0) &&
+          missingImages.length === missed,
+        `${c.what}: the page says it is trying again${c.later ? "" : " before the first frame"}, ` +
+          `the screen comes once all is whole, no image missing` +
           (c.damaged ? `, one log line names the refused file (${logged.join(" | ")})` : ""),
       );
     } finally {
@@ -661,7 +936,9 @@ async function update() {
 const server = await startServer();
 try {
   if (only.includes("shapes")) await shapes(server.origin);
+  if (only.includes("packs")) await packsAlongRoutes(server.origin);
   if (only.includes("faults")) await faults(server.origin);
+  if (only.includes("storage")) await storageRefused(server.origin);
   if (only.includes("update")) await update();
   if (only.includes("slow")) await slow(server.origin);
   if (only.includes("longtasks")) await longTasks(server.origin);
@@ -671,6 +948,11 @@ try {
   check(
     consoleErrors.length === 0,
     "no console errors" + (consoleErrors.length ? ": " + consoleErrors.slice(0, 5).join(" | ") : ""),
+  );
+  check(
+    missingImages.length === 0,
+    "no screen misses an image, a font or a sound" +
+      (missingImages.length ? ": " + missingImages.slice(0, 5).join(" | ") : ""),
   );
 } catch (e) {
   console.log("FAIL " + e.message);
