@@ -26,6 +26,9 @@ public:
     /// log line naming what was missing, when the context lacks something this renderer needs.
     static std::unique_ptr<GlRenderer> open(SDL_Window* window, int frame_width, int frame_height,
                                             bool to_window);
+    /// The GL attributes a window drawn by this renderer is made with (before SDL_CreateWindow): a colour
+    /// buffer only.
+    static void ask_for_colour_only();
     ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
@@ -104,7 +107,8 @@ private:
         int width = 0, height = 0;
     };
     bool make_objects();
-    bool make_surface(Surface& s, int width, int height);
+    /// `blue_first`: kept in the images' order where that differs (see texel_order()).
+    bool make_surface(Surface& s, int width, int height, bool blue_first = false);
     void free_surface(Surface& s);
     /// Binds `s` with `world_to_pixels` (pixels y up); `viewport` is where its pixels lie in it.
     void use(const Surface& s, const Affine& world_to_pixels, const SDL_Rect& viewport);
@@ -113,6 +117,9 @@ private:
     void warm_state(int mode);
     void set_blend(int mode);
     unsigned upload(Texture* t);
+    /// The pixel order of an upload (blue or red first) and the storage asked for.
+    unsigned texel_order(bool blue_first) const;
+    unsigned texel_storage(bool blue_first) const;
     /// Draws `quads` quads already in vertex form, with `mode` (a Blend, or kOpaque).
     void draw(unsigned texture, int mode, const Vertex* vertices, int quads);
     void read(int x, int y, int w, int h, Image& out);
@@ -141,7 +148,17 @@ private:
     bool lost_ = false;
 
     unsigned program_ = 0, vertex_buffer_ = 0, index_buffer_ = 0, white_ = 0;
-    int u_transform_x_ = -1, u_transform_y_ = -1;
+    unsigned full_colour_program_ = 0;  ///< for batches at full colour (0: none, the first serves)
+    struct Program {
+        unsigned name = 0;
+        int u_x = -1, u_y = -1;
+        uint64_t transform = 0;  ///< the transform_serial_ its uniforms hold
+    };
+    Program programs_[2];  ///< program_, full_colour_program_
+    Program* used_program_ = nullptr;
+    float transform_[6]{};  ///< the current surface's world-to-clip rows
+    uint64_t transform_serial_ = 1;
+    void use_program(Program& p);
     int blend_mode_ = -1;  ///< the blend state set now (-1: unknown)
     unsigned bound_texture_ = 0;
     Surface frame_;   ///< headless: the frame's own surface; window: the kept frame
@@ -157,6 +174,8 @@ private:
     DrawStates warm_ = 0;       ///< states drawn at least once
     bool warm_opaque_ = false;  ///< drawing without blending, likewise
     std::vector<Texture*> uploaded_;
+    std::vector<uint8_t> texels_;  ///< a band of an upload's rows, blue first (made once)
+    bool blue_first_ = false;      ///< images are kept blue first (see texel_order())
 
     struct Box {
         float x0, y0, x1, y1;

@@ -150,6 +150,7 @@ bool open_window(const PlatformOptions& o) {
     }
     const Uint32 accelerated = accelerated_flags(o);
     const bool gl = o.renderer != "software";
+    if (gl) GlRenderer::ask_for_colour_only();
     if (gl)
         g.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                     hidden | SDL_WINDOW_OPENGL);
