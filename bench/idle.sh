@@ -93,7 +93,7 @@ measure() {
 
 declare -A results worst_fps
 n=0
-for run in $(seq "$runs"); do
+for _ in $(seq "$runs"); do
     for p in "${programs[@]}"; do
         n=$((n + 1))
         measure "$p" "$n"
@@ -102,7 +102,7 @@ for run in $(seq "$runs"); do
     done
 done
 
-median_of() { printf '%s\n' $1 | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+median_of() { tr ' ' '\n' <<<"$1" | sed '/^$/d' | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
 for p in "${against[@]}"; do
     echo "median: $(median_of "${results[$p]}") CPU-seconds per second; slowest run ${worst_fps[$p]} frames a second: $p"
 done

@@ -415,8 +415,8 @@ bool GlRenderer::make_surface(Surface& s, int width, int height, bool blue_first
     gl.glGenTextures(1, &s.texture);
     gl.glBindTexture(GL_TEXTURE_2D, s.texture);
     blue_first = blue_first && blue_first_;
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GLint(texel_storage(blue_first)), width, height, 0, texel_order(blue_first),
-                    GL_UNSIGNED_BYTE, nullptr);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GLint(texel_storage(blue_first)), width, height, 0,
+                    texel_order(blue_first), GL_UNSIGNED_BYTE, nullptr);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -522,7 +522,8 @@ void GlRenderer::use(const Surface& s, const Affine& world_to_pixels, const SDL_
     const bool window = &s == &window_surface_;
     const float w = float(window ? frame_w_ : s.width), h = float(window ? frame_h_ : s.height);
     const Affine& m = world_to_pixels;
-    const float t[6] = {2 * m.a / w, 2 * m.c / w, 2 * m.tx / w - 1, 2 * m.b / h, 2 * m.d / h, 2 * m.ty / h - 1};
+    const float t[6] = {2 * m.a / w, 2 * m.c / w, 2 * m.tx / w - 1,
+                        2 * m.b / h, 2 * m.d / h, 2 * m.ty / h - 1};
     if (std::memcmp(t, transform_, sizeof t) != 0) {
         std::memcpy(transform_, t, sizeof t);
         ++transform_serial_;
@@ -949,8 +950,7 @@ unsigned GlRenderer::upload(Texture* t) {
                         GL_UNSIGNED_BYTE, blue_first ? nullptr : pixels);
     }
     if (!blue_first) {
-        if (!make)
-            gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        if (!make) gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     } else {
         // In bands of rows through the buffer kept for it: an upload in a steady frame allocates nothing.
         const size_t row = size_t(w) * 4;
