@@ -313,6 +313,7 @@ GlRenderer::GlRenderer(SDL_Window* window, SDL_GLContext context, bool es, int f
       frame_h_(frame_height),
       to_window_(to_window) {
     uploaded_.reserve(1024);  // the game's images; beyond it the list just grows
+    nearest_.reserve(64);
     texels_.resize(size_t(256) << 10);
     SDL_GL_GetDrawableSize(window_, &window_w_, &window_h_);
 }
@@ -454,6 +455,7 @@ void GlRenderer::lose_device() {
         t->uploaded_by = nullptr;
     }
     uploaded_.clear();
+    nearest_.clear();
     if (!lost_) {
         free_surface(frame_);
         free_surface(target_);
@@ -639,12 +641,13 @@ uint64_t hash_bytes(uint64_t h, const void* bytes, size_t n) {
 
 }  // namespace
 
-void GlRenderer::record(unsigned texture, int mode, const Vertex* vertices, int quads, uint64_t texture_key) {
+void GlRenderer::record(unsigned texture, int mode, const Vertex* vertices, int quads, uint64_t texture_key,
+                        bool exact) {
     if (!commands_.empty() && commands_.back().texture == texture && commands_.back().mode == mode &&
-        commands_.back().quads + quads <= int(kMaxBatchQuads))
+        commands_.back().exact == exact && commands_.back().quads + quads <= int(kMaxBatchQuads))
         commands_.back().quads += quads;
     else
-        commands_.push_back(Command{texture, mode, frame_vertices_.size(), quads});
+        commands_.push_back(Command{texture, mode, frame_vertices_.size(), quads, exact});
     frame_vertices_.insert(frame_vertices_.end(), vertices, vertices + size_t(quads) * 4);
     const Affine& m = frame_transform_;
     for (int q = 0; q < quads; ++q) {
@@ -677,7 +680,7 @@ void GlRenderer::replay(const Surface& into, const SDL_Rect* scissor) {
         gl.glScissor(clip->x, clip->y, clip->w, clip->h);
     }
     clear(frame_clear_);
-    for (const Command& c : commands_) draw(c.texture, c.mode, &frame_vertices_[c.first], c.quads);
+    for (const Command& c : commands_) draw(c.texture, c.mode, &frame_vertices_[c.first], c.quads, c.exact);
     if (clip) gl.glDisable(GL_SCISSOR_TEST);
 }
 
@@ -988,6 +991,15 @@ void GlRenderer::forget(Texture* t) {
     t->backend = nullptr;
     t->uploaded_by = nullptr;
     if (lost_ || !name) return;
+    if (auto it = std::find(nearest_.begin(), nearest_.end(), name); it != nearest_.end()) {
+        nearest_.erase(it);
+        if (!target_.texture && surface) {  // it lives on, as the next picture's surface: filtered again
+            gl_->glBindTexture(GL_TEXTURE_2D, name);
+            bound_texture_ = name;
+            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        }
+    }
     if (!target_.texture && surface) {
         // A picture's surface, handed over by end_target_as(): the next picture is drawn into it.
         target_.texture = name;
@@ -1008,7 +1020,7 @@ void GlRenderer::trim() {
     if (!lost_) free_surface(target_);
 }
 
-void GlRenderer::draw(unsigned texture, int mode, const Vertex* vertices, int quads) {
+void GlRenderer::draw(unsigned texture, int mode, const Vertex* vertices, int quads, bool exact) {
     const GlCalls& gl = *gl_;
     set_blend(mode);
     use_program(programs_[1].name && full_colour(vertices, quads) ? programs_[1] : programs_[0]);
@@ -1016,6 +1028,11 @@ void GlRenderer::draw(unsigned texture, int mode, const Vertex* vertices, int qu
         gl.glBindTexture(GL_TEXTURE_2D, texture);
         bound_texture_ = texture;
     }
+    // Nearest sampling only into the window at the frame's own size, or its kept frame: surfaces read
+    // back keep the filtering they always had, to the last bit.
+    const bool window =
+        current_ == &window_surface_ && current_viewport_.w == frame_w_ && current_viewport_.h == frame_h_;
+    if (texture != white_) set_filter(texture, exact && (window || (to_window_ && current_ == &frame_)));
     // Each batch gets fresh storage (the driver's copy of its vertices): writing into storage that
     // queued drawing still reads would make a driver wait for that drawing first.
     gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(quads) * kQuadBytes), vertices, GL_STREAM_DRAW);
@@ -1040,20 +1057,67 @@ void GlRenderer::draw_quads(Texture* texture, Blend blend, const Vertex* vertice
             if (full) mode = kOpaque;
         }
     }
+    const bool exact = texture && to_window_ && pixel_for_pixel(*texture, vertices, quads);
     if (recording_ && current_ == &drawn()) {
         const uint64_t key = texture ? texture->serial() * 0x9e3779b97f4a7c15ull ^ texture->generation() : 0;
         warm_ |= DrawStates(draw_state(false, blend) | draw_state(true, blend));
         warm_opaque_ = warm_opaque_ || mode == kOpaque;
-        record(name, mode, vertices, quads, key);
+        record(name, mode, vertices, quads, key, exact);
         return;
     }
     warm_ |= DrawStates(draw_state(false, blend) | draw_state(true, blend));
     warm_opaque_ = warm_opaque_ || mode == kOpaque;
     for (int done = 0; done < quads;) {
         const int n = std::min(quads - done, int(kMaxBatchQuads));
-        draw(name, mode, vertices + size_t(done) * 4, n);
+        draw(name, mode, vertices + size_t(done) * 4, n, exact);
         done += n;
     }
+}
+
+bool GlRenderer::pixel_for_pixel(const Texture& t, const Vertex* vertices, int quads) const {
+    constexpr float kClose = 1.0f / 4096;
+    const auto w = float(t.width()), h = float(t.height());
+    const Affine& m = current_transform_;
+    auto whole = [](float x) { return std::fabs(x - std::round(x)) <= kClose; };
+    for (int q = 0; q < quads; ++q) {
+        const Vertex* v = vertices + size_t(q) * 4;
+        const Vec2 p0 = m.apply(Vec2{v[0].x, v[0].y});
+        const float u0 = v[0].u * w, v0 = v[0].v * h;
+        float sx = 0, sy = 0;  // +1 or -1: the pixel axes against the texel axes
+        for (int i = 1; i < 4; ++i) {
+            const Vec2 p = m.apply(Vec2{v[i].x, v[i].y});
+            const float dx = p.x - p0.x, dy = p.y - p0.y, du = v[i].u * w - u0, dv = v[i].v * h - v0;
+            if (std::fabs(std::fabs(dx) - std::fabs(du)) > kClose ||
+                std::fabs(std::fabs(dy) - std::fabs(dv)) > kClose)
+                return false;
+            if (std::fabs(du) > kClose) {
+                const float s = (dx > 0) == (du > 0) ? 1.0f : -1.0f;
+                if (sx != 0 && s != sx) return false;
+                sx = s;
+            }
+            if (std::fabs(dv) > kClose) {
+                const float s = (dy > 0) == (dv > 0) ? 1.0f : -1.0f;
+                if (sy != 0 && s != sy) return false;
+                sy = s;
+            }
+        }
+        // Texel centres on pixel centres: the texel grid lies a whole number of pixels off.
+        if (sx == 0 || sy == 0 || !whole(p0.x - sx * u0) || !whole(p0.y - sy * v0)) return false;
+    }
+    return true;
+}
+
+void GlRenderer::set_filter(unsigned texture, bool nearest) {
+    auto it = std::find(nearest_.begin(), nearest_.end(), texture);
+    if ((it != nearest_.end()) == nearest) return;
+    const GlCalls& gl = *gl_;
+    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    if (nearest)
+        nearest_.push_back(texture);
+    else
+        nearest_.erase(it);
 }
 
 void GlRenderer::draw_triangles(Texture* texture, Blend blend, const Vertex* vertices, int count) {

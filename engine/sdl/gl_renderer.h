@@ -121,14 +121,23 @@ private:
     unsigned texel_order(bool blue_first) const;
     unsigned texel_storage(bool blue_first) const;
     /// Draws `quads` quads already in vertex form, with `mode` (a Blend, or kOpaque).
-    void draw(unsigned texture, int mode, const Vertex* vertices, int quads);
+    /// `exact`: every quad shows its texels pixel for pixel (see pixel_for_pixel), so that in the window
+    /// the texture may be sampled at its nearest texel, which a software driver copies far faster.
+    void draw(unsigned texture, int mode, const Vertex* vertices, int quads, bool exact = false);
+    /// Whether every quad, in the current surface's pixels, is the texture's texels one for one: its
+    /// edges along the pixel axes (flips allowed), one texel a pixel, texel centres on pixel centres. The
+    /// nearest texel is then exactly what filtering between texels gives.
+    bool pixel_for_pixel(const Texture& t, const Vertex* vertices, int quads) const;
+    /// Sets `texture` (bound) to nearest or linear sampling, when it is not so already.
+    void set_filter(unsigned texture, bool nearest);
     void read(int x, int y, int w, int h, Image& out);
     SDL_Rect letterbox() const;
     /// Where frames are drawn (the window, or the frame's own surface) and their viewport there.
     const Surface& drawn() const;
     SDL_Rect drawn_view() const;
     /// Damage tracking: a batch for the frame surface kept until end_frame(), and the frame drawn there.
-    void record(unsigned texture, int mode, const Vertex* vertices, int quads, uint64_t texture_key);
+    void record(unsigned texture, int mode, const Vertex* vertices, int quads, uint64_t texture_key,
+                bool exact);
     void finish_recorded_frame();
     void replay(const Surface& into, const SDL_Rect* scissor);
     /// Window mode: makes the kept frame when there is none; false when it cannot be had.
@@ -185,7 +194,9 @@ private:
         int mode;
         size_t first;  ///< its first vertex in frame_vertices_
         int quads;
+        bool exact;  ///< drawn pixel for pixel (see draw())
     };
+    std::vector<unsigned> nearest_;  ///< textures set to nearest sampling now
     bool damage_ = false, check_ = false;
     bool recording_ = false;  ///< between begin_frame() and end_frame() with damage tracking
     bool whole_next_ = true;  ///< the frame surface does not hold the last frame's picture
