@@ -1,9 +1,9 @@
 // The engine's own GL ES 2 / WebGL 1 renderer: SDL opens the window and the GL context, this draws.
 // One streamed vertex buffer of quads (4 vertices each, drawn through a fixed index buffer of 6 indices
-// a quad; each batch is streamed into fresh storage), one shader program for every batch (an untextured batch
-// samples a white texel), a batch per texture, blend mode and target, and no blending at all for an opaque
-// image drawn at full opacity. Desktop GL 2.1 serves where no GL ES context can be had (the same shaders
-// compile on both).
+// a quad; each batch is streamed into fresh storage), one shader program for every batch (an untextured
+// batch samples a white texel) and a second without the colour multiply for batches at full colour, a
+// batch per texture, blend mode and target, and no blending at all for an opaque image drawn at full
+// opacity. Desktop GL 2.1 serves where no GL ES context can be had (the same shaders compile on both).
 #pragma once
 
 #include <SDL2/SDL.h>
