@@ -4,16 +4,19 @@
 # seconds its process used per wall-clock second measured after a warm-up. The game's own frame count
 # (from its session record) shows that it still ran 60 frames a second of game time.
 #
-#     bench/idle.sh [--program FILE] [--start SCREEN] [--seconds S] [--warm-up S] [--runs N]
+#     bench/idle.sh [--program FILE] [--against FILE]... [--start SCREEN] [--seconds S] [--warm-up S]
+#                   [--runs N]
 #
 # Defaults: build/release/host/vantaris, the main menu, 10 s measured after 3 s, 3 runs. Prints one
-# line per run and the median; exits 1 when the median is above 0.5 CPU-seconds per second (the
-# target; 0.25 is the goal) or the game fell below 58 frames a second over its life (its start and
-# end included).
+# line per run (with the load average beside it) and the median; exits 1 when the median is above 0.5
+# CPU-seconds per second (the target; 0.25 is the goal) or the game fell below 58 frames a second over
+# its life (its start and end included). Each --against program (an earlier build, say) is measured in
+# turns with --program, run for run, so that both meet the same load; only --program is judged.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 program=build/release/host/vantaris
+against=()
 start=menu
 seconds=10
 warm_up=3
@@ -21,15 +24,19 @@ runs=3
 while [ $# -gt 0 ]; do
     case "$1" in
         --program) program="$2"; shift 2 ;;
+        --against) against+=("$2"); shift 2 ;;
         --start) start="$2"; shift 2 ;;
         --seconds) seconds="$2"; shift 2 ;;
         --warm-up) warm_up="$2"; shift 2 ;;
         --runs) runs="$2"; shift 2 ;;
-        *) echo "usage: bench/idle.sh [--program FILE] [--start SCREEN] [--seconds S] [--warm-up S] [--runs N]" >&2
+        *) echo "usage: bench/idle.sh [--program FILE] [--against FILE]... [--start SCREEN] [--seconds S] [--warm-up S] [--runs N]" >&2
            exit 2 ;;
     esac
 done
-[ -x "$program" ] || { echo "bench/idle.sh: no program at $program (build the release preset)" >&2; exit 2; }
+programs=("$program" "${against[@]}")
+for p in "${programs[@]}"; do
+    [ -x "$p" ] || { echo "bench/idle.sh: no program at $p (build the release preset)" >&2; exit 2; }
+done
 command -v Xvfb >/dev/null || { echo "bench/idle.sh: Xvfb is not installed" >&2; exit 2; }
 
 work=$(mktemp -d /tmp/vantaris-idle-XXXXXX)
@@ -57,13 +64,13 @@ cpu_ticks() {  # utime + stime of the process, in clock ticks (fields 14 and 15 
     sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'
 }
 
-results=()
-worst_fps=1000
-for run in $(seq "$runs"); do
-    record="$work/session$run.vts"
+# One run of program $1 (numbered $2): prints its line and leaves its CPU-seconds per second in `busy`
+# and its frames per second in `fps`.
+measure() {
+    local record="$work/session$2.vts" started t0 c0 t1 c1 ended frames load
     started=$(date +%s.%N)
-    DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 "$program" --resources "$PWD/resources" --start "$start" \
-        --mute --zoom 1 --data-dir "$work/data$run" --record "$record" >"$work/log$run" 2>&1 &
+    DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 "$1" --resources "$PWD/resources" --start "$start" \
+        --mute --zoom 1 --data-dir "$work/data$2" --record "$record" >"$work/log$2" 2>&1 &
     game_pid=$!
     sleep "$warm_up"
     t0=$(date +%s.%N)
@@ -71,6 +78,7 @@ for run in $(seq "$runs"); do
     sleep "$seconds"
     t1=$(date +%s.%N)
     c1=$(cpu_ticks "$game_pid")
+    load=$(cut -d' ' -f1 /proc/loadavg)
     kill -TERM "$game_pid"  # SDL turns it into a quit: the record gets its frame count
     wait "$game_pid" || true
     ended=$(date +%s.%N)
@@ -79,12 +87,25 @@ for run in $(seq "$runs"); do
     read -r busy fps < <(awk -v c0="$c0" -v c1="$c1" -v t0="$t0" -v t1="$t1" -v hz="$ticks" \
         -v f="$frames" -v s="$started" -v e="$ended" \
         'BEGIN {printf "%.3f %.1f\n", (c1 - c0) / hz / (t1 - t0), f / (e - s)}')
-    echo "run $run: $busy CPU-seconds per second on \"$start\", $frames frames in $(awk -v s="$started" \
-        -v e="$ended" 'BEGIN {printf "%.1f", e - s}') s ($fps a second, loading included)"
-    results+=("$busy")
-    worst_fps=$(awk -v a="$worst_fps" -v b="$fps" 'BEGIN {print (b < a) ? b : a}')
+    echo "run $2: $busy CPU-seconds per second on \"$start\", $frames frames in $(awk -v s="$started" \
+        -v e="$ended" 'BEGIN {printf "%.1f", e - s}') s ($fps a second, loading included), load $load: $1"
+}
+
+declare -A results worst_fps
+n=0
+for _ in $(seq "$runs"); do
+    for p in "${programs[@]}"; do
+        n=$((n + 1))
+        measure "$p" "$n"
+        results[$p]="${results[$p]:-} $busy"
+        worst_fps[$p]=$(awk -v a="${worst_fps[$p]:-1000}" -v b="$fps" 'BEGIN {print (b < a) ? b : a}')
+    done
 done
 
-median=$(printf '%s\n' "${results[@]}" | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}')
-echo "median: $median CPU-seconds per second (target at most 0.5, goal 0.25); slowest run $worst_fps frames a second"
-awk -v m="$median" -v f="$worst_fps" 'BEGIN {exit !(m <= 0.5 && f >= 58)}'
+median_of() { tr ' ' '\n' <<<"$1" | sed '/^$/d' | sort -g | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'; }
+for p in "${against[@]}"; do
+    echo "median: $(median_of "${results[$p]}") CPU-seconds per second; slowest run ${worst_fps[$p]} frames a second: $p"
+done
+median=$(median_of "${results[$program]}")
+echo "median: $median CPU-seconds per second (target at most 0.5, goal 0.25); slowest run ${worst_fps[$program]} frames a second: $program"
+awk -v m="$median" -v f="${worst_fps[$program]}" 'BEGIN {exit !(m <= 0.5 && f >= 58)}'

@@ -96,6 +96,8 @@ constexpr double kPartialAtMost = 0.75;
 /// frame finished before it is read, cost a little more than their pixels.
 constexpr double kWindowKeptAtMost = 0.8;
 constexpr GLuint kPosition = 0, kUv = 1, kColour = 2;
+/// The blue-first pixel order (desktop GL's GL_BGRA; GL ES 2 takes it with EXT_texture_format_BGRA8888).
+constexpr GLenum kBlueFirst = 0x80E1;
 
 const char* const kVertexShader = R"(
 #ifdef GL_ES
@@ -120,6 +122,7 @@ const char* const kFragmentShader = R"(
 #ifdef GL_ES
 #ifdef GL_FRAGMENT_PRECISION_HIGH
 precision highp float;
+precision highp sampler2D;
 #else
 precision mediump float;
 #endif
@@ -131,6 +134,101 @@ void main() {
     gl_FragColor = texture2D(u_texture, v_uv) * v_colour;
 }
 )";
+
+// Full colour: no colour multiply, and no colour to carry from the vertices.
+const char* const kFullColourVertexShader = R"(
+#ifdef GL_ES
+precision highp float;
+#endif
+attribute vec2 a_position;
+attribute vec2 a_uv;
+uniform vec3 u_x;
+uniform vec3 u_y;
+varying vec2 v_uv;
+void main() {
+    vec3 p = vec3(a_position, 1.0);
+    gl_Position = vec4(dot(u_x, p), dot(u_y, p), 0.0, 1.0);
+    v_uv = a_uv;
+}
+)";
+
+const char* const kFullColourFragmentShader = R"(
+#ifdef GL_ES
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+precision highp float;
+precision highp sampler2D;
+#else
+precision mediump float;
+#endif
+#endif
+uniform sampler2D u_texture;
+varying vec2 v_uv;
+void main() {
+    gl_FragColor = texture2D(u_texture, v_uv);
+}
+)";
+
+/// Compiles and links a program of the two shaders (attributes at kPosition, kUv and kColour); 0, with
+/// what failed in `error`, when they do not compile or link.
+GLuint build_program(const GlCalls& gl, const char* vertex, const char* fragment, std::string& error) {
+    auto compile = [&gl](GLenum kind, const char* source, std::string& error) -> GLuint {
+        const GLuint s = gl.glCreateShader(kind);
+        gl.glShaderSource(s, 1, &source, nullptr);
+        gl.glCompileShader(s);
+        GLint ok = 0;
+        gl.glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[512] = {};
+            gl.glGetShaderInfoLog(s, sizeof log, nullptr, log);
+            error = std::string("does not compile: ") + log;
+            gl.glDeleteShader(s);
+            return 0;
+        }
+        return s;
+    };
+    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
+    const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragment, error) : 0;
+    if (!fs) {
+        if (vs) gl.glDeleteShader(vs);
+        return 0;
+    }
+    GLuint program = gl.glCreateProgram();
+    gl.glAttachShader(program, vs);
+    gl.glAttachShader(program, fs);
+    gl.glBindAttribLocation(program, kPosition, "a_position");
+    gl.glBindAttribLocation(program, kUv, "a_uv");
+    gl.glBindAttribLocation(program, kColour, "a_colour");
+    gl.glLinkProgram(program);
+    gl.glDeleteShader(vs);
+    gl.glDeleteShader(fs);
+    GLint linked = 0;
+    gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+        char log[512] = {};
+        gl.glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        error = std::string("does not link: ") + log;
+        gl.glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+/// `bytes` bytes of red-first pixels copied blue first.
+void blue_first_copy(const uint8_t* from, uint8_t* to, size_t bytes) {
+    for (size_t i = 0; i + 3 < bytes; i += 4) {
+        to[i] = from[i + 2];
+        to[i + 1] = from[i + 1];
+        to[i + 2] = from[i];
+        to[i + 3] = from[i + 3];
+    }
+}
+
+/// Whether every vertex of `quads` quads is drawn at full colour (white, opaque).
+bool full_colour(const Vertex* vertices, int quads) {
+    for (int i = 0; i < quads * 4; ++i)
+        if ((vertices[i].r & vertices[i].g & vertices[i].b & vertices[i].a) != 255) return false;
+    return true;
+}
 
 /// Looks every function up; the names not found go into `missing`.
 void look_up(GlCalls& gl, std::string& missing) {
@@ -156,6 +254,7 @@ bool drop(std::vector<Texture*>& list, Texture* t) {
 
 /// Makes a GL context on `window`: GL ES 2 first, then whatever desktop GL the driver gives.
 SDL_GLContext make_context(SDL_Window* window, bool& es) {
+    GlRenderer::ask_for_colour_only();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -164,15 +263,24 @@ SDL_GLContext make_context(SDL_Window* window, bool& es) {
 #if !defined(__EMSCRIPTEN__)
     if (!context) {
         SDL_GL_ResetAttributes();
+        GlRenderer::ask_for_colour_only();
         es = false;
         context = SDL_GL_CreateContext(window);
     }
 #endif
     SDL_GL_ResetAttributes();
+    GlRenderer::ask_for_colour_only();  // for SDL's renderer, should it take the window over
     return context;
 }
 
 }  // namespace
+
+void GlRenderer::ask_for_colour_only() {
+    // Sprites are drawn in order: a depth or stencil buffer would only cost memory and, on a software
+    // driver, its fast paths for plain 8-bit colour targets.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
 
 std::unique_ptr<GlRenderer> GlRenderer::open(SDL_Window* window, int frame_width, int frame_height,
                                              bool to_window) {
@@ -191,6 +299,7 @@ std::unique_ptr<GlRenderer> GlRenderer::open(SDL_Window* window, int frame_width
     }
     if (!r->make_objects()) return nullptr;  // logged
     if (to_window) SDL_GL_SetSwapInterval(1);
+
     return r;
 }
 
@@ -204,6 +313,8 @@ GlRenderer::GlRenderer(SDL_Window* window, SDL_GLContext context, bool es, int f
       frame_h_(frame_height),
       to_window_(to_window) {
     uploaded_.reserve(1024);  // the game's images; beyond it the list just grows
+    nearest_.reserve(64);
+    texels_.resize(size_t(256) << 10);
     SDL_GL_GetDrawableSize(window_, &window_w_, &window_h_);
 }
 
@@ -220,50 +331,32 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::make_objects() {
     const GlCalls& gl = *gl_;
-    auto compile = [&gl](GLenum kind, const char* source, std::string& error) -> GLuint {
-        const GLuint s = gl.glCreateShader(kind);
-        gl.glShaderSource(s, 1, &source, nullptr);
-        gl.glCompileShader(s);
-        GLint ok = 0;
-        gl.glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char log[512] = {};
-            gl.glGetShaderInfoLog(s, sizeof log, nullptr, log);
-            error = log;
-            gl.glDeleteShader(s);
-            return 0;
-        }
-        return s;
-    };
     std::string error;
-    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
-    const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
-    if (!fs) {
-        if (vs) gl.glDeleteShader(vs);
-        eng::log_error("the GL renderer is not used: its shader does not compile: %s", error.c_str());
+    program_ = build_program(gl, kVertexShader, kFragmentShader, error);
+    if (!program_) {
+        eng::log_error("the GL renderer is not used: its shader %s", error.c_str());
         return false;
     }
-    program_ = gl.glCreateProgram();
-    gl.glAttachShader(program_, vs);
-    gl.glAttachShader(program_, fs);
-    gl.glBindAttribLocation(program_, kPosition, "a_position");
-    gl.glBindAttribLocation(program_, kUv, "a_uv");
-    gl.glBindAttribLocation(program_, kColour, "a_colour");
-    gl.glLinkProgram(program_);
-    gl.glDeleteShader(vs);
-    gl.glDeleteShader(fs);
-    GLint linked = 0;
-    gl.glGetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (!linked) {
-        char log[512] = {};
-        gl.glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-        eng::log_error("the GL renderer is not used: its shader does not link: %s", log);
-        return false;
+    // Images drawn at full colour skip the colour multiply: a software driver copies and blends them
+    // through its fast paths. Without it every batch takes the first program.
+    full_colour_program_ = build_program(gl, kFullColourVertexShader, kFullColourFragmentShader, error);
+#if defined(__EMSCRIPTEN__)
+    blue_first_ = false;
+#else
+    const auto* extensions = reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS));
+    blue_first_ = !es_ || (extensions && std::strstr(extensions, "GL_EXT_texture_format_BGRA8888"));
+#endif
+    for (Program* p : {&programs_[0], &programs_[1]}) {
+        p->name = p == &programs_[0] ? program_ : full_colour_program_;
+        p->transform = 0;
+        if (!p->name) continue;
+        gl.glUseProgram(p->name);
+        p->u_x = gl.glGetUniformLocation(p->name, "u_x");
+        p->u_y = gl.glGetUniformLocation(p->name, "u_y");
+        gl.glUniform1i(gl.glGetUniformLocation(p->name, "u_texture"), 0);
     }
     gl.glUseProgram(program_);
-    u_transform_x_ = gl.glGetUniformLocation(program_, "u_x");
-    u_transform_y_ = gl.glGetUniformLocation(program_, "u_y");
-    gl.glUniform1i(gl.glGetUniformLocation(program_, "u_texture"), 0);
+    used_program_ = &programs_[0];
 
     // The indices of every quad a batch can hold: (0 1 2) (0 2 3) from each quad's first vertex.
     std::vector<uint16_t> indices(kMaxBatchQuads * 6);
@@ -281,14 +374,19 @@ bool GlRenderer::make_objects() {
     gl.glEnableVertexAttribArray(kUv);
     gl.glEnableVertexAttribArray(kColour);
 
-    // Untextured batches sample this one white texel.
+    // Untextured batches sample this one white texel. It is kept as images are (order, filter, edges), so
+    // that a driver which makes its code per kind of texture makes the same for both, and warming up
+    // with it (warm_state) warms the images' drawing too.
     gl.glActiveTexture(GL_TEXTURE0);
     gl.glGenTextures(1, &white_);
     gl.glBindTexture(GL_TEXTURE_2D, white_);
     const uint32_t white = ~0u;
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, &white);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GLint(texel_storage(blue_first_)), 1, 1, 0, texel_order(blue_first_),
+                    GL_UNSIGNED_BYTE, &white);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     bound_texture_ = white_;
     gl.glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl.glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -311,13 +409,15 @@ bool GlRenderer::make_objects() {
     return gl.glGetError() == GL_NO_ERROR;
 }
 
-bool GlRenderer::make_surface(Surface& s, int width, int height) {
+bool GlRenderer::make_surface(Surface& s, int width, int height, bool blue_first) {
     const GlCalls& gl = *gl_;
     free_surface(s);
     if (width <= 0 || height <= 0) return false;
     gl.glGenTextures(1, &s.texture);
     gl.glBindTexture(GL_TEXTURE_2D, s.texture);
-    gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    blue_first = blue_first && blue_first_;
+    gl.glTexImage2D(GL_TEXTURE_2D, 0, GLint(texel_storage(blue_first)), width, height, 0,
+                    texel_order(blue_first), GL_UNSIGNED_BYTE, nullptr);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -355,6 +455,7 @@ void GlRenderer::lose_device() {
         t->uploaded_by = nullptr;
     }
     uploaded_.clear();
+    nearest_.clear();
     if (!lost_) {
         free_surface(frame_);
         free_surface(target_);
@@ -365,12 +466,15 @@ void GlRenderer::lose_device() {
         if (vertex_buffer_) gl.glDeleteBuffers(1, &vertex_buffer_);
         if (index_buffer_) gl.glDeleteBuffers(1, &index_buffer_);
         if (program_) gl.glDeleteProgram(program_);
+        if (full_colour_program_) gl.glDeleteProgram(full_colour_program_);
     }
     frame_ = target_ = warm_surface_ = check_surface_ = Surface{};
     recording_ = false;
     whole_next_ = show_again_ = kept_stale_ = true;
     kept_filter_ = 0;
-    white_ = vertex_buffer_ = index_buffer_ = program_ = 0;
+    white_ = vertex_buffer_ = index_buffer_ = program_ = full_colour_program_ = 0;
+    programs_[0] = programs_[1] = Program{};
+    used_program_ = nullptr;
     bound_texture_ = 0;
     blend_mode_ = -1;
     warm_ = 0;
@@ -420,8 +524,26 @@ void GlRenderer::use(const Surface& s, const Affine& world_to_pixels, const SDL_
     const bool window = &s == &window_surface_;
     const float w = float(window ? frame_w_ : s.width), h = float(window ? frame_h_ : s.height);
     const Affine& m = world_to_pixels;
-    gl.glUniform3f(u_transform_x_, 2 * m.a / w, 2 * m.c / w, 2 * m.tx / w - 1);
-    gl.glUniform3f(u_transform_y_, 2 * m.b / h, 2 * m.d / h, 2 * m.ty / h - 1);
+    const float t[6] = {2 * m.a / w, 2 * m.c / w, 2 * m.tx / w - 1,
+                        2 * m.b / h, 2 * m.d / h, 2 * m.ty / h - 1};
+    if (std::memcmp(t, transform_, sizeof t) != 0) {
+        std::memcpy(transform_, t, sizeof t);
+        ++transform_serial_;
+    }
+    if (used_program_) use_program(*used_program_);
+}
+
+void GlRenderer::use_program(Program& p) {
+    const GlCalls& gl = *gl_;
+    if (&p != used_program_) {
+        gl.glUseProgram(p.name);
+        used_program_ = &p;
+    }
+    if (p.transform != transform_serial_) {
+        gl.glUniform3f(p.u_x, transform_[0], transform_[1], transform_[2]);
+        gl.glUniform3f(p.u_y, transform_[3], transform_[4], transform_[5]);
+        p.transform = transform_serial_;
+    }
 }
 
 void GlRenderer::clear(Color4B c) {
@@ -519,12 +641,13 @@ uint64_t hash_bytes(uint64_t h, const void* bytes, size_t n) {
 
 }  // namespace
 
-void GlRenderer::record(unsigned texture, int mode, const Vertex* vertices, int quads, uint64_t texture_key) {
+void GlRenderer::record(unsigned texture, int mode, const Vertex* vertices, int quads, uint64_t texture_key,
+                        bool exact) {
     if (!commands_.empty() && commands_.back().texture == texture && commands_.back().mode == mode &&
-        commands_.back().quads + quads <= int(kMaxBatchQuads))
+        commands_.back().exact == exact && commands_.back().quads + quads <= int(kMaxBatchQuads))
         commands_.back().quads += quads;
     else
-        commands_.push_back(Command{texture, mode, frame_vertices_.size(), quads});
+        commands_.push_back(Command{texture, mode, frame_vertices_.size(), quads, exact});
     frame_vertices_.insert(frame_vertices_.end(), vertices, vertices + size_t(quads) * 4);
     const Affine& m = frame_transform_;
     for (int q = 0; q < quads; ++q) {
@@ -557,7 +680,7 @@ void GlRenderer::replay(const Surface& into, const SDL_Rect* scissor) {
         gl.glScissor(clip->x, clip->y, clip->w, clip->h);
     }
     clear(frame_clear_);
-    for (const Command& c : commands_) draw(c.texture, c.mode, &frame_vertices_[c.first], c.quads);
+    for (const Command& c : commands_) draw(c.texture, c.mode, &frame_vertices_[c.first], c.quads, c.exact);
     if (clip) gl.glDisable(GL_SCISSOR_TEST);
 }
 
@@ -713,7 +836,7 @@ void GlRenderer::present() {
 bool GlRenderer::keep_frame() {
     if (frame_.framebuffer) return true;
     if (no_kept_) return false;
-    if (!make_surface(frame_, frame_w_, frame_h_)) {
+    if (!make_surface(frame_, frame_w_, frame_h_, !stand_in_)) {
         eng::log_error("no kept frame of %d x %d: a window frame that changed is drawn whole", frame_w_,
                        frame_h_);
         no_kept_ = true;
@@ -816,16 +939,31 @@ unsigned GlRenderer::upload(Texture* t) {
     gl.glBindTexture(GL_TEXTURE_2D, name);
     bound_texture_ = name;
     // A texture of the same size takes its new pixels in place; another size is made again.
-    if (fresh || t->backend_width != t->width() || t->backend_height != t->height()) {
+    // A picture drawn here keeps its surface's order (red first); images take the driver's own.
+    const bool blue_first = blue_first_ && !t->backend_is_surface;
+    const int w = t->width(), h = t->height();
+    const uint8_t* pixels = t->image().rgba.data();
+    const bool make = fresh || t->backend_width != w || t->backend_height != h;
+    if (make) {
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        gl.glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, t->width(), t->height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                        t->image().rgba.data());
+        gl.glTexImage2D(GL_TEXTURE_2D, 0, GLint(texel_storage(blue_first)), w, h, 0, texel_order(blue_first),
+                        GL_UNSIGNED_BYTE, blue_first ? nullptr : pixels);
+    }
+    if (!blue_first) {
+        if (!make) gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
     } else {
-        gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, t->width(), t->height(), GL_RGBA, GL_UNSIGNED_BYTE,
-                           t->image().rgba.data());
+        // In bands of rows through the buffer kept for it: an upload in a steady frame allocates nothing.
+        const size_t row = size_t(w) * 4;
+        if (texels_.size() < row) texels_.resize(row);
+        const int band = int(texels_.size() / row);
+        for (int y = 0; y < h; y += band) {
+            const int rows = std::min(band, h - y);
+            blue_first_copy(pixels + size_t(y) * row, texels_.data(), size_t(rows) * row);
+            gl.glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, w, rows, kBlueFirst, GL_UNSIGNED_BYTE, texels_.data());
+        }
     }
     t->backend = reinterpret_cast<void*>(uintptr_t(name));
     t->backend_width = t->width();
@@ -836,6 +974,16 @@ unsigned GlRenderer::upload(Texture* t) {
     return name;
 }
 
+// Images are kept blue first where the driver takes that order (desktop GL keeps the order given at
+// upload; GL ES 2 with EXT_texture_format_BGRA8888): it is the order a software driver (Mesa's llvmpipe)
+// keeps a window's pixels in, and only then does it copy and blend them through its fast paths.
+// Surfaces stay red first but for the
+// window's kept frame: the fast paths round a little differently from the exact ones, so a surface
+// that is read back or compared must not take them.
+unsigned GlRenderer::texel_order(bool blue_first) const { return blue_first ? kBlueFirst : GL_RGBA; }
+
+unsigned GlRenderer::texel_storage(bool blue_first) const { return blue_first && es_ ? kBlueFirst : GL_RGBA; }
+
 void GlRenderer::forget(Texture* t) {
     if (!drop(uploaded_, t)) return;
     auto name = GLuint(reinterpret_cast<uintptr_t>(t->backend));
@@ -843,6 +991,15 @@ void GlRenderer::forget(Texture* t) {
     t->backend = nullptr;
     t->uploaded_by = nullptr;
     if (lost_ || !name) return;
+    if (auto it = std::find(nearest_.begin(), nearest_.end(), name); it != nearest_.end()) {
+        nearest_.erase(it);
+        if (!target_.texture && surface) {  // it lives on, as the next picture's surface: filtered again
+            gl_->glBindTexture(GL_TEXTURE_2D, name);
+            bound_texture_ = name;
+            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        }
+    }
     if (!target_.texture && surface) {
         // A picture's surface, handed over by end_target_as(): the next picture is drawn into it.
         target_.texture = name;
@@ -863,13 +1020,19 @@ void GlRenderer::trim() {
     if (!lost_) free_surface(target_);
 }
 
-void GlRenderer::draw(unsigned texture, int mode, const Vertex* vertices, int quads) {
+void GlRenderer::draw(unsigned texture, int mode, const Vertex* vertices, int quads, bool exact) {
     const GlCalls& gl = *gl_;
     set_blend(mode);
+    use_program(programs_[1].name && full_colour(vertices, quads) ? programs_[1] : programs_[0]);
     if (texture != bound_texture_) {
         gl.glBindTexture(GL_TEXTURE_2D, texture);
         bound_texture_ = texture;
     }
+    // Nearest sampling only into the window at the frame's own size, or its kept frame: surfaces read
+    // back keep the filtering they always had, to the last bit.
+    const bool window =
+        current_ == &window_surface_ && current_viewport_.w == frame_w_ && current_viewport_.h == frame_h_;
+    if (texture != white_) set_filter(texture, exact && (window || (to_window_ && current_ == &frame_)));
     // Each batch gets fresh storage (the driver's copy of its vertices): writing into storage that
     // queued drawing still reads would make a driver wait for that drawing first.
     gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(quads) * kQuadBytes), vertices, GL_STREAM_DRAW);
@@ -894,20 +1057,67 @@ void GlRenderer::draw_quads(Texture* texture, Blend blend, const Vertex* vertice
             if (full) mode = kOpaque;
         }
     }
+    const bool exact = texture && to_window_ && pixel_for_pixel(*texture, vertices, quads);
     if (recording_ && current_ == &drawn()) {
         const uint64_t key = texture ? texture->serial() * 0x9e3779b97f4a7c15ull ^ texture->generation() : 0;
         warm_ |= DrawStates(draw_state(false, blend) | draw_state(true, blend));
         warm_opaque_ = warm_opaque_ || mode == kOpaque;
-        record(name, mode, vertices, quads, key);
+        record(name, mode, vertices, quads, key, exact);
         return;
     }
     warm_ |= DrawStates(draw_state(false, blend) | draw_state(true, blend));
     warm_opaque_ = warm_opaque_ || mode == kOpaque;
     for (int done = 0; done < quads;) {
         const int n = std::min(quads - done, int(kMaxBatchQuads));
-        draw(name, mode, vertices + size_t(done) * 4, n);
+        draw(name, mode, vertices + size_t(done) * 4, n, exact);
         done += n;
     }
+}
+
+bool GlRenderer::pixel_for_pixel(const Texture& t, const Vertex* vertices, int quads) const {
+    constexpr float kClose = 1.0f / 4096;
+    const auto w = float(t.width()), h = float(t.height());
+    const Affine& m = current_transform_;
+    auto whole = [](float x) { return std::fabs(x - std::round(x)) <= kClose; };
+    for (int q = 0; q < quads; ++q) {
+        const Vertex* v = vertices + size_t(q) * 4;
+        const Vec2 p0 = m.apply(Vec2{v[0].x, v[0].y});
+        const float u0 = v[0].u * w, v0 = v[0].v * h;
+        float sx = 0, sy = 0;  // +1 or -1: the pixel axes against the texel axes
+        for (int i = 1; i < 4; ++i) {
+            const Vec2 p = m.apply(Vec2{v[i].x, v[i].y});
+            const float dx = p.x - p0.x, dy = p.y - p0.y, du = v[i].u * w - u0, dv = v[i].v * h - v0;
+            if (std::fabs(std::fabs(dx) - std::fabs(du)) > kClose ||
+                std::fabs(std::fabs(dy) - std::fabs(dv)) > kClose)
+                return false;
+            if (std::fabs(du) > kClose) {
+                const float s = (dx > 0) == (du > 0) ? 1.0f : -1.0f;
+                if (sx != 0 && s != sx) return false;
+                sx = s;
+            }
+            if (std::fabs(dv) > kClose) {
+                const float s = (dy > 0) == (dv > 0) ? 1.0f : -1.0f;
+                if (sy != 0 && s != sy) return false;
+                sy = s;
+            }
+        }
+        // Texel centres on pixel centres: the texel grid lies a whole number of pixels off.
+        if (sx == 0 || sy == 0 || !whole(p0.x - sx * u0) || !whole(p0.y - sy * v0)) return false;
+    }
+    return true;
+}
+
+void GlRenderer::set_filter(unsigned texture, bool nearest) {
+    auto it = std::find(nearest_.begin(), nearest_.end(), texture);
+    if ((it != nearest_.end()) == nearest) return;
+    const GlCalls& gl = *gl_;
+    const GLint filter = nearest ? GL_NEAREST : GL_LINEAR;
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    gl.glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    if (nearest)
+        nearest_.push_back(texture);
+    else
+        nearest_.erase(it);
 }
 
 void GlRenderer::draw_triangles(Texture* texture, Blend blend, const Vertex* vertices, int count) {
@@ -960,7 +1170,14 @@ void GlRenderer::warm_state(int mode) {
                          {8, 8, 1, 1, 255, 255, 255, 128},
                          {0, 8, 0, 1, 255, 255, 255, 128}};
     draw(white_, mode, v, 1);
-    // Textured and untextured batches share the program: a blend mode warm for one is warm for both.
+    // And at full colour, which takes a program of its own.
+    Vertex full[4];
+    for (int i = 0; i < 4; ++i) {
+        full[i] = v[i];
+        full[i].a = 255;
+    }
+    draw(white_, mode, full, 1);
+    // Textured and untextured batches share the programs: a blend mode warm for one is warm for both.
     if (mode == kOpaque)
         warm_opaque_ = true;
     else

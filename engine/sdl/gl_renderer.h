@@ -1,9 +1,9 @@
 // The engine's own GL ES 2 / WebGL 1 renderer: SDL opens the window and the GL context, this draws.
 // One streamed vertex buffer of quads (4 vertices each, drawn through a fixed index buffer of 6 indices
-// a quad; each batch is streamed into fresh storage), one shader program for every batch (an untextured batch
-// samples a white texel), a batch per texture, blend mode and target, and no blending at all for an opaque
-// image drawn at full opacity. Desktop GL 2.1 serves where no GL ES context can be had (the same shaders
-// compile on both).
+// a quad; each batch is streamed into fresh storage), one shader program for every batch (an untextured
+// batch samples a white texel) and a second without the colour multiply for batches at full colour, a
+// batch per texture, blend mode and target, and no blending at all for an opaque image drawn at full
+// opacity. Desktop GL 2.1 serves where no GL ES context can be had (the same shaders compile on both).
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -26,6 +26,9 @@ public:
     /// log line naming what was missing, when the context lacks something this renderer needs.
     static std::unique_ptr<GlRenderer> open(SDL_Window* window, int frame_width, int frame_height,
                                             bool to_window);
+    /// The GL attributes a window drawn by this renderer is made with (before SDL_CreateWindow): a colour
+    /// buffer only.
+    static void ask_for_colour_only();
     ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
@@ -104,7 +107,8 @@ private:
         int width = 0, height = 0;
     };
     bool make_objects();
-    bool make_surface(Surface& s, int width, int height);
+    /// `blue_first`: kept in the images' order where that differs (see texel_order()).
+    bool make_surface(Surface& s, int width, int height, bool blue_first = false);
     void free_surface(Surface& s);
     /// Binds `s` with `world_to_pixels` (pixels y up); `viewport` is where its pixels lie in it.
     void use(const Surface& s, const Affine& world_to_pixels, const SDL_Rect& viewport);
@@ -113,15 +117,27 @@ private:
     void warm_state(int mode);
     void set_blend(int mode);
     unsigned upload(Texture* t);
+    /// The pixel order of an upload (blue or red first) and the storage asked for.
+    unsigned texel_order(bool blue_first) const;
+    unsigned texel_storage(bool blue_first) const;
     /// Draws `quads` quads already in vertex form, with `mode` (a Blend, or kOpaque).
-    void draw(unsigned texture, int mode, const Vertex* vertices, int quads);
+    /// `exact`: every quad shows its texels pixel for pixel (see pixel_for_pixel), so that in the window
+    /// the texture may be sampled at its nearest texel, which a software driver copies far faster.
+    void draw(unsigned texture, int mode, const Vertex* vertices, int quads, bool exact = false);
+    /// Whether every quad, in the current surface's pixels, is the texture's texels one for one: its
+    /// edges along the pixel axes (flips allowed), one texel a pixel, texel centres on pixel centres. The
+    /// nearest texel is then exactly what filtering between texels gives.
+    bool pixel_for_pixel(const Texture& t, const Vertex* vertices, int quads) const;
+    /// Sets `texture` (bound) to nearest or linear sampling, when it is not so already.
+    void set_filter(unsigned texture, bool nearest);
     void read(int x, int y, int w, int h, Image& out);
     SDL_Rect letterbox() const;
     /// Where frames are drawn (the window, or the frame's own surface) and their viewport there.
     const Surface& drawn() const;
     SDL_Rect drawn_view() const;
     /// Damage tracking: a batch for the frame surface kept until end_frame(), and the frame drawn there.
-    void record(unsigned texture, int mode, const Vertex* vertices, int quads, uint64_t texture_key);
+    void record(unsigned texture, int mode, const Vertex* vertices, int quads, uint64_t texture_key,
+                bool exact);
     void finish_recorded_frame();
     void replay(const Surface& into, const SDL_Rect* scissor);
     /// Window mode: makes the kept frame when there is none; false when it cannot be had.
@@ -141,7 +157,17 @@ private:
     bool lost_ = false;
 
     unsigned program_ = 0, vertex_buffer_ = 0, index_buffer_ = 0, white_ = 0;
-    int u_transform_x_ = -1, u_transform_y_ = -1;
+    unsigned full_colour_program_ = 0;  ///< for batches at full colour (0: none, the first serves)
+    struct Program {
+        unsigned name = 0;
+        int u_x = -1, u_y = -1;
+        uint64_t transform = 0;  ///< the transform_serial_ its uniforms hold
+    };
+    Program programs_[2];  ///< program_, full_colour_program_
+    Program* used_program_ = nullptr;
+    float transform_[6]{};  ///< the current surface's world-to-clip rows
+    uint64_t transform_serial_ = 1;
+    void use_program(Program& p);
     int blend_mode_ = -1;  ///< the blend state set now (-1: unknown)
     unsigned bound_texture_ = 0;
     Surface frame_;   ///< headless: the frame's own surface; window: the kept frame
@@ -157,6 +183,8 @@ private:
     DrawStates warm_ = 0;       ///< states drawn at least once
     bool warm_opaque_ = false;  ///< drawing without blending, likewise
     std::vector<Texture*> uploaded_;
+    std::vector<uint8_t> texels_;  ///< a band of an upload's rows, blue first (made once)
+    bool blue_first_ = false;      ///< images are kept blue first (see texel_order())
 
     struct Box {
         float x0, y0, x1, y1;
@@ -166,7 +194,9 @@ private:
         int mode;
         size_t first;  ///< its first vertex in frame_vertices_
         int quads;
+        bool exact;  ///< drawn pixel for pixel (see draw())
     };
+    std::vector<unsigned> nearest_;  ///< textures set to nearest sampling now
     bool damage_ = false, check_ = false;
     bool recording_ = false;  ///< between begin_frame() and end_frame() with damage tracking
     bool whole_next_ = true;  ///< the frame surface does not hold the last frame's picture

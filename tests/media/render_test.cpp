@@ -435,6 +435,40 @@ TEST_F(DamageDrawing, SmallChangesRedrawOnlyTheirBoxAndLeaveNoStalePixel) {
     EXPECT_EQ(gl->damage_stats().mismatches, 0u);
 }
 
+// In a window a sprite drawn texel for pixel is sampled at its nearest texel (a software driver copies
+// that far faster); anywhere just off that it is filtered as always. Each placement, through a window
+// stand-in, matches a whole filtered redraw pixel for pixel, the red-blue edge included.
+TEST_F(DamageDrawing, NearestSamplingOnlyWhereTexelsMeetPixelsOneForOne) {
+    gl->set_window_stand_in(true);
+    ASSERT_TRUE(gl->draws_to_window());
+    scene->add_child(eng::make<eng::LayerColor>(eng::Color4B{30, 60, 90, 255}, eng::Size{768, 1024}), -1);
+    eng::Sprite* s = halves_sprite();
+    scene->add_child(s);
+    const std::function<void()> places[] = {
+        [s] { s->set_position(100, 100); },  // one for one
+        [s] { s->set_position(100.5f, 100); },
+        [s] { s->set_position(100, 100.25f); },
+        [s] { s->set_position(300, 300); },  // one for one again, and then not quite
+        [s] { s->set_scale(1.001f); },
+        [s] { s->set_scale_x(-1); },  // flipped: one for one
+        [s] {
+            s->set_scale(1);
+            s->set_rotation(180);
+        },
+        [s] { s->set_rotation(0.5f); },
+        [s] {
+            s->set_rotation(0);
+            s->set_scale(2);
+        },
+    };
+    for (const auto& place : places) {
+        place();
+        frames(2);
+    }
+    EXPECT_EQ(gl->damage_stats().mismatches, 0u);
+    gl->set_window_stand_in(false);
+}
+
 }  // namespace
 
 namespace {
