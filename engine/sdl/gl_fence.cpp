@@ -1,4 +1,5 @@
-// Pictures read back behind a fence (see gl_fence.h): WebGL 2's pixel buffers and fences, in the browser build only.
+// Pictures read back behind a fence (see gl_fence.h): WebGL 2's pixel buffers and fences, in the
+// browser build only.
 #include "engine/sdl/gl_fence.h"
 
 #if defined(__EMSCRIPTEN__)

@@ -1066,7 +1066,8 @@ void GlRenderer::collect_read(bool wait) {
     Image& img = picture.edit_image();
     read_fence_.read(img.rgba.data());  // GL's rows: bottom first, as the picture keeps them
     // The picture's texture is the surface it was drawn on: it shows these pixels already.
-    if (picture.uploaded_by == this && picture.backend_is_surface) picture.backend_generation = picture.generation();
+    if (picture.uploaded_by == this && picture.backend_is_surface)
+        picture.backend_generation = picture.generation();
     picture.pixels_pending = false;
     picture.release();
 }

@@ -117,7 +117,11 @@ const server = http.createServer((req, res) => {
     if (file.endsWith("index.html")) {
       // Every page may be hidden by the test (the photo's checks run on a page reloaded without a query).
       const names = [
-        ...new Set(["watch", "visibility", ...(url.searchParams.get("inject") || "").split(",").filter(Boolean)]),
+        ...new Set([
+          "watch",
+          "visibility",
+          ...(url.searchParams.get("inject") || "").split(",").filter(Boolean),
+        ]),
       ];
       const scripts = names.map((n) => `<script>${injections[n]}</script>`).join("\n");
       body = Buffer.from(body.toString().replace("<script src=", scripts + "\n<script src="));
@@ -797,7 +801,13 @@ async function photoHidden(s, c, engine) {
       look();
     });
   });
-  const saved = await until(s, (n) => Vantaris.saved > n, before, "the photo saved once shown again", 30).then(
+  const saved = await until(
+    s,
+    (n) => Vantaris.saved > n,
+    before,
+    "the photo saved once shown again",
+    30,
+  ).then(
     () => true,
     () => false,
   );
@@ -875,11 +885,19 @@ async function contextLostInFrame(s, c) {
   const colours = savedAgain ? await pictureColours(s) : 0;
   const errs = await errors(s);
   c.check(
-    lost && after.gone && after.saved === before && after.file === file && back.drawn > 0.4 && savedAgain && colours > 50 && errs.length === 0,
+    lost &&
+      after.gone &&
+      after.saved === before &&
+      after.file === file &&
+      back.drawn > 0.4 &&
+      savedAgain &&
+      colours > 50 &&
+      errs.length === 0,
     `the context lost inside the photo's frame, between its draw calls: no picture saved from it ` +
       `(${after.saved === before && after.file === file}), the screen drawn again when it is back ` +
       `(${(100 * back.drawn).toFixed(0)}% drawn; ${(100 * kept.drawn).toFixed(0)}% while lost), the next photo is the ` +
-      `picture (${colours} colours)` + (errs.length ? `; errors: ${errs.join(" | ")}` : ""),
+      `picture (${colours} colours)` +
+      (errs.length ? `; errors: ${errs.join(" | ")}` : ""),
   );
 }
 
@@ -946,8 +964,7 @@ async function encoderAlpha(s, c) {
         const rows = new Uint8Array(width * alphas.length * 4);
         alphas.forEach((alpha, row) => {
           const y = alphas.length - 1 - row; // bottom first, as the game hands its pictures over
-          for (let x = 0; x < width; x++)
-            rows.set([x, 255 - x, (x * 7) & 255, alpha], (y * width + x) * 4);
+          for (let x = 0; x < width; x++) rows.set([x, 255 - x, (x * 7) & 255, alpha], (y * width + x) * 4);
         });
         VantarisPicture.write(rows, width, alphas.length, "/data/alpha_probe.png", (ok) =>
           resolve(ok ? Array.from(FS.readFile("/data/alpha_probe.png")) : null),
