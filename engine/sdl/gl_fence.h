@@ -12,7 +12,7 @@ namespace eng {
 
 class GlFence {  // (the fence, and the buffer it guards)
 public:
-    /// True when the current context has fences (a WebGL 2 context); not to be asked of a lost one.
+    /// True when the current context has fences (a WebGL 2 context).
     static bool available();
     GlFence() = default;
     ~GlFence();

@@ -1044,6 +1044,10 @@ void GlRenderer::end_target_as(Texture& picture) {
 
 bool GlRenderer::read_later(Texture& picture) {
     if (!async_reads_ || lost_ || !target_.framebuffer) return false;
+    if (!GlFence::available()) {
+        async_reads_ = false;  // this context reads at once
+        return false;
+    }
     if (reading_) collect_read(true);  // one at a time: an earlier picture is read first
     if (!read_fence_.start(target_.width, target_.height)) return false;
     Image& img = picture.edit_image();

@@ -54,9 +54,8 @@ public:
 
     /// Pictures (end_target_as) read back without waiting for the GPU where the context has pixel
     /// buffers and fences (the browser's WebGL 2): their pixels arrive in a later drawn frame
-    /// (Texture::pixels_pending). Off, or where the context has none: read at once. Asked while the
-    /// context is there (a lost one cannot say what it has).
-    void set_async_reads(bool on) { async_reads_ = on && GlFence::available(); }
+    /// (Texture::pixels_pending). Off: read at once.
+    void set_async_reads(bool on) { async_reads_ = on; }
     /// Window mode: the window's drawable size in pixels; the frame is shown in the largest rectangle
     /// of its proportions that fits, centred, with black bars around it.
     void set_window_size(int width, int height);
