@@ -39,26 +39,8 @@ Image blank(int w, int h) {
 SaveQueue& SaveQueue::instance() { return Services::get().saves; }
 
 void SaveQueue::push(Texture* picture, std::string path, std::string name, bool released) {
-    if (!kEngineThreads && writer_ && picture->pixels_pending) {
-        // Its pixels are taken in at the start of a drawn frame: the next one is drawn, and the save
-        // asked again after it.
-        Director::instance().request_draw();
-        Director::instance().after_draw([this, held = Ptr<Texture>(picture), path, name, released] {
-            push(held.get(), path, name, released);
-        });
-        return;
-    }
     picture->retain();
     if (!kEngineThreads && writer_) {
-        if (!picture->has_pixels()) {
-            // Its read-back was lost with the GPU's context: no file rather than a blank one.
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                done_.push_back({picture, path, name, false});
-            }
-            report();
-            return;
-        }
         writer_(picture->image(), path, [this, picture, path, name](bool ok) {
             {
                 std::lock_guard<std::mutex> lock(mutex_);

@@ -88,9 +88,6 @@ public:
     /// renderer (a render target's picture) rather than an upload.
     int backend_width = 0, backend_height = 0;
     bool backend_is_surface = false;
-    /// A render target's picture whose pixels are still on their way back from the GPU (the renderer
-    /// takes them in at the start of a later drawn frame): its texture shows it already.
-    bool pixels_pending = false;
     /// The renderer that made `backend`: told when the texture dies (Renderer::forget) so it can free it.
     Renderer* uploaded_by = nullptr;
     ~Texture() override;

@@ -154,22 +154,13 @@ bool drop(std::vector<Texture*>& list, Texture* t) {
     return true;
 }
 
-/// Makes a GL context on `window`: GL ES 2 first, then whatever desktop GL the driver gives. The
-/// browser's is WebGL 2 where it has one (the same drawing; its pixel buffers and fences read pictures
-/// back without waiting, gl_fence.h), else WebGL 1.
+/// Makes a GL context on `window`: GL ES 2 first, then whatever desktop GL the driver gives.
 SDL_GLContext make_context(SDL_Window* window, bool& es) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     es = true;
-    SDL_GLContext context = nullptr;
-#if defined(__EMSCRIPTEN__)
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    context = SDL_GL_CreateContext(window);
-#endif
-    if (!context) {
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-        context = SDL_GL_CreateContext(window);
-    }
+    SDL_GLContext context = SDL_GL_CreateContext(window);
 #if !defined(__EMSCRIPTEN__)
     if (!context) {
         SDL_GL_ResetAttributes();
@@ -229,11 +220,6 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::make_objects() {
     const GlCalls& gl = *gl_;
-    // Errors left from before belong to what was lost (a context lost inside a frame leaves the calls
-    // made after it failing, and the browser build keeps their errors until asked): only the errors of
-    // making the objects count below.
-    for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
-    }
     auto compile = [&gl](GLenum kind, const char* source, std::string& error) -> GLuint {
         const GLuint s = gl.glCreateShader(kind);
         gl.glShaderSource(s, 1, &source, nullptr);
@@ -340,15 +326,7 @@ bool GlRenderer::make_surface(Surface& s, int width, int height) {
     gl.glGenFramebuffers(1, &s.framebuffer);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
     gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.texture, 0);
-#if defined(__EMSCRIPTEN__)
-    // WebGL: an RGBA texture no larger than every WebGL 2 context allows is always complete, and asking
-    // is a round trip to the browser's GPU process that waits for all the drawing queued before it (the
-    // photo's frame makes its surface).
-    const bool ok = (width <= 2048 && height <= 2048) ||
-                    gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-#else
     const bool ok = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-#endif
     if (!ok) free_surface(s);
     s.width = ok ? width : 0;
     s.height = ok ? height : 0;
@@ -369,8 +347,6 @@ void GlRenderer::free_surface(Surface& s) {
 
 void GlRenderer::lose_device() {
     const GlCalls& gl = *gl_;
-    drop_read();
-    read_fence_.lost();  // its buffer too: a buffer of the lost context must never be bound again
     for (Texture* t : uploaded_) {
         const auto name = GLuint(reinterpret_cast<uintptr_t>(t->backend));
         if (!lost_) gl.glDeleteTextures(1, &name);
@@ -498,7 +474,6 @@ void GlRenderer::set_damage_tracking(bool on) {
 
 void GlRenderer::begin_frame(const Affine& world_to_pixels, Color4B colour) {
     if (lost_) return;
-    if (reading_) collect_read(false);  // before this frame queues anything the read would wait for
     if (damage_) {
         recording_ = true;
         frame_transform_ = world_to_pixels;
@@ -1026,7 +1001,7 @@ void GlRenderer::end_target_into(Image& out, bool bottom_first) {
 }
 
 void GlRenderer::end_target_as(Texture& picture) {
-    if (!read_later(picture)) end_target_into(picture.edit_image(), true);
+    end_target_into(picture.edit_image(), true);
     if (picture.image().empty() || lost_) return;
     // The drawn surface becomes the picture's texture: showing it needs no upload. Its earlier texture
     // goes (or becomes the next picture's surface).
@@ -1040,50 +1015,6 @@ void GlRenderer::end_target_as(Texture& picture) {
     picture.backend_generation = picture.generation();
     picture.uploaded_by = this;
     uploaded_.push_back(&picture);
-}
-
-bool GlRenderer::read_later(Texture& picture) {
-    if (!async_reads_ || lost_ || !target_.framebuffer) return false;
-    if (!GlFence::available()) {
-        async_reads_ = false;  // this context reads at once
-        return false;
-    }
-    if (reading_) collect_read(true);  // one at a time: an earlier picture is read first
-    if (!read_fence_.start(target_.width, target_.height)) return false;
-    Image& img = picture.edit_image();
-    img.width = target_.width;
-    img.height = target_.height;
-    img.rgba.resize(size_t(img.width) * size_t(img.height) * 4);
-    picture.pixels_pending = true;
-    picture.retain();
-    reading_ = &picture;
-    if (saved_) use(*saved_, saved_transform_, saved_viewport_);
-    saved_ = nullptr;
-    return true;
-}
-
-void GlRenderer::collect_read(bool wait) {
-    if (!reading_) return;
-    if (lost_) return drop_read();
-    if (!wait && !read_fence_.passed()) return;
-    Texture& picture = *std::exchange(reading_, nullptr);
-    Image& img = picture.edit_image();
-    read_fence_.read(img.rgba.data());  // GL's rows: bottom first, as the picture keeps them
-    // The picture's texture is the surface it was drawn on: it shows these pixels already.
-    if (picture.uploaded_by == this && picture.backend_is_surface)
-        picture.backend_generation = picture.generation();
-    picture.pixels_pending = false;
-    picture.release();
-}
-
-void GlRenderer::drop_read() {
-    if (!reading_) return;
-    read_fence_.lost();
-    eng::log_error("the picture was lost with the GL context before it was read back");
-    Texture& picture = *std::exchange(reading_, nullptr);
-    picture.edit_image().rgba.clear();
-    picture.pixels_pending = false;
-    picture.release();
 }
 
 Image GlRenderer::read_frame() {

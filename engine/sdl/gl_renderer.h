@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "engine/core/render.h"
-#include "engine/sdl/gl_fence.h"
 
 namespace eng {
 
@@ -52,10 +51,6 @@ public:
     Image read_frame() override;
     Size surface_size() const override { return {float(frame_w_), float(frame_h_)}; }
 
-    /// Pictures (end_target_as) read back without waiting for the GPU where the context has pixel
-    /// buffers and fences (the browser's WebGL 2): their pixels arrive in a later drawn frame
-    /// (Texture::pixels_pending). Off: read at once.
-    void set_async_reads(bool on) { async_reads_ = on; }
     /// Window mode: the window's drawable size in pixels; the frame is shown in the largest rectangle
     /// of its proportions that fits, centred, with black bars around it.
     void set_window_size(int width, int height);
@@ -134,13 +129,6 @@ private:
     /// Window mode: the kept frame copied into the letterbox (the bars cleared around it).
     void show_kept_frame();
     void check_frame();
-    /// end_target_as() without waiting for the GPU: the read queued behind a fence; false when it
-    /// cannot be (then read at once).
-    bool read_later(Texture& picture);
-    /// The picture read once the GPU is past its fence (`wait`: now, whatever it costs).
-    void collect_read(bool wait);
-    /// The pending read lost with the context: the picture is left without pixels (and not saved).
-    void drop_read();
 
     SDL_Window* window_;
     SDL_GLContext context_;
@@ -169,9 +157,6 @@ private:
     DrawStates warm_ = 0;       ///< states drawn at least once
     bool warm_opaque_ = false;  ///< drawing without blending, likewise
     std::vector<Texture*> uploaded_;
-    bool async_reads_ = false;
-    GlFence read_fence_;          ///< the picture's pixels on their way back
-    Texture* reading_ = nullptr;  ///< the picture they are for (retained while they are on their way)
 
     struct Box {
         float x0, y0, x1, y1;

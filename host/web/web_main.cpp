@@ -20,8 +20,6 @@
 #include "engine/core/node.h"
 #include "engine/core/render_target.h"
 #include "engine/core/texture.h"
-#include "engine/sdl/backends.h"
-#include "engine/sdl/gl_renderer.h"
 #include "engine/sdl/platform.h"
 #include "host/frame_driver.h"
 #include "host/program.h"
@@ -68,12 +66,6 @@ EM_JS(void, page_game_ended, (int code), {
 // Saved pictures the page is encoding, by the id it answers with.
 std::map<int, std::function<void(bool)>> g_pictures;
 int g_next_picture = 0;
-
-// The photo's pixels come back from the GPU without the frame waiting for them (WebGL 2): the save
-// goes to the page's encoder a frame or two later.
-void read_pictures_later() {
-    if (eng::GlRenderer* gl = eng::platform_gl_renderer()) gl->set_async_reads(true);
-}
 
 void end_game() {
     g_running = false;
@@ -136,7 +128,6 @@ EM_BOOL context_restored(int, const void*, void*) {
     page_keep_canvas_handlers(0);
     if (!ok) return EM_TRUE;
     eng::log("the page's WebGL context is back: drawing again");
-    read_pictures_later();
     g_context_lost = false;
     g_driver.restart_clock();
     return EM_TRUE;
@@ -222,7 +213,6 @@ int main(int argc, char** argv) {
             g_pictures.emplace(id, std::move(done));
             page_write_picture(image.rgba.data(), image.width, image.height, path.c_str(), id);
         });
-    read_pictures_later();
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, visibility_changed);
     emscripten_set_webglcontextlost_callback("#canvas", nullptr, EM_FALSE, context_lost);
     emscripten_set_webglcontextrestored_callback("#canvas", nullptr, EM_FALSE, context_restored);
