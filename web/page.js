@@ -151,18 +151,6 @@
   document.getElementById("exit-no").addEventListener("click", () => answerExit(false));
   document.getElementById("exit-yes").addEventListener("click", () => answerExit(true));
 
-  // The browser's back (a phone's back gesture) and Escape are the game's back key; with the exit
-  // dialog open they answer it "No".
-  window.addEventListener(
-    "keydown",
-    (e) => {
-      if (e.key === "Escape" && exitDialog.classList.contains("shown")) {
-        e.stopImmediatePropagation();
-        answerExit(false);
-      }
-    },
-    true,
-  );
   // A hidden page is a phone's app in the background: the sound output is suspended (the game itself
   // stops with the frames) and what is not written yet goes to storage; shown again, the sound resumes.
   function visibility() {
@@ -177,15 +165,17 @@
   document.addEventListener("visibilitychange", visibility);
   visibility();
 
-  // Every back (back.js keeps the history entries it takes away) reaches the game or the dialog.
-  function armBack() {
+  // The browser's back (a phone's back gesture) and Escape are the game's back key, from the first
+  // moment (back.js: close requests and history entries), so a back while the page loads stays too;
+  // with the exit dialog open they answer it "No".
+  let playing = false;
+  if (!headless)
     VantarisBack.arm({
       onBack() {
         if (exitDialog.classList.contains("shown")) answerExit(false);
-        else call("vantaris_web_back");
+        else if (playing) call("vantaris_web_back");
       },
     });
-  }
 
   async function sharePicture() {
     let bytes;
@@ -301,6 +291,8 @@
     },
     vantarisEnded(code) {
       Vantaris.ended = code;
+      playing = false;
+      if (!headless) VantarisBack.release(); // the player said "Yes": a back leaves the page now
       if (!headless) document.getElementById("ended").classList.add("shown");
       scriptResolve({ code, trace: Vantaris.trace });
     },
@@ -349,12 +341,12 @@
     loading.dataset.playing = "1"; // from now on the loading bar shows only while a screen waits
     VantarisPacks.refresh(); // or while a pack is being fetched again
     fit();
-    armBack();
     Vantaris.onFailure = (why) => Module.ccall("vantaris_web_sync_failed", null, ["string"], [why]);
     // Where the browser offers it, the saved game is kept from its storage clean-ups.
     if (!VantarisStorage.memoryOnly() && navigator.storage && navigator.storage.persist)
       navigator.storage.persist().catch(() => {});
     Vantaris.startedAt = performance.now();
+    playing = true;
     Module.callMain([
       "--frame",
       frame[0] + "x" + frame[1],

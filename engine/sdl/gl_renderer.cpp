@@ -331,6 +331,11 @@ GlRenderer::~GlRenderer() {
 
 bool GlRenderer::make_objects() {
     const GlCalls& gl = *gl_;
+    // Errors left from before belong to what was lost (a context lost inside a frame leaves the calls
+    // made after it failing, and the browser build keeps their errors until asked): only the errors of
+    // making the objects count below.
+    for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
+    }
     std::string error;
     program_ = build_program(gl, kVertexShader, kFragmentShader, error);
     if (!program_) {
@@ -426,7 +431,16 @@ bool GlRenderer::make_surface(Surface& s, int width, int height, bool blue_first
     gl.glGenFramebuffers(1, &s.framebuffer);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
     gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, s.texture, 0);
+#if defined(__EMSCRIPTEN__)
+    // WebGL: an RGBA texture of bytes is always a complete colour attachment (where the texture could be
+    // made at all: at most 2048 px a side, which every browser's WebGL gives), and asking is a round trip
+    // to the browser's GPU process that waits for all the drawing queued before it (the photo's frame
+    // makes its surface).
+    const bool ok = (width <= 2048 && height <= 2048) ||
+                    gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+#else
     const bool ok = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+#endif
     if (!ok) free_surface(s);
     s.width = ok ? width : 0;
     s.height = ok ? height : 0;

@@ -20,6 +20,7 @@ import net from "node:net";
 import os from "node:os";
 import path from "node:path";
 import { spawn } from "node:child_process";
+import zlib from "node:zlib";
 import puppeteer from "puppeteer-core";
 import { chromiumOptions } from "./chromium.mjs";
 
@@ -114,7 +115,14 @@ const server = http.createServer((req, res) => {
       return res.end();
     }
     if (file.endsWith("index.html")) {
-      const names = ["watch", ...(url.searchParams.get("inject") || "").split(",").filter(Boolean)];
+      // Every page may be hidden by the test (the photo's checks run on a page reloaded without a query).
+      const names = [
+        ...new Set([
+          "watch",
+          "visibility",
+          ...(url.searchParams.get("inject") || "").split(",").filter(Boolean),
+        ]),
+      ];
       const scripts = names.map((n) => `<script>${injections[n]}</script>`).join("\n");
       body = Buffer.from(body.toString().replace("<script src=", scripts + "\n<script src="));
     }
@@ -214,6 +222,10 @@ async function puppeteerEngine(name) {
           }
           await sleep(120);
         },
+        // The browser's own back (DevTools' or WebDriver BiDi's history traversal, as the back button
+        // does it), and Escape as a key press of the browser's input (Chromium makes a close request of it).
+        back: () => page.goBack({ timeout: 3000 }).catch(() => null),
+        escape: () => page.keyboard.press("Escape"),
         reload: () => page.reload(),
         shot: (file) => page.screenshot({ path: file }),
         shotBase64: () => page.screenshot({ encoding: "base64" }),
@@ -232,7 +244,7 @@ async function puppeteerEngine(name) {
 // WebKitGTK: Debian's WebKitWebDriver starts MiniBrowser in automation mode on a virtual screen;
 // selenium-webdriver speaks to it. Taps are the mouse's.
 async function webkitEngine() {
-  const { Builder, Origin } = await import("selenium-webdriver");
+  const { Builder, Origin, Key } = await import("selenium-webdriver");
   // A free display (Xvfb names the one it took) and a free port: other tests may run beside this one.
   const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"], {
     stdio: ["ignore", "ignore", "ignore", "pipe"],
@@ -303,6 +315,8 @@ async function webkitEngine() {
             .perform();
           await sleep(120);
         },
+        back: () => web.navigate().back(),
+        escape: () => web.actions().sendKeys(Key.ESCAPE).perform(),
         reload: () => web.navigate().refresh(),
         shot: async (file) => fs.writeFileSync(file, Buffer.from(await web.takeScreenshot(), "base64")),
         shotBase64: () => web.takeScreenshot(),
@@ -402,14 +416,19 @@ async function errors(s) {
 }
 
 async function playEngine(engine, c) {
+  if (engine.name === "webkit") await webkitBackBeforeTouch(engine, c);
   // Loads, draws, takes a tap on Play.
   let s = await engine.open("?inject=fresh,visibility");
   await until(s, () => window.Vantaris && Vantaris.firstFrameAt, null, "the first frame", 60);
+  // Right after load, before any touch: the page stays (WebKit's own back passes over entries pushed
+  // before a touch and it has no close watchers: there a back before a touch leaves, shown at the end).
+  await (engine.name === "webkit" ? s.eval(() => history.back()) : s.back());
   await contextAround(s, c, "the loading screen", true);
   await shown(s, "play_button", 60);
   await sleep(1500);
   if (shots) await s.shot(path.join(shots, `web_${engine.name}_menu.png`));
   await contextAround(s, c, "the menu");
+  await backsBeforeTouch(s, c, engine);
   const play = await shown(s, "play_button");
   await contextAround(s, c, "the change to the levels", true, () => s.tap(play.x, play.y));
   await shown(s, "next_item");
@@ -481,13 +500,67 @@ async function playEngine(engine, c) {
     await s.shot(path.join(shots, `web_${engine.name}_dressup.png`));
   }
   if (level3) await contextAround(s, c, "the dress-up");
-  await photoChecks(s, c);
+  await photoChecks(s, c, engine);
   const errs = await errors(s);
   c.check(
     errs.length === 0,
     "no console errors while playing" + (errs.length ? ": " + errs.join(" | ") : ""),
   );
   await s.close();
+}
+
+// WebKit's own back passes over history entries a page pushed before the player's first touch (in a
+// browser that has had no touch at all yet), and WebKit has no close watchers: there a back right after
+// load leaves the page, whatever the page does. Shown as a figure on the engine's first page (a later
+// one would follow the touches of the pages before it).
+async function webkitBackBeforeTouch(engine, c) {
+  const s = await engine.open("?inject=fresh");
+  await until(s, () => window.Vantaris && Vantaris.firstFrameAt, null, "the first frame", 60);
+  const before = await s.eval(() => ({ closeWatcher: typeof CloseWatcher, ...VantarisBack.state() }));
+  await s.back();
+  await sleep(1000);
+  const left = await s.eval(() => !window.Vantaris).catch(() => true);
+  c.figure(
+    "the browser's own back right after load, in a browser not touched yet",
+    `${left ? "left the page" : "stayed"} (close watchers: ${before.closeWatcher !== "undefined"}, ` +
+      `entries pushed before a touch: ${before.top})`,
+  );
+}
+
+// Before the player's first touch (a back already came on the loading screen, which opens the exit
+// dialog): the browser's own back and Escape, a close request where the browser has close watchers,
+// each reach the game; on the menu the exit dialog opens and closes by turns, and the page stays.
+async function backsBeforeTouch(s, c, engine) {
+  const here = () =>
+    s
+      .eval(() => !!window.Vantaris && Vantaris.ended === null && location.pathname.endsWith("index.html"))
+      .catch(() => false);
+  const stayed = await here();
+  const seen = [];
+  let open = stayed && (await dialogShown(s));
+  let turns = stayed;
+  const jsback = () => s.eval(() => history.back());
+  const browserBack = engine.name === "webkit" ? "history.back" : "back";
+  for (const how of stayed ? [browserBack, "escape", browserBack, browserBack, "escape", "escape"] : []) {
+    await (how === "history.back" ? jsback() : s[how]());
+    await sleep(700);
+    if (!(await here())) {
+      seen.push(how + ": left the page");
+      turns = false;
+      break;
+    }
+    const now = await dialogShown(s);
+    turns &&= now !== open;
+    open = now;
+    seen.push(`${how} ${now ? "open" : "shut"}`);
+  }
+  const state = await s.eval(() => JSON.stringify(VantarisBack.state())).catch(() => "gone");
+  c.check(
+    turns && seen.length === 6,
+    `before the first touch a back on the loading screen (${stayed ? "stayed" : "left the page"}), then ` +
+      `every back and Escape on the menu reaches the game (${seen.join(", ")}; ${state})`,
+  );
+  if (open) await s.eval(() => document.getElementById("exit-no").click());
 }
 
 // How much of the page's screenshot is the game's drawing (not the page's own background), and a coarse
@@ -536,6 +609,11 @@ async function loseContext(s, c, where, during) {
   if (!lost) return false;
   await sleep(700);
   const gone = await s.eval(() => !GL.currentContext || GL.currentContext.GLctx.isContextLost());
+  await restoreContext(s);
+  return gone;
+}
+// The lost context given back, and the game drawing again.
+async function restoreContext(s) {
   await s.eval(() => {
     __restoreContext();
     Vantaris.frameTimes = [];
@@ -544,7 +622,6 @@ async function loseContext(s, c, where, during) {
   await s.eval(() => {
     Vantaris.frameTimes = null;
   });
-  return gone;
 }
 // `moving`: the screen changes on its own meanwhile (the loading screen, a scene change): only drawn.
 async function contextAround(s, c, where, moving = false, during = null) {
@@ -622,12 +699,8 @@ async function audioChecks(s, c, engine) {
 
 // The photo: the frame that takes it does not wait for its encoding; the file the browser's encoder
 // wrote decodes to the picture's size.
-async function photoChecks(s, c) {
-  await s.eval(() => {
-    history.back();
-  });
-  await intoLevel(s, 3, "camera_button");
-  await sleep(1500);
+async function photoChecks(s, c, engine) {
+  await backToPhotoView(s);
   // Chromium takes it on a phone's slower processor (4x slowdown); the others as fast as they go.
   if (s.cdp) await s.cdp.send("Emulation.setCPUThrottlingRate", { rate: 4 });
   const before = await s.eval(() => {
@@ -669,26 +742,262 @@ async function photoChecks(s, c) {
   await contextAround(s, c, "the photo popup");
 
   // The context lost the moment the photo is taken: the picture is still the girl, not a blank.
-  await s.eval(() => {
-    history.back();
-  });
-  await intoLevel(s, 3, "camera_button");
-  await sleep(1500);
+  await backToPhotoView(s);
   const again = await s.eval(() => Vantaris.saved);
   const at = await shown(s, "camera_button");
   const lost = await loseContext(s, c, "the photo", () => s.tap(at.x, at.y));
   await until(s, (n) => Vantaris.saved > n, again, "the picture taken around the lost context", 30);
-  const picture = await s.eval(async () => {
+  const picture = await pictureColours(s);
+  c.check(
+    picture > 50,
+    `a photo taken ${lost ? "as the context is lost" : "again"} is the picture, not a blank (${picture} colours)`,
+  );
+  await photoHidden(s, c, engine);
+  await contextLostInFrame(s, c);
+  await encoderAlpha(s, c);
+}
+
+// How many colours (4 bits a channel) the saved picture has: a blank one has one or two.
+const pictureColours = (s) =>
+  s.eval(async () => {
     const d = (await __pixels(FS.readFile("/data/Image_Save.png"))).data;
     const seen = new Set();
     for (let i = 0; i < d.length; i += 4 * 97)
       seen.add(((d[i] >> 4) << 8) | ((d[i + 1] >> 4) << 4) | (d[i + 2] >> 4));
     return seen.size;
   });
-  c.check(
-    picture > 50,
-    `a photo taken ${lost ? "as the context is lost" : "again"} is the picture, not a blank (${picture} colours)`,
+
+// From the photo view (or its popup) back to the level strip, and into the photo view again.
+async function backToPhotoView(s) {
+  await s.eval(() => {
+    history.back();
+  });
+  await intoLevel(s, 3, "camera_button");
+  await sleep(1500);
+}
+
+// The page hidden the moment a photo is taken (a phone's player leaving mid-photo): no sound while
+// hidden (a real hidden page gets no animation callbacks either; this one does, and the game's clock
+// stands still); shown again, the sound resumes and the photo is finished and saved as the picture,
+// with no errors.
+async function photoHidden(s, c, engine) {
+  await backToPhotoView(s);
+  const before = await s.eval(() => Vantaris.saved);
+  const at = await shown(s, "camera_button");
+  await s.tap(at.x, at.y);
+  const hidden = await s.eval(async () => {
+    __setHidden(true);
+    await new Promise((r) => setTimeout(r, 2500));
+    return { sound: VantarisAudio.state().context };
+  });
+  const shownAgain = await s.eval(() => {
+    __setHidden(false);
+    return new Promise((resolve) => {
+      const started = performance.now();
+      const look = () =>
+        VantarisAudio.state().context === "running" || performance.now() - started > 5000
+          ? resolve(VantarisAudio.state().context)
+          : setTimeout(look, 50);
+      look();
+    });
+  });
+  const saved = await until(
+    s,
+    (n) => Vantaris.saved > n,
+    before,
+    "the photo saved once shown again",
+    30,
+  ).then(
+    () => true,
+    () => false,
   );
+  const colours = saved ? await pictureColours(s) : 0;
+  const errs = await errors(s);
+  c.check(
+    hidden.sound !== "running" &&
+      (shownAgain === "running" || !engine.sound) &&
+      saved &&
+      colours > 50 &&
+      errs.length === 0,
+    `the page hidden as a photo is taken: the sound ${hidden.sound} while hidden; ` +
+      `shown again the sound is ${shownAgain} and the photo is saved as the picture (${colours} colours)` +
+      (errs.length ? `; errors: ${errs.join(" | ")}` : ""),
+  );
+}
+
+// The WebGL context lost inside a frame, between its draw calls: the photo's frame, as it draws the
+// picture. No blank picture is saved, the screen comes back as it was, and the next photo is the picture.
+async function contextLostInFrame(s, c) {
+  await backToPhotoView(s);
+  const armed = await s.eval(() => {
+    const gl = window.GL && GL.currentContext && GL.currentContext.GLctx;
+    const ext = gl && gl.getExtension("WEBGL_lose_context");
+    if (!ext) return false;
+    // The picture's surface is made in the photo's frame; two draw calls into it later the context goes.
+    const attach = gl.framebufferTexture2D,
+      draw = gl.drawElements;
+    let draws = -1;
+    window.__lostInFrame = 0;
+    gl.framebufferTexture2D = function (...a) {
+      if (draws < 0 && !__lostInFrame) draws = 0;
+      return attach.apply(this, a);
+    };
+    gl.drawElements = function (...a) {
+      if (draws >= 0 && ++draws === 2) {
+        draws = -1;
+        __lostInFrame = performance.now();
+        ext.loseContext();
+      }
+      return draw.apply(this, a);
+    };
+    window.__restoreContext = () => ext.restoreContext();
+    return true;
+  });
+  if (!armed) {
+    c.check(true, "(no WebGL here, the game draws in software: no context to lose inside a frame)");
+    return;
+  }
+  const before = await s.eval(() => Vantaris.saved + Vantaris.syncFailures);
+  const file = await s.eval(() => FS.stat("/data/Image_Save.png").mtime.getTime());
+  await tapNode(s, "camera_button");
+  const lost = await until(s, () => __lostInFrame, null, "the context lost in the photo's frame", 10).then(
+    () => true,
+    () => false,
+  );
+  await sleep(1500);
+  const after = await s.eval(() => ({
+    saved: Vantaris.saved + Vantaris.syncFailures,
+    file: FS.stat("/data/Image_Save.png").mtime.getTime(),
+    gone: GL.currentContext.GLctx.isContextLost(),
+  }));
+  const kept = await looks(s);
+  await restoreContext(s);
+  await sleep(800);
+  const back = await looks(s);
+  // The next photo is the picture again.
+  await backToPhotoView(s);
+  const again = await s.eval(() => Vantaris.saved);
+  await tapNode(s, "camera_button");
+  const savedAgain = await until(s, (n) => Vantaris.saved > n, again, "the next photo", 30).then(
+    () => true,
+    () => false,
+  );
+  const colours = savedAgain ? await pictureColours(s) : 0;
+  const errs = await errors(s);
+  c.check(
+    lost &&
+      after.gone &&
+      after.saved === before &&
+      after.file === file &&
+      back.drawn > 0.4 &&
+      savedAgain &&
+      colours > 50 &&
+      errs.length === 0,
+    `the context lost inside the photo's frame, between its draw calls: no picture saved from it ` +
+      `(${after.saved === before && after.file === file}), the screen drawn again when it is back ` +
+      `(${(100 * back.drawn).toFixed(0)}% drawn; ${(100 * kept.drawn).toFixed(0)}% while lost), the next photo is the ` +
+      `picture (${colours} colours)` +
+      (errs.length ? `; errors: ${errs.join(" | ")}` : ""),
+  );
+}
+
+// A PNG's pixels decoded here, exactly (8-bit RGB or RGBA, not interlaced): {width, height, rgba}.
+function decodePng(bytes) {
+  const buf = Buffer.from(bytes);
+  let width = 0,
+    height = 0,
+    type = 0;
+  const idat = [];
+  for (let at = 8; at < buf.length; ) {
+    const length = buf.readUInt32BE(at),
+      kind = buf.toString("latin1", at + 4, at + 8);
+    const data = buf.subarray(at + 8, at + 8 + length);
+    if (kind === "IHDR") {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      if (data[8] !== 8 || data[12] !== 0) throw new Error("not an 8-bit, plain PNG");
+      type = data[9];
+    } else if (kind === "IDAT") idat.push(data);
+    at += 12 + length;
+  }
+  const channels = { 2: 3, 6: 4 }[type];
+  if (!channels) throw new Error("colour type " + type);
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels,
+    rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)],
+      line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? rows[y * stride + x - channels] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + x] : 0;
+      const cc = y > 0 && x >= channels ? rows[(y - 1) * stride + x - channels] : 0;
+      const p = a + b - cc,
+        pa = Math.abs(p - a),
+        pb = Math.abs(p - b),
+        pc = Math.abs(p - cc);
+      const predict = [0, a, b, (a + b) >> 1, pa <= pb && pa <= pc ? a : pb <= pc ? b : cc][filter];
+      rows[y * stride + x] = (line[x] + predict) & 255;
+    }
+  }
+  const rgba = Buffer.alloc(width * height * 4);
+  for (let i = 0; i < width * height; i++) {
+    for (let k = 0; k < 3; k++) rgba[i * 4 + k] = rows[i * channels + k];
+    rgba[i * 4 + 3] = channels === 4 ? rows[i * channels + 3] : 255;
+  }
+  return { width, height, rgba };
+}
+
+// The photo's encoder (the browser's own PNG encoder, on a canvas) with half-transparent pixels: every
+// colour channel 0..255 at alpha 255, 200, 128, 64, 16 and 1, in rows given bottom first. Opaque pixels
+// and every alpha come back exactly; a colour under alpha < 255 passes through the canvas's
+// premultiplied pixels and comes back off by up to one step of them, 255 / alpha, rounded as each
+// browser rounds (Firefox: 16 at alpha 16, 254 at alpha 1): checked from alpha 64, below it a figure.
+// The photo itself is opaque.
+async function encoderAlpha(s, c) {
+  const alphas = [255, 200, 128, 64, 16, 1];
+  const width = 256,
+    height = alphas.length;
+  const png = await s.eval(
+    ([alphas, width]) =>
+      new Promise((resolve) => {
+        const rows = new Uint8Array(width * alphas.length * 4);
+        alphas.forEach((alpha, row) => {
+          const y = alphas.length - 1 - row; // bottom first, as the game hands its pictures over
+          for (let x = 0; x < width; x++) rows.set([x, 255 - x, (x * 7) & 255, alpha], (y * width + x) * 4);
+        });
+        VantarisPicture.write(rows, width, alphas.length, "/data/alpha_probe.png", (ok) =>
+          resolve(ok ? Array.from(FS.readFile("/data/alpha_probe.png")) : null),
+        );
+      }),
+    [alphas, width],
+  );
+  if (!png) {
+    c.check(false, "the encoder made no PNG of the half-transparent pixels");
+    return;
+  }
+  const image = decodePng(png);
+  const worst = alphas.map(() => 0);
+  let alphaExact = image.width === width && image.height === height;
+  alphas.forEach((alpha, row) => {
+    for (let x = 0; x < width; x++) {
+      const at = (row * width + x) * 4;
+      const want = [x, 255 - x, (x * 7) & 255];
+      for (let k = 0; k < 3; k++) worst[row] = Math.max(worst[row], Math.abs(image.rgba[at + k] - want[k]));
+      if (image.rgba[at + 3] !== alpha) alphaExact = false;
+    }
+  });
+  const within = alphas.every((alpha, row) => alpha < 64 || worst[row] <= Math.ceil(255 / alpha) + 1);
+  c.figure(
+    "the encoder's largest colour error by alpha",
+    alphas.map((a, row) => `${a}: ${worst[row]}`).join(", "),
+  );
+  c.check(
+    alphaExact && worst[0] === 0 && within,
+    `the photo's encoder keeps opaque pixels and every alpha exactly, and a colour under alpha within ` +
+      `its premultiplied step (largest error at alpha 255 / 128 / 1: ${worst[0]} / ${worst[2]} / ${worst[5]})`,
+  );
+  await s.eval(() => FS.unlink("/data/alpha_probe.png"));
 }
 
 // The saved folder where the browser gives no storage, or storage that never answers.
@@ -793,7 +1102,42 @@ async function fullQuota(engine, c) {
   await q.close();
 }
 
-const checkers = { play: playEngine, storage: storageEngine, quota: quotaEngine };
+// The page hidden during the loading screen (the splash fills ten seconds): its time stands still
+// while hidden; shown again it carries on where it was (not from the start, not run on), and the menu
+// follows. Hidden 4 s from 5 s in: the menu about 14 s after the first frame (10 s had the
+// splash run on while hidden, 19 s had it started again). The sound (none yet before a touch) is not
+// running while hidden; no errors.
+async function hiddenEngine(engine, c) {
+  const s = await engine.open("?inject=fresh,visibility");
+  await until(s, () => window.Vantaris && Vantaris.firstFrameAt, null, "the first frame", 60);
+  const run = await s.eval(async () => {
+    const wait = (ms) => new Promise((r) => setTimeout(r, ms));
+    const first = Vantaris.firstFrameAt;
+    await wait(Math.max(0, first + 5000 - performance.now()));
+    __setHidden(true);
+    await wait(4000);
+    const sound = VantarisAudio.state().context;
+    __setHidden(false);
+    const menu = await new Promise((resolve) => {
+      const look = () =>
+        Vantaris.locate("play_button") || performance.now() - first > 40000
+          ? resolve(performance.now())
+          : setTimeout(look, 50);
+      look();
+    });
+    return { sound, menu: (menu - first) / 1000, shown: !!Vantaris.locate("play_button") };
+  });
+  const errs = await errors(s);
+  c.check(
+    run.sound !== "running" && run.shown && run.menu >= 13 && run.menu < 18 && errs.length === 0,
+    `the page hidden during the loading screen: the sound ${run.sound} while hidden; ` +
+      `the splash carries on where it was, the menu ${run.menu.toFixed(1)} s after the first frame` +
+      (errs.length ? `; errors: ${errs.join(" | ")}` : ""),
+  );
+  await s.close();
+}
+
+const checkers = { play: playEngine, hidden: hiddenEngine, storage: storageEngine, quota: quotaEngine };
 const checks = (args.checks || Object.keys(checkers).join(",")).split(",");
 const engineMakers = {
   chromium: () => puppeteerEngine("chromium"),

@@ -25,6 +25,7 @@ const probes = Object.fromEntries(
     "__decodes",
     "__scriptProcessors",
     "__setHidden",
+    "__lostInFrame",
   ].map((name) => [name, "writable"]),
 );
 
