@@ -53,7 +53,7 @@
   // the page says so in an error. Before it, a worker makes a context of its own and lets it go: the
   // browser's first context of a page starts its GPU side, a second or more on a slow phone, which the
   // worker waits for off the page's thread.
-  const GL_ATTRIBUTES = { alpha: false, depth: true, stencil: false, antialias: false };
+  const GL_ATTRIBUTES = { alpha: false, depth: false, stencil: false, antialias: false };
   const GL_DEFAULTS = {
     alpha: true,
     depth: true,
