@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #if defined(__EMSCRIPTEN__)
@@ -28,6 +30,7 @@ namespace eng {
 #define VANTARIS_GL_FUNCTIONS(X)                                                                           \
     X(const GLubyte*, glGetString, (GLenum))                                                               \
     X(GLenum, glGetError, ())                                                                              \
+    X(void, glGetIntegerv, (GLenum, GLint*))                                                               \
     X(void, glViewport, (GLint, GLint, GLsizei, GLsizei))                                                  \
     X(void, glScissor, (GLint, GLint, GLsizei, GLsizei))                                                   \
     X(void, glClearColor, (GLfloat, GLfloat, GLfloat, GLfloat))                                            \
@@ -132,18 +135,62 @@ void main() {
 }
 )";
 
+GlRenderer::FunctionLookup function_lookup = nullptr;  ///< nullptr: the context's own (SDL's)
+
 /// Looks every function up; the names not found go into `missing`.
 void look_up(GlCalls& gl, std::string& missing) {
 #if defined(__EMSCRIPTEN__)
 #define VANTARIS_GL_FIND(ret, name, args) gl.name = &::name;
     (void)missing;
 #else
-#define VANTARIS_GL_FIND(ret, name, args)                                        \
-    gl.name = reinterpret_cast<decltype(gl.name)>(SDL_GL_GetProcAddress(#name)); \
+    const GlRenderer::FunctionLookup find = function_lookup ? function_lookup : SDL_GL_GetProcAddress;
+#define VANTARIS_GL_FIND(ret, name, args)                       \
+    gl.name = reinterpret_cast<decltype(gl.name)>(find(#name)); \
     if (!gl.name) missing += (missing.empty() ? "" : ", ") + std::string(#name);
 #endif
     VANTARIS_GL_FUNCTIONS(VANTARIS_GL_FIND)
 #undef VANTARIS_GL_FIND
+}
+
+/// What the context lacks beyond its functions, in words for the log; empty when it has everything.
+/// Desktop GL before 3.0 has framebuffer objects only through an extension; every context needs
+/// textures as large as the frame (its surface and the window's kept frame are that size).
+std::string lacking(const GlCalls& gl, bool es, int frame_width, int frame_height) {
+    if (!es) {
+        const auto* version = reinterpret_cast<const char*>(gl.glGetString(GL_VERSION));
+        const auto* extensions = reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS));
+        const bool gl3 = version && std::atoi(version) >= 3;
+        const auto has = [extensions](const char* name) {
+            for (const char* p = extensions; p && (p = std::strstr(p, name)); p += std::strlen(name)) {
+                const char end = p[std::strlen(name)];
+                if ((p == extensions || p[-1] == ' ') && (end == ' ' || end == '\0')) return true;
+            }
+            return false;
+        };
+        if (!gl3 && !has("GL_ARB_framebuffer_object") && !has("GL_EXT_framebuffer_object"))
+            return "GL_ARB_framebuffer_object";
+    }
+    GLint largest = 0;
+    gl.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    const int needed = std::max(frame_width, frame_height);
+    if (largest < needed)
+        return "textures of " + std::to_string(needed) + " px (GL_MAX_TEXTURE_SIZE " +
+               std::to_string(largest) + ")";
+    return {};
+}
+
+/// A driver's message (often several lines) as one log line.
+std::string one_line(const char* text) {
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        if (*p != '\n' && *p != '\r') {
+            out += *p;
+        } else if (!out.empty() && out.back() != ' ') {
+            out += "; ";
+        }
+    }
+    while (!out.empty() && (out.back() == ' ' || out.back() == ';')) out.pop_back();
+    return out.empty() ? "no message from the driver" : out;
 }
 
 bool drop(std::vector<Texture*>& list, Texture* t) {
@@ -174,6 +221,8 @@ SDL_GLContext make_context(SDL_Window* window, bool& es) {
 
 }  // namespace
 
+void GlRenderer::set_function_lookup(FunctionLookup lookup) { function_lookup = lookup; }
+
 std::unique_ptr<GlRenderer> GlRenderer::open(SDL_Window* window, int frame_width, int frame_height,
                                              bool to_window) {
     bool es = false;
@@ -183,8 +232,11 @@ std::unique_ptr<GlRenderer> GlRenderer::open(SDL_Window* window, int frame_width
         return nullptr;
     }
     std::unique_ptr<GlRenderer> r(new GlRenderer(window, context, es, frame_width, frame_height, to_window));
+    // A renderer given up on owns nothing to free: its objects go with its context.
+    r->lost_ = true;
     std::string missing;
     look_up(*r->gl_, missing);
+    if (missing.empty()) missing = lacking(*r->gl_, es, frame_width, frame_height);
     if (!missing.empty()) {
         eng::log_error("the GL renderer is not used: the GL context lacks %s", missing.c_str());
         return nullptr;
@@ -229,7 +281,7 @@ bool GlRenderer::make_objects() {
         if (!ok) {
             char log[512] = {};
             gl.glGetShaderInfoLog(s, sizeof log, nullptr, log);
-            error = log;
+            error = one_line(log);
             gl.glDeleteShader(s);
             return 0;
         }
@@ -257,7 +309,8 @@ bool GlRenderer::make_objects() {
     if (!linked) {
         char log[512] = {};
         gl.glGetProgramInfoLog(program_, sizeof log, nullptr, log);
-        eng::log_error("the GL renderer is not used: its shader does not link: %s", log);
+        eng::log_error("the GL renderer is not used: its shader does not link: %s", one_line(log).c_str());
+        gl.glDeleteProgram(std::exchange(program_, 0u));
         return false;
     }
     gl.glUseProgram(program_);
@@ -308,7 +361,11 @@ bool GlRenderer::make_objects() {
     no_kept_ = false;
     use(*current_, Affine::identity(), letterbox());
     lost_ = false;
-    return gl.glGetError() == GL_NO_ERROR;
+    if (const GLenum e = gl.glGetError(); e != GL_NO_ERROR) {
+        eng::log_error("the GL renderer is not used: GL error 0x%x while making its objects", unsigned(e));
+        return false;
+    }
+    return true;
 }
 
 bool GlRenderer::make_surface(Surface& s, int width, int height) {

@@ -26,6 +26,11 @@ public:
     /// log line naming what was missing, when the context lacks something this renderer needs.
     static std::unique_ptr<GlRenderer> open(SDL_Window* window, int frame_width, int frame_height,
                                             bool to_window);
+    /// Where open() finds the GL functions: the context's own (SDL_GL_GetProcAddress) unless set. A test
+    /// wraps it to hide or replace a function, as a context lacking it would; nullptr: the context's.
+    /// (The browser build links the functions in and finds none.)
+    using FunctionLookup = void* (*)(const char* name);
+    static void set_function_lookup(FunctionLookup lookup);
     ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
