@@ -91,6 +91,9 @@ namespace {
 /// The blend state of a batch: the Blend modes, and an opaque image at full opacity (no blending).
 constexpr int kOpaque = 3;
 constexpr size_t kQuadBytes = 4 * sizeof(Vertex);
+/// The streamed vertex buffer: the largest batch four times over, so that a busy frame's batches all
+/// fit one after another before its storage is renewed.
+constexpr size_t kStreamBytes = 4 * kMaxBatchQuads * kQuadBytes;
 /// A frame whose damage covers more of it than this is drawn whole: clipped drawing costs each quad its
 /// traversal again for every rectangle, which only pays while the rectangles leave much out.
 constexpr double kPartialAtMost = 0.75;
@@ -330,6 +333,7 @@ bool GlRenderer::make_objects() {
     gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
     gl.glGenBuffers(1, &vertex_buffer_);
     gl.glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
+    stream_at_ = kStreamBytes;  // storage is made for the first batch
     gl.glEnableVertexAttribArray(kPosition);
     gl.glEnableVertexAttribArray(kUv);
     gl.glEnableVertexAttribArray(kColour);
@@ -927,10 +931,19 @@ void GlRenderer::draw(unsigned texture, int mode, const Vertex* vertices, int qu
         gl.glBindTexture(GL_TEXTURE_2D, texture);
         bound_texture_ = texture;
     }
-    // Each batch gets fresh storage (the driver's copy of its vertices): writing into storage that
-    // queued drawing still reads would make a driver wait for that drawing first.
-    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(quads) * kQuadBytes), vertices, GL_STREAM_DRAW);
-    const auto at = [](size_t field) { return reinterpret_cast<const void*>(field); };
+    // Batches are written one after another into the streamed buffer; one that does not fit gets fresh
+    // storage (the old goes once queued drawing is done with it) and is written at its front. A driver
+    // never waits for drawing that reads what is overwritten, and storage is not made anew per batch
+    // (a software driver would allocate, and fault in, every batch's copy).
+    const size_t bytes = size_t(quads) * kQuadBytes;
+    if (stream_at_ + bytes > kStreamBytes) {
+        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kStreamBytes), nullptr, GL_STREAM_DRAW);
+        stream_at_ = 0;
+    }
+    gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(stream_at_), GLsizeiptr(bytes), vertices);
+    const size_t base = stream_at_;
+    stream_at_ += bytes;
+    const auto at = [base](size_t field) { return reinterpret_cast<const void*>(base + field); };
     gl.glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, x)));
     gl.glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
     gl.glVertexAttribPointer(kColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(offsetof(Vertex, r)));

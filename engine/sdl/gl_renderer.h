@@ -1,9 +1,9 @@
 // The engine's own GL ES 2 / WebGL 1 renderer: SDL opens the window and the GL context, this draws.
 // One streamed vertex buffer of quads (4 vertices each, drawn through a fixed index buffer of 6 indices
-// a quad; each batch is streamed into fresh storage), one shader program for every batch (an untextured batch
-// samples a white texel), a batch per texture, blend mode and target, and no blending at all for an opaque
-// image drawn at full opacity. Desktop GL 2.1 serves where no GL ES context can be had (the same shaders
-// compile on both).
+// a quad; batches are written one after another, and the buffer gets fresh storage when full), one shader
+// program for every batch (an untextured batch samples a white texel), a batch per texture, blend mode and
+// target, and no blending at all for an opaque image drawn at full opacity. Desktop GL 2.1 serves where no GL
+// ES context can be had (the same shaders compile on both).
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -146,6 +146,7 @@ private:
     bool lost_ = false;
 
     unsigned program_ = 0, vertex_buffer_ = 0, index_buffer_ = 0, white_ = 0;
+    size_t stream_at_ = 0;  ///< where the next batch goes in the streamed vertex buffer
     int u_transform_x_ = -1, u_transform_y_ = -1;
     int blend_mode_ = -1;  ///< the blend state set now (-1: unknown)
     unsigned bound_texture_ = 0;

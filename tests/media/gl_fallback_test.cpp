@@ -84,15 +84,6 @@ void* lookup(const char* name) {
     return SDL_GL_GetProcAddress(name);
 }
 
-bool open_platform() {
-    eng::PlatformOptions o;
-    o.headless = true;
-    o.frame = {768, 1024};
-    if (!eng::platform_open(o)) return false;
-    eng::Director::instance().set_renderer(eng::platform_renderer());
-    return true;
-}
-
 /// A frame with what the renderers could draw differently: a background, images with soft alpha,
 /// rotated and scaled, one faded, one tinted, and an untextured rectangle.
 eng::Image draw_frame(const std::string& shot) {
@@ -153,7 +144,7 @@ protected:
 };
 
 TEST_P(GlFallback, OpensOnSdlsRendererDrawsTheSameAndLogsOneLineNamingIt) {
-    ASSERT_TRUE(open_platform());
+    ASSERT_TRUE(headless_platform());
     if (!eng::platform_gl_renderer()) GTEST_SKIP() << "this machine's GL context does not take our renderer";
     const eng::Image ours = draw_frame(dir.file("ours.png"));
     eng::Director::instance().reset();
@@ -164,7 +155,7 @@ TEST_P(GlFallback, OpensOnSdlsRendererDrawsTheSameAndLogsOneLineNamingIt) {
     std::vector<std::string> logs;
     {
         TraceCapture trace;
-        ASSERT_TRUE(open_platform());
+        ASSERT_TRUE(headless_platform());
         logs = trace.logs();
     }
     eng::GlRenderer::set_function_lookup(nullptr);
