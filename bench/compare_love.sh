@@ -6,8 +6,9 @@
 #
 #     bench/compare_love.sh [--rounds N] [--bench FILE]
 #
-# Each run prints its median and 99th percentile frame over 300 frames; the summary gives, per sprite
-# count, the medians over the rounds and the ratios LOVE / ours (above 1: ours is faster).
+# Each run prints its median and 99th percentile frame over 300 frames and the load average after it;
+# the summary gives, per sprite count, the medians over the rounds and the ratios LOVE / ours (above 1:
+# ours is faster). The machine's load moves both alike only while it stays about the same: say it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -48,7 +49,7 @@ run() {  # run NAME SPRITES: appends "median p99" to $work/NAME-SPRITES
         *) line=$("$bench" --frames "$2" "$1" 2>/dev/null | grep '^frames') ;;
     esac
     echo "${line#frames }" >>"$work/$1-$2"
-    echo "  $1 $2 sprites: median, p99 ms ${line#frames }"
+    echo "  $1 $2 sprites: median, p99 ms ${line#frames } (load $(cut -d' ' -f1-3 /proc/loadavg))"
 }
 
 for round in $(seq "$rounds"); do

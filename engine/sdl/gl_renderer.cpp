@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <utility>
 
 #if defined(__EMSCRIPTEN__)
@@ -28,6 +30,7 @@ namespace eng {
 #define VANTARIS_GL_FUNCTIONS(X)                                                                           \
     X(const GLubyte*, glGetString, (GLenum))                                                               \
     X(GLenum, glGetError, ())                                                                              \
+    X(void, glGetIntegerv, (GLenum, GLint*))                                                               \
     X(void, glViewport, (GLint, GLint, GLsizei, GLsizei))                                                  \
     X(void, glScissor, (GLint, GLint, GLsizei, GLsizei))                                                   \
     X(void, glClearColor, (GLfloat, GLfloat, GLfloat, GLfloat))                                            \
@@ -88,6 +91,9 @@ namespace {
 /// The blend state of a batch: the Blend modes, and an opaque image at full opacity (no blending).
 constexpr int kOpaque = 3;
 constexpr size_t kQuadBytes = 4 * sizeof(Vertex);
+/// The streamed vertex buffer: the largest batch four times over, so that a busy frame's batches all
+/// fit one after another before its storage is renewed.
+constexpr size_t kStreamBytes = 4 * kMaxBatchQuads * kQuadBytes;
 /// A frame whose damage covers more of it than this is drawn whole: clipped drawing costs each quad its
 /// traversal again for every rectangle, which only pays while the rectangles leave much out.
 constexpr double kPartialAtMost = 0.75;
@@ -168,6 +174,20 @@ void main() {
 }
 )";
 
+/// A driver's message (often several lines) as one log line.
+std::string one_line(const char* text) {
+    std::string out;
+    for (const char* p = text; *p; ++p) {
+        if (*p != '\n' && *p != '\r') {
+            out += *p;
+        } else if (!out.empty() && out.back() != ' ') {
+            out += "; ";
+        }
+    }
+    while (!out.empty() && (out.back() == ' ' || out.back() == ';')) out.pop_back();
+    return out.empty() ? "no message from the driver" : out;
+}
+
 /// Compiles and links a program of the two shaders (attributes at kPosition, kUv and kColour); 0, with
 /// what failed in `error`, when they do not compile or link.
 GLuint build_program(const GlCalls& gl, const char* vertex, const char* fragment, std::string& error) {
@@ -180,7 +200,7 @@ GLuint build_program(const GlCalls& gl, const char* vertex, const char* fragment
         if (!ok) {
             char log[512] = {};
             gl.glGetShaderInfoLog(s, sizeof log, nullptr, log);
-            error = std::string("does not compile: ") + log;
+            error = "does not compile: " + one_line(log);
             gl.glDeleteShader(s);
             return 0;
         }
@@ -206,7 +226,7 @@ GLuint build_program(const GlCalls& gl, const char* vertex, const char* fragment
     if (!linked) {
         char log[512] = {};
         gl.glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        error = std::string("does not link: ") + log;
+        error = "does not link: " + one_line(log);
         gl.glDeleteProgram(program);
         return 0;
     }
@@ -230,18 +250,48 @@ bool full_colour(const Vertex* vertices, int quads) {
     return true;
 }
 
+GlRenderer::FunctionLookup function_lookup = nullptr;  ///< nullptr: the context's own (SDL's)
+
 /// Looks every function up; the names not found go into `missing`.
 void look_up(GlCalls& gl, std::string& missing) {
 #if defined(__EMSCRIPTEN__)
 #define VANTARIS_GL_FIND(ret, name, args) gl.name = &::name;
     (void)missing;
 #else
-#define VANTARIS_GL_FIND(ret, name, args)                                        \
-    gl.name = reinterpret_cast<decltype(gl.name)>(SDL_GL_GetProcAddress(#name)); \
+    const GlRenderer::FunctionLookup find = function_lookup ? function_lookup : SDL_GL_GetProcAddress;
+#define VANTARIS_GL_FIND(ret, name, args)                       \
+    gl.name = reinterpret_cast<decltype(gl.name)>(find(#name)); \
     if (!gl.name) missing += (missing.empty() ? "" : ", ") + std::string(#name);
 #endif
     VANTARIS_GL_FUNCTIONS(VANTARIS_GL_FIND)
 #undef VANTARIS_GL_FIND
+}
+
+/// What the context lacks beyond its functions, in words for the log; empty when it has everything.
+/// Desktop GL before 3.0 has framebuffer objects only through an extension; every context needs
+/// textures as large as the frame (its surface and the window's kept frame are that size).
+std::string lacking(const GlCalls& gl, bool es, int frame_width, int frame_height) {
+    if (!es) {
+        const auto* version = reinterpret_cast<const char*>(gl.glGetString(GL_VERSION));
+        const auto* extensions = reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS));
+        const bool gl3 = version && std::atoi(version) >= 3;
+        const auto has = [extensions](const char* name) {
+            for (const char* p = extensions; p && (p = std::strstr(p, name)); p += std::strlen(name)) {
+                const char end = p[std::strlen(name)];
+                if ((p == extensions || p[-1] == ' ') && (end == ' ' || end == '\0')) return true;
+            }
+            return false;
+        };
+        if (!gl3 && !has("GL_ARB_framebuffer_object") && !has("GL_EXT_framebuffer_object"))
+            return "GL_ARB_framebuffer_object";
+    }
+    GLint largest = 0;
+    gl.glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+    const int needed = std::max(frame_width, frame_height);
+    if (largest < needed)
+        return "textures of " + std::to_string(needed) + " px (GL_MAX_TEXTURE_SIZE " +
+               std::to_string(largest) + ")";
+    return {};
 }
 
 bool drop(std::vector<Texture*>& list, Texture* t) {
@@ -282,6 +332,8 @@ void GlRenderer::ask_for_colour_only() {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 
+void GlRenderer::set_function_lookup(FunctionLookup lookup) { function_lookup = lookup; }
+
 std::unique_ptr<GlRenderer> GlRenderer::open(SDL_Window* window, int frame_width, int frame_height,
                                              bool to_window) {
     bool es = false;
@@ -291,8 +343,11 @@ std::unique_ptr<GlRenderer> GlRenderer::open(SDL_Window* window, int frame_width
         return nullptr;
     }
     std::unique_ptr<GlRenderer> r(new GlRenderer(window, context, es, frame_width, frame_height, to_window));
+    // A renderer given up on owns nothing to free: its objects go with its context.
+    r->lost_ = true;
     std::string missing;
     look_up(*r->gl_, missing);
+    if (missing.empty()) missing = lacking(*r->gl_, es, frame_width, frame_height);
     if (!missing.empty()) {
         eng::log_error("the GL renderer is not used: the GL context lacks %s", missing.c_str());
         return nullptr;
@@ -375,6 +430,7 @@ bool GlRenderer::make_objects() {
     gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * 2), indices.data(), GL_STATIC_DRAW);
     gl.glGenBuffers(1, &vertex_buffer_);
     gl.glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer_);
+    stream_at_ = kStreamBytes;  // storage is made for the first batch
     gl.glEnableVertexAttribArray(kPosition);
     gl.glEnableVertexAttribArray(kUv);
     gl.glEnableVertexAttribArray(kColour);
@@ -411,7 +467,11 @@ bool GlRenderer::make_objects() {
     no_kept_ = false;
     use(*current_, Affine::identity(), letterbox());
     lost_ = false;
-    return gl.glGetError() == GL_NO_ERROR;
+    if (const GLenum e = gl.glGetError(); e != GL_NO_ERROR) {
+        eng::log_error("the GL renderer is not used: GL error 0x%x while making its objects", unsigned(e));
+        return false;
+    }
+    return true;
 }
 
 bool GlRenderer::make_surface(Surface& s, int width, int height, bool blue_first) {
@@ -1047,10 +1107,19 @@ void GlRenderer::draw(unsigned texture, int mode, const Vertex* vertices, int qu
     const bool window =
         current_ == &window_surface_ && current_viewport_.w == frame_w_ && current_viewport_.h == frame_h_;
     if (texture != white_) set_filter(texture, exact && (window || (to_window_ && current_ == &frame_)));
-    // Each batch gets fresh storage (the driver's copy of its vertices): writing into storage that
-    // queued drawing still reads would make a driver wait for that drawing first.
-    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(size_t(quads) * kQuadBytes), vertices, GL_STREAM_DRAW);
-    const auto at = [](size_t field) { return reinterpret_cast<const void*>(field); };
+    // Batches are written one after another into the streamed buffer; one that does not fit gets fresh
+    // storage (the old goes once queued drawing is done with it) and is written at its front. A driver
+    // never waits for drawing that reads what is overwritten, and storage is not made anew per batch
+    // (a software driver would allocate, and fault in, every batch's copy).
+    const size_t bytes = size_t(quads) * kQuadBytes;
+    if (stream_at_ + bytes > kStreamBytes) {
+        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kStreamBytes), nullptr, GL_STREAM_DRAW);
+        stream_at_ = 0;
+    }
+    gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(stream_at_), GLsizeiptr(bytes), vertices);
+    const size_t base = stream_at_;
+    stream_at_ += bytes;
+    const auto at = [base](size_t field) { return reinterpret_cast<const void*>(base + field); };
     gl.glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, x)));
     gl.glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
     gl.glVertexAttribPointer(kColour, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), at(offsetof(Vertex, r)));

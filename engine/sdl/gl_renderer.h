@@ -1,9 +1,10 @@
 // The engine's own GL ES 2 / WebGL 1 renderer: SDL opens the window and the GL context, this draws.
 // One streamed vertex buffer of quads (4 vertices each, drawn through a fixed index buffer of 6 indices
-// a quad; each batch is streamed into fresh storage), one shader program for every batch (an untextured
-// batch samples a white texel) and a second without the colour multiply for batches at full colour, a
-// batch per texture, blend mode and target, and no blending at all for an opaque image drawn at full
-// opacity. Desktop GL 2.1 serves where no GL ES context can be had (the same shaders compile on both).
+// a quad; batches are written one after another, and the buffer gets fresh storage when full), one shader
+// program for every batch (an untextured batch samples a white texel) and a second without the colour
+// multiply for batches at full colour, a batch per texture, blend mode and target, and no blending at all
+// for an opaque image drawn at full opacity. Desktop GL 2.1 serves where no GL ES context can be had (the
+// same shaders compile on both).
 #pragma once
 
 #include <SDL2/SDL.h>
@@ -29,6 +30,11 @@ public:
     /// The GL attributes a window drawn by this renderer is made with (before SDL_CreateWindow): a colour
     /// buffer only.
     static void ask_for_colour_only();
+    /// Where open() finds the GL functions: the context's own (SDL_GL_GetProcAddress) unless set. A test
+    /// wraps it to hide or replace a function, as a context lacking it would; nullptr: the context's.
+    /// (The browser build links the functions in and finds none.)
+    using FunctionLookup = void* (*)(const char* name);
+    static void set_function_lookup(FunctionLookup lookup);
     ~GlRenderer() override;
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
@@ -168,6 +174,7 @@ private:
     float transform_[6]{};  ///< the current surface's world-to-clip rows
     uint64_t transform_serial_ = 1;
     void use_program(Program& p);
+    size_t stream_at_ = 0;  ///< where the next batch goes in the streamed vertex buffer
     int blend_mode_ = -1;  ///< the blend state set now (-1: unknown)
     unsigned bound_texture_ = 0;
     Surface frame_;   ///< headless: the frame's own surface; window: the kept frame
