@@ -175,7 +175,7 @@ private:
     uint64_t transform_serial_ = 1;
     void use_program(Program& p);
     size_t stream_at_ = 0;  ///< where the next batch goes in the streamed vertex buffer
-    int blend_mode_ = -1;  ///< the blend state set now (-1: unknown)
+    int blend_mode_ = -1;   ///< the blend state set now (-1: unknown)
     unsigned bound_texture_ = 0;
     Surface frame_;   ///< headless: the frame's own surface; window: the kept frame
     Surface target_;  ///< render-target pictures (reused while the size stays)

@@ -156,7 +156,8 @@ SDL_Point window_size(const PlatformOptions& o) {
 }
 
 SDL_Window* create_gl_window(const PlatformOptions& o) {
-    GlRenderer::ask_for_colour_only();  // before the window: a depth buffer keeps the driver off its fast paths
+    // Before the window: a depth buffer would keep a software driver off its fast paths.
+    GlRenderer::ask_for_colour_only();
     const SDL_Point size = window_size(o);
     return SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.x, size.y,
                             window_flags(o) | SDL_WINDOW_OPENGL);
