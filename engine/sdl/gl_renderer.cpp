@@ -1112,6 +1112,12 @@ void GlRenderer::draw(unsigned texture, int mode, const Vertex* vertices, int qu
     // never waits for drawing that reads what is overwritten, and storage is not made anew per batch
     // (a software driver would allocate, and fault in, every batch's copy).
     const size_t bytes = size_t(quads) * kQuadBytes;
+#if defined(__EMSCRIPTEN__)
+    // WebGL fills new storage with zeros before it hands it out, so a whole streamed buffer made anew
+    // costs a browser far more than a batch's own: there each batch gets storage of its size.
+    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), vertices, GL_STREAM_DRAW);
+    const size_t base = 0;
+#else
     if (stream_at_ + bytes > kStreamBytes) {
         gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(kStreamBytes), nullptr, GL_STREAM_DRAW);
         stream_at_ = 0;
@@ -1119,6 +1125,7 @@ void GlRenderer::draw(unsigned texture, int mode, const Vertex* vertices, int qu
     gl.glBufferSubData(GL_ARRAY_BUFFER, GLintptr(stream_at_), GLsizeiptr(bytes), vertices);
     const size_t base = stream_at_;
     stream_at_ += bytes;
+#endif
     const auto at = [base](size_t field) { return reinterpret_cast<const void*>(base + field); };
     gl.glVertexAttribPointer(kPosition, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, x)));
     gl.glVertexAttribPointer(kUv, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), at(offsetof(Vertex, u)));
