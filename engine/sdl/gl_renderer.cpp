@@ -105,22 +105,31 @@ constexpr GLuint kPosition = 0, kUv = 1, kColour = 2;
 /// The blue-first pixel order (desktop GL's GL_BGRA; GL ES 2 takes it with EXT_texture_format_BGRA8888).
 constexpr GLenum kBlueFirst = 0x80E1;
 
+// One pair of shaders, built twice: with TINTED defined each vertex's colour multiplies the texel (the
+// program for every batch), without it the texel is drawn as it is (batches at full colour, which a
+// software driver copies and blends through its fast paths).
+const char* const kTinted = "#define TINTED 1\n";
+
 const char* const kVertexShader = R"(
 #ifdef GL_ES
 precision highp float;
 #endif
 attribute vec2 a_position;
 attribute vec2 a_uv;
-attribute vec4 a_colour;
 uniform vec3 u_x;
 uniform vec3 u_y;
 varying vec2 v_uv;
+#ifdef TINTED
+attribute vec4 a_colour;
 varying vec4 v_colour;
+#endif
 void main() {
     vec3 p = vec3(a_position, 1.0);
     gl_Position = vec4(dot(u_x, p), dot(u_y, p), 0.0, 1.0);
     v_uv = a_uv;
+#ifdef TINTED
     v_colour = a_colour;
+#endif
 }
 )";
 
@@ -135,42 +144,15 @@ precision mediump float;
 #endif
 uniform sampler2D u_texture;
 varying vec2 v_uv;
+#ifdef TINTED
 varying vec4 v_colour;
+#endif
 void main() {
+#ifdef TINTED
     gl_FragColor = texture2D(u_texture, v_uv) * v_colour;
-}
-)";
-
-// Full colour: no colour multiply, and no colour to carry from the vertices.
-const char* const kFullColourVertexShader = R"(
-#ifdef GL_ES
-precision highp float;
-#endif
-attribute vec2 a_position;
-attribute vec2 a_uv;
-uniform vec3 u_x;
-uniform vec3 u_y;
-varying vec2 v_uv;
-void main() {
-    vec3 p = vec3(a_position, 1.0);
-    gl_Position = vec4(dot(u_x, p), dot(u_y, p), 0.0, 1.0);
-    v_uv = a_uv;
-}
-)";
-
-const char* const kFullColourFragmentShader = R"(
-#ifdef GL_ES
-#ifdef GL_FRAGMENT_PRECISION_HIGH
-precision highp float;
-precision highp sampler2D;
 #else
-precision mediump float;
-#endif
-#endif
-uniform sampler2D u_texture;
-varying vec2 v_uv;
-void main() {
     gl_FragColor = texture2D(u_texture, v_uv);
+#endif
 }
 )";
 
@@ -188,12 +170,13 @@ std::string one_line(const char* text) {
     return out.empty() ? "no message from the driver" : out;
 }
 
-/// Compiles and links a program of the two shaders (attributes at kPosition, kUv and kColour); 0, with
-/// what failed in `error`, when they do not compile or link.
-GLuint build_program(const GlCalls& gl, const char* vertex, const char* fragment, std::string& error) {
-    auto compile = [&gl](GLenum kind, const char* source, std::string& error) -> GLuint {
+/// Compiles and links the program of the two shaders, each after `defines` (attributes at kPosition, kUv
+/// and kColour); 0, with what failed in `error`, when they do not compile or link.
+GLuint build_program(const GlCalls& gl, const char* defines, std::string& error) {
+    auto compile = [&gl, defines](GLenum kind, const char* source, std::string& error) -> GLuint {
         const GLuint s = gl.glCreateShader(kind);
-        gl.glShaderSource(s, 1, &source, nullptr);
+        const char* const parts[] = {defines, source};
+        gl.glShaderSource(s, 2, parts, nullptr);
         gl.glCompileShader(s);
         GLint ok = 0;
         gl.glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -206,8 +189,8 @@ GLuint build_program(const GlCalls& gl, const char* vertex, const char* fragment
         }
         return s;
     };
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
-    const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, fragment, error) : 0;
+    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
+    const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
     if (!fs) {
         if (vs) gl.glDeleteShader(vs);
         return 0;
@@ -392,14 +375,14 @@ bool GlRenderer::make_objects() {
     for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
     }
     std::string error;
-    program_ = build_program(gl, kVertexShader, kFragmentShader, error);
+    program_ = build_program(gl, kTinted, error);
     if (!program_) {
         eng::log_error("the GL renderer is not used: its shader %s", error.c_str());
         return false;
     }
     // Images drawn at full colour skip the colour multiply: a software driver copies and blends them
     // through its fast paths. Without it every batch takes the first program.
-    full_colour_program_ = build_program(gl, kFullColourVertexShader, kFullColourFragmentShader, error);
+    full_colour_program_ = build_program(gl, "", error);
 #if defined(__EMSCRIPTEN__)
     blue_first_ = false;
 #else
