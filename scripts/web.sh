@@ -68,11 +68,18 @@ browser_test() {
   # audit, offline play) beside the Chromium run, each with its own browsers, pages and servers.
   node "$root/tests/web/engines_test.mjs" --web "$root/build/web" ${VANTARIS_WEB_SHOTS:+--shots "$VANTARIS_WEB_SHOTS"} &
   local engines=$! status=0
-  node "$root/tests/web/phone_test.mjs" --web "$root/build/web" --runs 1 &
-  local phone=$!
+  # The phone's checks in three groups of about the same length, each with its own browser and server:
+  # one after the other they were the longest of the browser tests.
+  local phones=() group pid
+  for group in faults shapes,packs storage,update,offline,slow,longtasks,lighthouse; do
+    node "$root/tests/web/phone_test.mjs" --web "$root/build/web" --runs 1 --only "$group" &
+    phones+=($!)
+  done
   node "$root/tests/web/browser_test.mjs" --web "$root/build/web" --native "$native" ${VANTARIS_WEB_SHOTS:+--shots "$VANTARIS_WEB_SHOTS"} || status=1
   wait "$engines" || status=1
-  wait "$phone" || status=1
+  for pid in "${phones[@]}"; do
+    wait "$pid" || status=1
+  done
   log "browser tests: $((SECONDS - start)) s"
   return $status
 }
