@@ -4,7 +4,8 @@ one version's files for the service worker, and each file beside its gzip and br
 
     /usr/bin/python3 web/site.py OUT_DIR --resources DIR --screens SCREENS_JSON
 
-OUT_DIR holds what the link and the page's build put there (vantaris.js/.wasm, page.js, fit.js,
+OUT_DIR holds what the link and the page's build put there (vantaris.js/.wasm, the same with software
+drawing as vantaris-soft.js/.wasm, page.js, fit.js,
 the manifest, backdrop and icons). Written into it:
   pack-NAME.data       the resources (DIR, as web/resources.py made them) in packs along the screens'
                        routes (SCREENS_JSON: the game's table of screens, web/screen_files.cpp): the
@@ -34,6 +35,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 INPUTS = (
     "vantaris.js",
     "vantaris.wasm",
+    "vantaris-soft.js",
+    "vantaris-soft.wasm",
     "page.js",
     "fit.js",
     "packs.js",
@@ -43,7 +46,8 @@ INPUTS = (
     "picture.js",
     "manifest.webmanifest",
     "backdrop.css",
-    "backdrop.jpg",
+    "backdrop.webp",
+    "icon-32.png",
     "icon-192.png",
     "icon-512.png",
     "icon-maskable-512.png",

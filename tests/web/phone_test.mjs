@@ -785,7 +785,7 @@ function lighthouseVersion() {
 // screen's pack is whole; a later pack that fails holds its screen back until it is whole (no image is
 // ever missing), with the same message over the game.
 async function faults(origin) {
-  const wasm = files.find((f) => f.endsWith(".wasm"));
+  const wasm = files.find((f) => /^vantaris\.[0-9a-f]{10}\.wasm$/.test(f)); // the WebGL page's
   const gone = (r) => r.abort("internetdisconnected");
   const missing = (r) => r.respond({ status: 404, body: "" });
   const cut = (file) => {
