@@ -1,14 +1,13 @@
 // The game's downloads, as a phone's network gives them. The resources come in packs along the screens'
-// routes (web/site.py makes them from the game's table of screens): the loading screen's pack first,
-// then one pack per screen in the order the player can reach them. The wasm and the loading screen's
-// pack are fetched at once, side by side, with the game's script, which starts once that pack is in; the other
-// packs follow one after the other while the loading screen plays, each mounted into the game's file
-// system as it arrives. A screen whose packs are not all in yet waits (the game asks screenReady), with
-// the loading bar over the screen before showing how far they are; a headless run starts only once
-// every pack is in. Each download is retried after a failure (the network gone, an HTTP error) with a
-// small message, and checked against the content hash in its name and its size (a truncated or
-// damaged pack is refused, named in one log line, and fetched again): no screen ever finds a file
-// missing.
+// routes (web/site.py makes them from the game's table of screens): the loading screen's pack first, then one
+// pack per screen in the order the player can reach them. The wasm, the game's script and the loading
+// screen's pack are fetched at once, side by side, and the game starts once that pack is in; the other packs
+// follow one after the other while the loading screen plays, each mounted into the game's file system as it
+// arrives. A screen whose packs are not all in yet waits (the game asks screenReady), with the loading bar
+// over the screen before showing how far they are; a headless run starts only once every pack is in. Each
+// download is retried after a failure (the network gone, an HTTP error) with a small message, and checked
+// against the content hash in its name and its size (a truncated or damaged pack is refused, named in one log
+// line, and fetched again): no screen ever finds a file missing.
 // web/site.py writes the hashed names, the sizes, the packs and what each screen needs into this file.
 "use strict";
 
@@ -221,7 +220,9 @@ window.VantarisPacks = (function () {
     const first = program === PROGRAMS.gl ? wasmFirst : null;
     for (let attempt = 0; ; attempt++) {
       try {
-        const response = await (first && attempt === 0 ? first : fetch(WASM, attempt ? { cache: "reload" } : {}));
+        const response = await (first && attempt === 0
+          ? first
+          : fetch(WASM, attempt ? { cache: "reload" } : {}));
         if (!response.ok) throw new Error("HTTP " + response.status);
         return await WebAssembly.instantiateStreaming(response, imports);
       } catch (e) {
