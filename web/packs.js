@@ -1,21 +1,25 @@
 // The game's downloads, as a phone's network gives them. The resources come in packs along the screens'
-// routes (web/site.py makes them from the game's table of screens): the loading screen's pack first,
-// then one pack per screen in the order the player can reach them. The wasm and the loading screen's
-// pack are fetched at once, side by side, and the game's script starts once that pack is in; the other
-// packs follow one after the other while the loading screen plays, each mounted into the game's file
-// system as it arrives. A screen whose packs are not all in yet waits (the game asks screenReady), with
-// the loading bar over the screen before showing how far they are; a headless run starts only once
-// every pack is in. Each download is retried after a failure (the network gone, an HTTP error) with a
-// small message, and checked against the content hash in its name and its size (a truncated or
-// damaged pack is refused, named in one log line, and fetched again): no screen ever finds a file
-// missing.
+// routes (web/site.py makes them from the game's table of screens): the loading screen's pack first, then one
+// pack per screen in the order the player can reach them. The wasm, the game's script and the loading
+// screen's pack are fetched at once, side by side, and the game starts once that pack is in; the other packs
+// follow one after the other while the loading screen plays, each mounted into the game's file system as it
+// arrives. A screen whose packs are not all in yet waits (the game asks screenReady), with the loading bar
+// over the screen before showing how far they are; a headless run starts only once every pack is in. Each
+// download is retried after a failure (the network gone, an HTTP error) with a small message, and checked
+// against the content hash in its name and its size (a truncated or damaged pack is refused, named in one log
+// line, and fetched again): no screen ever finds a file missing.
 // web/site.py writes the hashed names, the sizes, the packs and what each screen needs into this file.
 "use strict";
 
 window.VantarisPacks = (function () {
-  const WASM = "vantaris.wasm",
-    SCRIPT = "vantaris.js",
-    ROOT = "/resources/";
+  // The game's program, drawing through WebGL (SDL's renderers left out), and the same with them for a
+  // page without WebGL, which draws in software, and for headless runs.
+  const PROGRAMS = {
+    gl: { wasm: "vantaris.wasm", script: "vantaris.js" },
+    soft: { wasm: "vantaris-soft.wasm", script: "vantaris-soft.js" },
+  };
+  const ROOT = "/resources/";
+  let program = PROGRAMS.gl;
   const SIZES = {
     /* @SIZES@ */
   };
@@ -212,9 +216,13 @@ window.VantarisPacks = (function () {
   let wasmFirst = null;
   // Module.instantiateWasm: the download started with the page, compiled as it streams in.
   async function instantiate(imports) {
+    const WASM = program.wasm;
+    const first = program === PROGRAMS.gl ? wasmFirst : null;
     for (let attempt = 0; ; attempt++) {
       try {
-        const response = await (attempt === 0 && wasmFirst ? wasmFirst : fetch(WASM, { cache: "reload" }));
+        const response = await (first && attempt === 0
+          ? first
+          : fetch(WASM, attempt ? { cache: "reload" } : {}));
         if (!response.ok) throw new Error("HTTP " + response.status);
         return await WebAssembly.instantiateStreaming(response, imports);
       } catch (e) {
@@ -223,11 +231,14 @@ window.VantarisPacks = (function () {
     }
   }
 
-  // Starts the downloads: the wasm and the packs in order; the game's script is added once the first
-  // pack is in. `module` gets the hooks through which the script takes them; `whole`: the game starts
-  // only once every pack is in (a headless run).
-  function start(module, { whole = false } = {}) {
-    wasmFirst = fetch(WASM);
+  // Starts the downloads: the wasm, the game's script and the packs in order; the game starts once the
+  // first pack is in. `module` gets the hooks through which the script takes them; `whole`: the game starts
+  // only once every pack is in (a headless run); `webgl`: a promise of whether the page draws through
+  // WebGL, which chooses the program (the WebGL one is fetched meanwhile, as the page's preload asks:
+  // most browsers have WebGL).
+  function start(module, { whole = false, webgl = Promise.resolve(true) } = {}) {
+    wasmFirst = fetch(PROGRAMS.gl.wasm);
+    wasmFirst.catch(() => {}); // a failure is met where it is taken up (instantiate)
     game = module;
     module.vantarisScreenReady = screenReady;
     module.preRun = (module.preRun || []).concat(() => {
@@ -249,6 +260,14 @@ window.VantarisPacks = (function () {
       });
       return {};
     };
+    // The game's script as soon as the page knows how it draws: it compiles the wasm as it streams in,
+    // and waits for the loading screen's pack itself (the run dependency above).
+    webgl.then((gl) => {
+      program = gl && !whole ? PROGRAMS.gl : PROGRAMS.soft;
+      const script = document.createElement("script");
+      script.src = program.script;
+      document.body.appendChild(script);
+    });
     (async () => {
       for (let i = 0; i < PACKS.length; i++) {
         // The later packs once the wasm is in: they never share the network with what the first
@@ -256,11 +275,6 @@ window.VantarisPacks = (function () {
         if (i === 1) await wasmIn;
         arrived[i] = await fetchPack(i);
         settle();
-        if (i === 0) {
-          const script = document.createElement("script");
-          script.src = SCRIPT;
-          document.body.appendChild(script);
-        }
       }
     })();
   }

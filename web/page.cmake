@@ -1,25 +1,36 @@
 # The browser build of the vantaris program: vantaris.js + vantaris.wasm + the resources in packs by
 # screen (pack-*.data, web/site.py) beside the page (index.html, page.js), all in the build folder's
 # web/ directory.
-add_executable(vantaris ${PROJECT_SOURCE_DIR}/host/web/web_main.cpp)
-# game_app: the screen table, which the page is asked about before a screen is built (its pack).
-target_link_libraries(vantaris PRIVATE vantaris_host game_state game_app)
+# Two programs of the same game: vantaris (vantaris.js + .wasm) for a page with WebGL, where the engine's
+# GL renderer draws, built without SDL's renderers (a quarter of the wasm: its software renderer and
+# blitters), and vantaris-soft with them, which the page loads instead where WebGL is missing
+# (web/packs.js) and for its headless runs, as before.
+add_library(web_platform_gl OBJECT ${PROJECT_SOURCE_DIR}/engine/sdl/platform.cpp)
+target_compile_definitions(web_platform_gl PRIVATE VANTARIS_SDL_RENDERER=0)
+target_link_libraries(web_platform_gl PRIVATE eng_sdl)
+add_executable(vantaris ${PROJECT_SOURCE_DIR}/host/web/web_main.cpp $<TARGET_OBJECTS:web_platform_gl>)
+add_executable(vantaris_soft ${PROJECT_SOURCE_DIR}/host/web/web_main.cpp)
 set(VANTARIS_WEB_OUT ${CMAKE_BINARY_DIR}/web CACHE PATH "Where the page and the game go")
 set(web_out ${VANTARIS_WEB_OUT})
-set_target_properties(vantaris PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${web_out} SUFFIX ".js")
-target_link_options(vantaris PRIVATE
-  # The page mounts the packs into the file system as they arrive (web/packs.js).
-  "-sFORCE_FILESYSTEM=1"
-  "-lidbfs.js"
-  "-sALLOW_MEMORY_GROWTH=1" "-sINITIAL_MEMORY=64MB" "-sMAXIMUM_MEMORY=2GB"
-  "-sINVOKE_RUN=0" "-sEXIT_RUNTIME=0" "-sENVIRONMENT=web"
-  "-sEXPORTED_RUNTIME_METHODS=[callMain,FS,IDBFS,UTF8ToString,ccall,HEAPF32]"
-  "-sEXPORTED_FUNCTIONS=[_main,_vantaris_web_back,_vantaris_web_exit_answer,_vantaris_web_sync_failed,_vantaris_web_locate,_vantaris_web_picture_written,_vantaris_web_pack_mounted,_malloc,_free]"
-  # The GL renderer asks for GL ES 2, which is WebGL 1: no WebGL 2 glue.
-  "-sMIN_WEBGL_VERSION=1" "-sMAX_WEBGL_VERSION=1"
-  # Compiled and linked for size (web/libraries.cmake): the link's wasm-opt pass runs at this level too.
-  "${VANTARIS_WEB_OPT}"
-  "-sMINIFY_HTML=0")
+set_target_properties(vantaris_soft PROPERTIES OUTPUT_NAME vantaris-soft)
+foreach(program vantaris vantaris_soft)
+  # game_app: the screen table, which the page is asked about before a screen is built (its pack).
+  target_link_libraries(${program} PRIVATE vantaris_host game_state game_app)
+  set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${web_out} SUFFIX ".js")
+  target_link_options(${program} PRIVATE
+    # The page mounts the packs into the file system as they arrive (web/packs.js).
+    "-sFORCE_FILESYSTEM=1"
+    "-lidbfs.js"
+    "-sALLOW_MEMORY_GROWTH=1" "-sINITIAL_MEMORY=64MB" "-sMAXIMUM_MEMORY=2GB"
+    "-sINVOKE_RUN=0" "-sEXIT_RUNTIME=0" "-sENVIRONMENT=web"
+    "-sEXPORTED_RUNTIME_METHODS=[callMain,FS,IDBFS,UTF8ToString,ccall,HEAPF32]"
+    "-sEXPORTED_FUNCTIONS=[_main,_vantaris_web_back,_vantaris_web_exit_answer,_vantaris_web_sync_failed,_vantaris_web_locate,_vantaris_web_picture_written,_vantaris_web_pack_mounted,_malloc,_free]"
+    # The GL renderer asks for GL ES 2, which is WebGL 1: no WebGL 2 glue.
+    "-sMIN_WEBGL_VERSION=1" "-sMAX_WEBGL_VERSION=1"
+    # Compiled and linked for size (web/libraries.cmake): the link's wasm-opt pass runs at this level too.
+    "${VANTARIS_WEB_OPT}"
+    "-sMINIFY_HTML=0")
+endforeach()
 # The resources packed as the browser gets them: every PNG recompressed without loss (web/resources.py).
 file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*)
 set(web_resources_stamp ${CMAKE_BINARY_DIR}/web-resources/.stamp)
@@ -49,7 +60,7 @@ foreach(page_file page.js fit.js packs.js back.js storage.js audio.js picture.js
 endforeach()
 # The page's own pictures (the backdrop around the frame, the home-screen icons), made from the game's art.
 set(web_assets_py ${PROJECT_SOURCE_DIR}/tools/assets/web_assets.py)
-set(web_assets ${web_out}/backdrop.jpg ${web_out}/backdrop.css ${web_out}/icon-192.png ${web_out}/icon-512.png
+set(web_assets ${web_out}/backdrop.webp ${web_out}/backdrop.css ${web_out}/icon-32.png ${web_out}/icon-192.png ${web_out}/icon-512.png
     ${web_out}/icon-maskable-512.png)
 add_custom_command(OUTPUT ${web_assets}
   COMMAND /usr/bin/python3 ${web_assets_py} ${web_out}
@@ -64,4 +75,4 @@ add_custom_target(web_site ALL
           --resources ${CMAKE_BINARY_DIR}/web-resources/resources --screens ${web_screens}
   DEPENDS ${PROJECT_SOURCE_DIR}/web/site.py ${PROJECT_SOURCE_DIR}/web/index.html ${PROJECT_SOURCE_DIR}/web/sw.js
   COMMENT "the site: the packs by screen, hashed names, the offline list, compressed forms")
-add_dependencies(web_site vantaris web_assets web_resources web_screens)
+add_dependencies(web_site vantaris vantaris_soft web_assets web_resources web_screens)

@@ -64,6 +64,10 @@
     failIfMajorPerformanceCaveat: false,
     desynchronized: false,
   };
+  // Whether the page draws through WebGL, known once the context is made ahead: it chooses the game's
+  // program (packs.js), with or without software drawing.
+  let webglKnown;
+  const webgl = new Promise((resolve) => (webglKnown = resolve));
   function prepareDrawing() {
     let gl = null;
     try {
@@ -71,7 +75,8 @@
     } catch (e) {
       gl = null;
     }
-    if (!gl) return; // the game finds out for itself, and says so
+    webglKnown(!!gl);
+    if (!gl) return; // the game draws in software, and says so
     const made = canvas.getContext;
     const attribute = (set, key) => (set && key in set ? set[key] : GL_DEFAULTS[key]);
     canvas.getContext = function (type, attributes) {
@@ -285,6 +290,12 @@
           Vantaris.firstFrameAt = performance.now();
           fit(); // the canvas as the page places it, whatever its set-up did to it
           canvas.style.visibility = "";
+          // The app's manifest once the game shows: the browser fetches its icon as soon as it reads
+          // it, which would take 35 KB of what a slow phone downloads for the first frame.
+          const manifest = document.createElement("link");
+          manifest.rel = "manifest";
+          manifest.href = "manifest.webmanifest";
+          document.head.appendChild(manifest);
         }
         if (Vantaris.frameTimes) Vantaris.frameTimes.push(ms);
       },
@@ -329,9 +340,9 @@
       }
     },
   });
-  // The wasm and the packs, fetched side by side, retried, checked; the game's script once the loading
-  // screen's pack is in (a headless run: once every pack is), the others while it plays (packs.js).
-  VantarisPacks.start(Module, { whole: headless });
+  // The wasm, the game's script and the packs, fetched side by side, retried, checked; the game once the
+  // loading screen's pack is in (a headless run: once every pack is), the others while it plays (packs.js).
+  VantarisPacks.start(Module, { whole: headless, webgl: headless ? Promise.resolve(false) : webgl });
 
   function play() {
     gameStarted = true;

@@ -4,7 +4,8 @@ one version's files for the service worker, and each file beside its gzip and br
 
     /usr/bin/python3 web/site.py OUT_DIR --resources DIR --screens SCREENS_JSON
 
-OUT_DIR holds what the link and the page's build put there (vantaris.js/.wasm, page.js, fit.js,
+OUT_DIR holds what the link and the page's build put there (vantaris.js/.wasm, the same with software
+drawing as vantaris-soft.js/.wasm, page.js, fit.js,
 the manifest, backdrop and icons). Written into it:
   pack-NAME.data       the resources (DIR, as web/resources.py made them) in packs along the screens'
                        routes (SCREENS_JSON: the game's table of screens, web/screen_files.cpp): the
@@ -34,6 +35,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 INPUTS = (
     "vantaris.js",
     "vantaris.wasm",
+    "vantaris-soft.js",
+    "vantaris-soft.wasm",
     "page.js",
     "fit.js",
     "packs.js",
@@ -43,7 +46,8 @@ INPUTS = (
     "picture.js",
     "manifest.webmanifest",
     "backdrop.css",
-    "backdrop.jpg",
+    "backdrop.webp",
+    "icon-32.png",
     "icon-192.png",
     "icon-512.png",
     "icon-maskable-512.png",
@@ -61,13 +65,15 @@ def plan_packs(resources, screens):
     """The resources in packs, in the order they download: [(name, [file, ...])], and for each screen
     class the number of packs it needs in (every pack up to its own).
 
-    - "loading": what the first screen shows and the particle lists with the textures they name (the
-      launch reads every list);
+    - "loading": what the first screen shows, and nothing else: every byte of it is waited for by the
+      game's first frame;
     - one pack per screen, in the order the player can reach them from the first screen (one tap or
       the back key: each screen's `next`), then the other screens in the table's order: the images it
-      names that no pack before holds; the first pack after the loading screen's also holds the fonts
-      and the sound effects, which every screen after the loading screen may read (the loading screen
-      shows no text and plays no sound; the phone test fails on a font or image the game misses);
+      names that no pack before holds; the first pack after the loading screen's also holds the fonts,
+      the sound effects and the particle lists with the textures they name, which every screen after
+      the loading screen may read (the loading screen shows no text, plays no sound and emits no
+      particles; the launch finds no list to read ahead then, and a list is read at its first burst;
+      the phone test fails on a font or image the game misses);
     - "more": every other file but the music: what the screens a level leads to pick later (items,
       backgrounds), which they name in their own code, not in the table: they need it too;
     - "music": the launch's music, which starts when it has arrived (web/packs.js stands an empty
@@ -105,8 +111,9 @@ def plan_packs(resources, screens):
         if m:
             textures.append(m.group(1).decode())
     first = by_start[order[0]]
-    pack("loading", first["images"] + lists + textures)
+    pack("loading", first["images"])
     shared = [f for f in files if f.startswith("fonts/") or f.endswith(AUDIO) and f != screens["music"]]
+    shared += lists + textures
     for i, start in enumerate(order[1:]):
         pack(start, by_start[start]["images"] + (shared if i == 0 else []))
     pack("more", [f for f in files if f != screens["music"]])

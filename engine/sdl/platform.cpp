@@ -35,6 +35,14 @@ namespace {
 constexpr const char* kOrganisation = "zudori";
 constexpr const char* kApplication = "vantaris";
 constexpr int kMaxFingers = 10;
+// SDL's own renderers (its GL ones and the software one), for a context the engine's GL renderer cannot
+// use. The browser's program for pages with WebGL is built without them (VANTARIS_SDL_RENDERER=0,
+// web/page.cmake): that leaves them out of its wasm, and the page loads the program with them where
+// WebGL is missing.
+#ifndef VANTARIS_SDL_RENDERER
+#define VANTARIS_SDL_RENDERER 1
+#endif
+constexpr bool kSdlRenderer = VANTARIS_SDL_RENDERER;
 
 #if defined(__EMSCRIPTEN__)
 // The browser: the window is the page's canvas, of the frame's size (the page scales it to fit the
@@ -90,6 +98,7 @@ void pin_driver_modules() {}
 
 /// Creates a renderer of the named driver on `window`, or nullptr.
 SDL_Renderer* make_renderer(SDL_Window* window, const char* driver, Uint32 flags) {
+    if (!kSdlRenderer) return nullptr;
     for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
         SDL_RendererInfo info{};
         if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::string(info.name) == driver)
@@ -136,6 +145,7 @@ Uint32 accelerated_flags(const PlatformOptions& o) {
 
 /// The engine's renderer on the SDL renderer just made; false when it is unusable.
 bool make_sdl_renderer() {
+    if (!kSdlRenderer) return false;
     g.renderer = std::make_unique<SdlRenderer>(g.sdl_renderer, g.frame_w, g.frame_h, kBrowser);
     g.renderer->set_flush_each_frame(g.options.headless);
     return g.renderer->ok();

@@ -75,15 +75,15 @@ async function startServer(dir = webDir) {
 const freshProfile = () => fs.mkdtempSync(path.join(os.tmpdir(), "vantaris-phone-"));
 
 const consoleErrors = [];
-// Images, fonts and sounds the game could not find (the engine's log, which the page passes on as debug
-// lines): a screen built before its pack was in would show them missing, a sound asked for before its
-// pack would be skipped.
+// Images, fonts, sounds and particle lists the game could not find (the engine's log, which the page
+// passes on as debug lines): a screen built before its pack was in would show them missing, a sound
+// asked for before its pack would be skipped, a burst before its list's pack would not show.
 const missingImages = [];
 async function open(browser, origin, { width, height, ratio }, before, query = "") {
   const page = await browser.newPage();
   page.on("console", (m) => {
     if (m.type() === "error") consoleErrors.push(m.text());
-    if (/cannot load image|cannot use font|cannot find sound/.test(m.text())) missingImages.push(m.text());
+    if (/cannot load image|cannot use font|cannot find sound|cannot use particle list/.test(m.text())) missingImages.push(m.text());
   });
   page.on("pageerror", (e) => consoleErrors.push("page error: " + e.message));
   await page.setViewport({ width, height, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
@@ -785,7 +785,7 @@ function lighthouseVersion() {
 // screen's pack is whole; a later pack that fails holds its screen back until it is whole (no image is
 // ever missing), with the same message over the game.
 async function faults(origin) {
-  const wasm = files.find((f) => f.endsWith(".wasm"));
+  const wasm = files.find((f) => /^vantaris\.[0-9a-f]{10}\.wasm$/.test(f)); // the WebGL page's
   const gone = (r) => r.abort("internetdisconnected");
   const missing = (r) => r.respond({ status: 404, body: "" });
   const cut = (file) => {
@@ -828,18 +828,21 @@ async function faults(origin) {
       const s = await open(browser, origin, { width: 390, height: 844, ratio: 3 }, async (cdp, page) => {
         // Every retry message as it is shown (a later pack may fail and be fetched again before the
         // page has even loaded): whether the loading bar shows it, and whether the game had drawn.
+        // (Watched from the document's start: a download that fails at once may be reported before the
+        // page has finished loading.)
         await page.evaluateOnNewDocument(() => {
           window.retries = [];
-          document.addEventListener("DOMContentLoaded", () => {
+          let said = "";
+          new MutationObserver(() => {
             const status = document.getElementById("status");
-            new MutationObserver(() => {
-              if (/Trying again/.test(status.textContent))
-                window.retries.push({
-                  shown: getComputedStyle(document.getElementById("loading")).display !== "none",
-                  firstFrame: !!(window.Vantaris && window.Vantaris.firstFrameAt),
-                });
-            }).observe(status, { childList: true, characterData: true, subtree: true });
-          });
+            const text = status ? status.textContent : "";
+            if (text !== said && /Trying again/.test(text))
+              window.retries.push({
+                shown: getComputedStyle(document.getElementById("loading")).display !== "none",
+                firstFrame: !!(window.Vantaris && window.Vantaris.firstFrameAt),
+              });
+            said = text;
+          }).observe(document, { childList: true, characterData: true, subtree: true });
         });
         await page.setRequestInterception(true);
         let once = false;

@@ -4,11 +4,13 @@ the home-screen icons of the web app manifest.
     /usr/bin/python3 tools/assets/web_assets.py OUT_DIR
 
 Writes into OUT_DIR (the browser build's folder; the web build runs it):
-  backdrop.jpg              the menu's stage (resources/main_bg.png) with its edges carried outwards and
+  backdrop.webp             the menu's stage (resources/main_bg.png) with its edges carried outwards and
                             softened: the page shows it around the 3:4 frame, the frame over its middle
                             third across and its middle half down, so a phone of any shape sees the stage
                             go on instead of black bars
   icon-192.png, icon-512.png  the program's icon (icon.py's tile: the menu girl's face)
+  icon-32.png               the same at a browser tab's size: the page's own icon, which the browser
+                            fetches while the game downloads (the 192 px one would take 35 KB of that)
   icon-maskable-512.png     the same face on a tile that fills the square, the face inside the middle
                             80 % circle that every launcher's mask keeps
 The icons are stored in their smallest good form as the game's images are (compact.py: the two large
@@ -114,7 +116,9 @@ def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     back = backdrop()
-    back.save(os.path.join(out, "backdrop.jpg"), quality=82, optimize=True, progressive=False)
+    # WebP, which every browser the game runs in draws: soft as it is, a third of the JPEG's bytes at the
+    # same look (the sparkles keep their points), and it is fetched before the game's first frame.
+    back.save(os.path.join(out, "backdrop.webp"), "WEBP", quality=80, method=6)
     with open(os.path.join(out, "backdrop.css"), "w") as f:
         # Past the picture's own edges: its top colour above the middle, its bottom colour below it.
         f.write(
@@ -122,10 +126,10 @@ def main():
             % (row_colour(back, 0), row_colour(back, back.height - 1))
         )
     big = icon.master()
-    for size in (192, 512):
+    for size in (32, 192, 512):
         big.resize((size, size), Image.LANCZOS).save(os.path.join(out, "icon-%d.png" % size), optimize=True)
     maskable(512).save(os.path.join(out, "icon-maskable-512.png"), optimize=True)
-    for name in ("icon-192.png", "icon-512.png", "icon-maskable-512.png"):
+    for name in ("icon-32.png", "icon-192.png", "icon-512.png", "icon-maskable-512.png"):
         compact.compact(os.path.join(out, name))
 
 
