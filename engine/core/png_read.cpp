@@ -1,6 +1,6 @@
 // The PNG reader: chunks checked, then the image data inflated into its exact size a piece at a time,
-// each whole row unfiltered and its pixels expanded to RGBA8 as soon as it is there. Nothing is read or written outside the buffers whose
-// sizes the header fixes, whatever the file says.
+// each whole row unfiltered and its pixels expanded to RGBA8 as soon as it is there. Nothing is read or
+// written outside the buffers whose sizes the header fixes, whatever the file says.
 #include "engine/core/png_read.h"
 
 #include <zlib.h>
@@ -86,7 +86,8 @@ bool unfilter(uint8_t* data, const uint8_t* above, size_t bytes, size_t step) {
             break;
         case 3:
             for (size_t i = 0; i < first; ++i) row[i] = uint8_t(row[i] + (above[i] >> 1));
-            for (size_t i = step; i < bytes; ++i) row[i] = uint8_t(row[i] + ((row[i - step] + above[i]) >> 1));
+            for (size_t i = step; i < bytes; ++i)
+                row[i] = uint8_t(row[i] + ((row[i - step] + above[i]) >> 1));
             break;
         case 4:
             for (size_t i = 0; i < first; ++i) row[i] = uint8_t(row[i] + above[i]);
@@ -186,7 +187,7 @@ struct PngReader::State {
     z_stream z{};
     bool z_open = false;
     int z_status = Z_OK;
-    std::unique_ptr<uint8_t[]> raw;  ///< not cleared: every byte is inflated before it is read
+    std::unique_ptr<uint8_t[]> raw;    ///< not cleared: every byte is inflated before it is read
     std::vector<uint8_t> zeros, line;  ///< the row above the first; one row expanded
     size_t raw_size = 0, inflated = 0;
     // The next row to expand: pass, row in it, its start in `raw`.

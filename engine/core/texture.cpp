@@ -149,7 +149,8 @@ struct TextureCache::Decoding {
 #else
         if (!std::exchange(begun, true)) {
             if (!read_whole(path, bytes)) return false;
-            if (reader.begin(bytes.data(), bytes.size(), kPngLimits) == PngReader::Status::failed) return false;
+            if (reader.begin(bytes.data(), bytes.size(), kPngLimits) == PngReader::Status::failed)
+                return false;
             return true;  // the image's memory taken: the pixels from the next step on
         }
         const PngReader::Status status = reader.step(kDecodeSliceBytes);

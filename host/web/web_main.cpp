@@ -128,7 +128,8 @@ void launch_slice() {
     bool more = true;
     while (more && emscripten_get_now() < until) {
         // The renderer once the page's context is ready (or the page has had long enough).
-        if (g_launch->opens_display_next() && !page_drawing_ready() && now - g_launch_started < kDrawingWaitMs)
+        if (g_launch->opens_display_next() && !page_drawing_ready() &&
+            now - g_launch_started < kDrawingWaitMs)
             return;
         more = g_launch->step();
     }
