@@ -57,6 +57,8 @@ constexpr const char* kStoreFile = "vantaris.store";
 constexpr int kBigBlock = 256 << 10;
 /// Threads that decode what is left of the first screen's images once the display is open.
 constexpr int kFirstScreenDecoders = 4;
+// Sliced, the entries of the resource folder (hundreds) read in a launch step.
+constexpr size_t kListedPerStep = 48;
 
 int fail(const std::string& what) {
     std::fprintf(stderr, "vantaris: %s\n", what.c_str());
@@ -240,9 +242,15 @@ bool Launch::step() {
             break;
         case Stage::particles:
             // The particle lists are few and small: read before the game, the first burst of each
-            // costs nothing to read. Sliced, the folder is listed in a step, then one list a step.
-            if (!std::exchange(particles_listed_, true)) {
-                particle_lists_ = eng::Files::instance().resource_files(".plist");
+            // costs nothing to read. Sliced, the folder is listed over some steps, then one list a step.
+            if (!particles_listed_) {
+                if (!listing_)
+                    listing_ = std::make_unique<eng::ResourceListing>(eng::Files::instance().resource_root(),
+                                                                      ".plist");
+                if (listing_->step(sliced_ ? kListedPerStep : SIZE_MAX)) break;
+                particle_lists_ = std::move(listing_->names());
+                listing_.reset();
+                particles_listed_ = true;
                 if (sliced_) break;
             }
             if (sliced_ && next_list_ < particle_lists_.size()) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/files.h"
 #include "engine/sdl/platform.h"
 #include "host/desktop_host.h"
 #include "host/options.h"
@@ -72,6 +73,9 @@ public:
     /// Runs the next step; false once the launch is over (ok() says how it went).
     bool step();
     bool ok() const { return ok_; }
+    /// The next step opens the display (the renderer and its GL context): a host may hold it back
+    /// until its page has the context ready.
+    bool opens_display_next() const { return stage_ == Stage::display; }
 
 private:
     enum class Stage { begin, window, display, decode, particles, game, upload, done };
@@ -82,6 +86,7 @@ private:
     bool ok_ = true;
     Stage stage_ = Stage::begin;
     std::vector<std::string> first_images_, particle_lists_;
+    std::unique_ptr<eng::ResourceListing> listing_;  ///< the resource folder being read for them
     bool particles_listed_ = false;
     size_t next_list_ = 0;
 };

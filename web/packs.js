@@ -36,6 +36,14 @@ window.VantarisPacks = (function () {
   const bar = () => document.querySelector("#bar div");
 
   let fs = null; // the game's file system, once its script runs
+  const folders = new Set(); // the folders made in it
+  function folderOf(path) {
+    const folder = path.slice(0, path.lastIndexOf("/"));
+    if (!folders.has(folder)) {
+      fs.mkdirTree(folder);
+      folders.add(folder);
+    }
+  }
   let game = null; // the game's module
   const arrived = []; // checked packs not mounted yet, by index
   const received = PACKS.map(() => 0); // bytes of each pack so far
@@ -70,6 +78,15 @@ window.VantarisPacks = (function () {
   }
 
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  // The page's thread given back to the browser once this task has run for a few milliseconds: the
+  // parts of a download that is there already come one after the other in the same task, and so would
+  // the files of a pack, holding a slow phone's frame up for a tenth of a second.
+  let sliceStart = performance.now();
+  async function breathe() {
+    if (performance.now() - sliceStart < 4) return;
+    await new Promise((r) => setTimeout(r, 0));
+    sliceStart = performance.now();
+  }
   // A failed download, said in the loading bar's message; the next try after 1, 2, 4 ... at most 15 s.
   async function failed(name, why, attempt) {
     const wait = Math.min(15, 2 ** attempt);
@@ -111,6 +128,7 @@ window.VantarisPacks = (function () {
       parts.push(value);
       received[i] += value.length;
       progress();
+      await breathe();
     }
     const bytes = new Uint8Array(received[i]);
     let at = 0;
@@ -140,25 +158,30 @@ window.VantarisPacks = (function () {
 
   // A pack: the length of its index (4 bytes, little-endian), the index ([[file, bytes], ...]), then
   // the files one after the other. Each file keeps a view of the pack's bytes (no copy).
-  function mount(bytes) {
+  async function mount(bytes) {
     const head = new DataView(bytes).getUint32(0, true);
     const index = JSON.parse(new TextDecoder().decode(new Uint8Array(bytes, 4, head)));
     let at = 4 + head;
     for (const [file, size] of index) {
       const path = ROOT + file;
-      fs.mkdirTree(path.slice(0, path.lastIndexOf("/")));
+      folderOf(path);
       fs.writeFile(path, new Uint8Array(bytes, at, size), { canOwn: true });
       at += size;
+      await breathe();
     }
   }
 
-  // Every pack that has arrived goes in, in order.
+  // Every pack that has arrived goes in, in order, one settling at a time.
+  let settling = Promise.resolve();
   function settle() {
-    if (!fs) return;
+    if (fs) settling = settling.then(settleArrived).catch((e) => console.error("vantaris: " + e));
+  }
+  async function settleArrived() {
     const before = mounted;
     while (mounted < PACKS.length && arrived[mounted]) {
-      mount(arrived[mounted]);
+      const bytes = arrived[mounted];
       arrived[mounted] = null;
+      await mount(bytes);
       mounted++;
     }
     // A running game decodes ahead what it could not while these files were missing.
@@ -198,13 +221,14 @@ window.VantarisPacks = (function () {
   // system as an empty file until its pack comes: the game asks for a sound (the launch for its music)
   // where it would find none, and the sound plays once its pack is in (file()).
   const soundPack = {};
-  function standIns() {
+  async function standIns() {
     for (let i = mounted; i < PACKS.length; i++)
       for (const f of PACKS[i].sounds || []) {
         const path = ROOT + f;
         soundPack[path] = i;
-        fs.mkdirTree(path.slice(0, path.lastIndexOf("/")));
+        folderOf(path);
         fs.writeFile(path, new Uint8Array(0));
+        await breathe();
       }
   }
   // Resolves once the sound file at `path` holds its content.
@@ -243,8 +267,10 @@ window.VantarisPacks = (function () {
     module.vantarisScreenReady = screenReady;
     module.preRun = (module.preRun || []).concat(() => {
       fs = module.FS || window.FS;
+      // The stand-ins before any pack goes in (each pack's files then take their places), the game
+      // once they are all there and its first packs are in (the run dependency below).
+      settling = settling.then(standIns);
       settle();
-      standIns();
       const need = whole ? PACKS.length : 1;
       if (mounted < need) {
         module.addRunDependency("vantaris-packs");

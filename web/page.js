@@ -70,13 +70,17 @@
   const webgl = new Promise((resolve) => (webglKnown = resolve));
   function prepareDrawing() {
     let gl = null;
+    // Made at the frame's size: the game's window sets it again, and a context made at the canvas's
+    // first 300 x 150 would then have its drawing buffer made anew on the way.
+    canvas.width = frame[0];
+    canvas.height = frame[1];
     try {
       gl = canvas.getContext("webgl", GL_ATTRIBUTES);
     } catch (e) {
       gl = null;
     }
     webglKnown(!!gl);
-    if (!gl) return; // the game draws in software, and says so
+    if (!gl) return (drawingReady = true); // the game draws in software, and says so
     const made = canvas.getContext;
     const attribute = (set, key) => (set && key in set ? set[key] : GL_DEFAULTS[key]);
     canvas.getContext = function (type, attributes) {
@@ -97,6 +101,8 @@
     gl.getExtension = function (name) {
       const known = extensions.get(name);
       if (known) return known;
+      // One the browser does not offer is answered here: the game's library asks for a dozen such.
+      if (supported && !this.isContextLost() && !supported.includes(name)) return null;
       const extension = getExtension.call(this, name);
       if (extension) extensions.set(name, extension); // one object for the context's life
       return extension;
@@ -113,15 +119,16 @@
         const until = performance.now() + 4;
         while (names.length && performance.now() < until) gl.getExtension(names.shift());
         if (names.length) setTimeout(some, 0);
+        else drawingReady = true;
       };
       setTimeout(some, 0);
     }, 0);
   }
-  let preparing = 0;
+  // The game's renderer waits for this (web/web_main.cpp, a few seconds at most): the context made
+  // and its extensions on. Should the game have taken a context first, the page's is that same one.
+  let drawingReady = headless;
   function warmDrawing() {
-    const then = () => {
-      if (!gameStarted) preparing = setTimeout(prepareDrawing, 0);
-    };
+    const then = () => setTimeout(prepareDrawing, 0);
     try {
       const source = "const c = new OffscreenCanvas(1, 1); postMessage(!!c.getContext('webgl'));";
       const worker = new Worker(URL.createObjectURL(new Blob([source], { type: "text/javascript" })));
@@ -133,7 +140,6 @@
       then(); // no workers or no offscreen canvas: the page's own context starts it
     }
   }
-  let gameStarted = false;
   if (!headless) {
     // Hidden until the game's first frame: a context not drawn into yet shows black, and the game's
     // set-up, a step an animation frame, resizes the canvas on its way.
@@ -279,6 +285,7 @@
     vantarisHost: host,
     vantarisPersist: () => VantarisStorage.persist(),
     vantarisAudio: VantarisAudio,
+    vantarisDrawingReady: () => drawingReady,
     vantarisWritePicture(pixels, width, height, path, id) {
       VantarisPicture.write(pixels, width, height, path, (ok) =>
         call("vantaris_web_picture_written", id, ok ? 1 : 0),
@@ -332,7 +339,9 @@
     onRuntimeInitialized() {
       bar.style.width = "100%";
       readyResolve();
-      if (!headless) return play();
+      // The game's main in a task of its own: the runtime's start and the game's are each a slow
+      // phone's tens of milliseconds.
+      if (!headless) return setTimeout(play, 0);
       if (params.has("script")) {
         fetch(params.get("script"))
           .then((r) => r.text())
@@ -345,8 +354,6 @@
   VantarisPacks.start(Module, { whole: headless, webgl: headless ? Promise.resolve(false) : webgl });
 
   function play() {
-    gameStarted = true;
-    clearTimeout(preparing); // the game makes its context itself if the page has not yet
     const loading = document.getElementById("loading");
     loading.style.display = "none";
     loading.dataset.playing = "1"; // from now on the loading bar shows only while a screen waits

@@ -162,16 +162,40 @@ std::string Files::writable_path(const std::string& name) const {
     return join(writable_, name);
 }
 
-std::vector<std::string> Files::resource_files(std::string_view extension) const {
-    std::vector<std::string> names;
+struct ResourceListing::State {
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(resources_, ec)) {
+    std::filesystem::directory_iterator at;
+};
+
+ResourceListing::ResourceListing(const std::string& folder, std::string_view extension)
+    : state_(std::make_unique<State>()), extension_(extension) {
+    state_->at = std::filesystem::directory_iterator(folder, state_->ec);
+}
+
+ResourceListing::~ResourceListing() = default;
+
+bool ResourceListing::step(size_t count) {
+    if (!state_) return false;
+    State& s = *state_;
+    for (; count > 0 && s.at != std::filesystem::directory_iterator(); --count) {
+        const std::filesystem::directory_entry& entry = *s.at;
         const std::filesystem::path& file = entry.path();
-        if (file.extension() == extension && entry.is_regular_file(ec))
-            names.push_back(file.filename().string());
+        if (file.extension() == extension_ && entry.is_regular_file(s.ec))
+            names_.push_back(file.filename().string());
+        s.at.increment(s.ec);
+        if (s.ec) s.at = {};  // a folder that cannot be read further: what was read so far
     }
-    std::sort(names.begin(), names.end());
-    return names;
+    if (s.at != std::filesystem::directory_iterator()) return true;
+    std::sort(names_.begin(), names_.end());
+    state_.reset();
+    return false;
+}
+
+std::vector<std::string> Files::resource_files(std::string_view extension) const {
+    ResourceListing listing(resources_, extension);
+    while (listing.step(SIZE_MAX)) {
+    }
+    return std::move(listing.names());
 }
 
 }  // namespace eng

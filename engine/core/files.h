@@ -3,11 +3,29 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace eng {
+
+/// Files::resource_files() read a few entries of the folder at a time, for a host whose frames must
+/// not stall on a folder of hundreds of files: step() reads at most `count` more entries and says
+/// whether any are left; names() is the whole list once it has said no.
+class ResourceListing {
+public:
+    ResourceListing(const std::string& folder, std::string_view extension);
+    ~ResourceListing();
+    bool step(size_t count);
+    std::vector<std::string>& names() { return names_; }
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+    std::string extension_;
+    std::vector<std::string> names_;
+};
 
 class Files {
 public:

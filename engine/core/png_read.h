@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace eng {
 
@@ -21,5 +22,32 @@ struct PngLimits {
 /// critical chunk (CRC), truncated or undecodable image data, a size over `limits`. `has_alpha` says
 /// whether the file can have a pixel that is not opaque (an alpha channel or a transparency chunk).
 bool read_png(const uint8_t* data, size_t size, const PngLimits& limits, Image& out, bool& has_alpha);
+
+/// read_png() a piece at a time, for a frame loop that must not stall on one big image: begin() checks
+/// the chunks and takes the image's memory; each step() inflates about `bytes` more of the image data
+/// and expands every row that is whole by then. The same pixels, refusals and limits as read_png().
+/// The file's bytes must stay in place until the reader is done.
+class PngReader {
+public:
+    enum class Status { more, done, failed };
+    PngReader();
+    ~PngReader();
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
+    Status begin(const uint8_t* data, size_t size, const PngLimits& limits);
+    Status step(size_t bytes);
+    /// Once done: whether the file can have a pixel that is not opaque, and whether every pixel is.
+    bool has_alpha() const { return has_alpha_; }
+    bool opaque() const { return opaque_; }
+    /// Once done, the image (once); empty otherwise.
+    Image take();
+
+private:
+    struct State;
+    Status fail();
+    std::unique_ptr<State> state_;
+    Status status_ = Status::failed;
+    bool has_alpha_ = false, opaque_ = false;
+};
 
 }  // namespace eng

@@ -40,6 +40,11 @@ namespace {
 constexpr uint32_t kMaxSide = 8192;
 constexpr uint64_t kMaxPixels = 4096ull * 4096ull;
 constexpr long kMaxFileBytes = 64l << 20;
+#if !ENG_LIBPNG
+constexpr PngLimits kPngLimits{.max_side = kMaxSide, .max_pixels = kMaxPixels};
+/// The image data a decoding step inflates and expands: about 1 ms of a phone's processor.
+constexpr size_t kDecodeSliceBytes = 128 << 10;
+#endif
 
 #if ENG_LIBPNG
 bool finish_decode(png_image& img, Image& out) {
@@ -87,19 +92,22 @@ bool decode_png_memory(const uint8_t* data, size_t size, Image& out) {
     if (!png_image_begin_read_from_memory(&img, data, size)) return false;
     return finish_decode(img, out);
 #else
-    bool has_alpha = false;
-    if (!read_png(data, size, PngLimits{.max_side = kMaxSide, .max_pixels = kMaxPixels}, out, has_alpha))
+    PngReader reader;
+    if (reader.begin(data, size, kPngLimits) == PngReader::Status::failed ||
+        reader.step(SIZE_MAX) != PngReader::Status::done)
         return false;
-    out.opaque = !has_alpha || image_is_opaque(out);
+    out = reader.take();
+    out.opaque = reader.opaque();
     return true;
 #endif
 }
 
-bool decode_png_file(const std::string& path, Image& out) {
-    out = Image{};
+namespace {
+
+/// The whole file at `path` (at most kMaxFileBytes); false when it cannot be read or is empty.
+bool read_whole(const std::string& path, std::vector<uint8_t>& bytes) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
-    std::vector<uint8_t> bytes;
     bool ok = std::fseek(f, 0, SEEK_END) == 0;
     const long size = ok ? std::ftell(f) : -1;
     ok = ok && size > 0 && size <= kMaxFileBytes && std::fseek(f, 0, SEEK_SET) == 0;
@@ -108,8 +116,55 @@ bool decode_png_file(const std::string& path, Image& out) {
         ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
     }
     std::fclose(f);
-    return ok && decode_png_memory(bytes.data(), bytes.size(), out);
+    return ok;
 }
+
+}  // namespace
+
+bool decode_png_file(const std::string& path, Image& out) {
+    out = Image{};
+    std::vector<uint8_t> bytes;
+    return read_whole(path, bytes) && decode_png_memory(bytes.data(), bytes.size(), out);
+}
+
+// Our own reader takes a slice of the image data a step (a big image in one piece would hold a frame
+// up for tens of milliseconds on a slow phone); libpng decodes the whole file in the first step.
+struct TextureCache::Decoding {
+    std::string name;
+    uint64_t generation = 0;
+    std::string path;
+    Image img;
+    bool ok = false;
+#if !ENG_LIBPNG
+    std::vector<uint8_t> bytes;
+    PngReader reader;
+    bool begun = false;
+#endif
+
+    /// The next slice; false once the image is decoded or refused (`ok` says which).
+    bool step() {
+#if ENG_LIBPNG
+        ok = decode_png_file(path, img);
+        return false;
+#else
+        if (!std::exchange(begun, true)) {
+            if (!read_whole(path, bytes)) return false;
+            if (reader.begin(bytes.data(), bytes.size(), kPngLimits) == PngReader::Status::failed)
+                return false;
+            return true;  // the image's memory taken: the pixels from the next step on
+        }
+        const PngReader::Status status = reader.step(kDecodeSliceBytes);
+        if (status == PngReader::Status::more) return true;
+        ok = status == PngReader::Status::done;
+        if (ok) {
+            img = reader.take();
+            img.opaque = reader.opaque();
+        }
+        bytes = {};
+        return false;
+#endif
+    }
+};
 
 bool write_png(std::FILE* f, const Image& img, RowOrder order) {
     if (img.empty() || img.rgba.size() < size_t(img.width) * img.height * 4) return false;
@@ -171,33 +226,44 @@ struct TextureCache::Prefetch {
     std::deque<std::pair<std::string, std::string>> queue;
     std::unordered_map<std::string, Image> ready;
     std::unordered_set<std::string> taken;
+    std::unique_ptr<Decoding> current;  ///< the image being decoded a slice at a time
     uint64_t generation = 0;
     bool stopping = false;
     bool trim_heap = false;  ///< memory was let go: hand it back to the system (off the frame)
     std::thread worker;
 
-    /// Decodes the next queued image; false when the queue is empty. `lock` is held on entry and exit.
+    /// Takes the next slice of the image being decoded, or starts on the next queued one; false when
+    /// there is nothing left to decode. `lock` is held on entry and exit.
     bool step(std::unique_lock<std::mutex>& lock) {
-        while (!queue.empty()) {
+        // An image that get() has decoded itself meanwhile, or of a generation gone, is left.
+        if (current && (current->generation != generation || taken.count(current->name))) current.reset();
+        while (!current && !queue.empty()) {
             auto [name, path] = std::move(queue.front());
             queue.pop_front();
             if (taken.count(name) || ready.count(name)) continue;
-            const uint64_t started = generation;
-            lock.unlock();
-            Image img;
-            const bool ok = decode_png_file(path, img);
-            lock.lock();
-            if (ok && started == generation && !taken.count(name))
-                ready.emplace(std::move(name), std::move(img));
-            return true;
+            current = std::make_unique<Decoding>();
+            current->name = std::move(name);
+            current->path = std::move(path);
+            current->generation = generation;
         }
-        return false;
+        if (!current) return false;
+        std::unique_ptr<Decoding> job = std::move(current);  // this thread's while the lock is free
+        lock.unlock();
+        const bool more = job->step();
+        lock.lock();
+        if (more && !current)
+            current = std::move(job);
+        else if (more)  // another thread took the next image meanwhile: this one again later
+            queue.emplace_front(std::move(job->name), std::move(job->path));
+        else if (job->ok && job->generation == generation && !taken.count(job->name))
+            ready.emplace(std::move(job->name), std::move(job->img));
+        return true;
     }
 
     void run() {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            wake.wait(lock, [this] { return stopping || trim_heap || !queue.empty(); });
+            wake.wait(lock, [this] { return stopping || trim_heap || current || !queue.empty(); });
             if (stopping) return;
             if (std::exchange(trim_heap, false)) {
                 lock.unlock();
@@ -261,6 +327,7 @@ void TextureCache::queue(const std::vector<std::string>& names) {
         std::lock_guard<std::mutex> lock(p.mutex);
         for (const std::string& name : names) {
             if (loaded_.count(name) || failed_.count(name) || p.ready.count(name)) continue;
+            if (p.current && p.current->name == name) continue;
             if (std::any_of(p.queue.begin(), p.queue.end(), [&](const auto& e) { return e.first == name; }))
                 continue;
             std::string path = Files::instance().resource_path(name);
@@ -284,6 +351,7 @@ void TextureCache::expect(const std::vector<std::string>& names) {
             std::remove_if(q.begin(), q.end(), [this](const auto& e) { return !expected_.count(e.first); }),
             q.end());
         std::erase_if(prefetch_->ready, [this](const auto& e) { return !expected_.count(e.first); });
+        if (prefetch_->current && !expected_.count(prefetch_->current->name)) prefetch_->current.reset();
     }
     trim();
     queue(names);

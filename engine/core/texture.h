@@ -157,6 +157,7 @@ public:
     void reset();
 
 private:
+    struct Decoding;
     struct Prefetch;
     Prefetch& ahead();
     Texture* load(const std::string& name, bool report);

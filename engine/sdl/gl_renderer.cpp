@@ -171,48 +171,45 @@ std::string one_line(const char* text) {
 }
 
 /// Compiles and links the program of the two shaders, each after `defines` (attributes at kPosition, kUv
-/// and kColour); 0, with what failed in `error`, when they do not compile or link.
+/// and kColour); 0, with what failed in `error`, when they do not compile or link. Only the link's
+/// result is waited for: each question about a shader waits for the driver (in a browser, for its GPU
+/// side), and a shader that does not compile leaves the program unlinked, asked about only then.
 GLuint build_program(const GlCalls& gl, const char* defines, std::string& error) {
-    auto compile = [&gl, defines](GLenum kind, const char* source, std::string& error) -> GLuint {
+    auto compile = [&gl, defines](GLenum kind, const char* source) -> GLuint {
         const GLuint s = gl.glCreateShader(kind);
         const char* const parts[] = {defines, source};
         gl.glShaderSource(s, 2, parts, nullptr);
         gl.glCompileShader(s);
-        GLint ok = 0;
-        gl.glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char log[512] = {};
-            gl.glGetShaderInfoLog(s, sizeof log, nullptr, log);
-            error = "does not compile: " + one_line(log);
-            gl.glDeleteShader(s);
-            return 0;
-        }
         return s;
     };
-    const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader, error);
-    const GLuint fs = vs ? compile(GL_FRAGMENT_SHADER, kFragmentShader, error) : 0;
-    if (!fs) {
-        if (vs) gl.glDeleteShader(vs);
-        return 0;
-    }
+    const GLuint shaders[2] = {compile(GL_VERTEX_SHADER, kVertexShader),
+                               compile(GL_FRAGMENT_SHADER, kFragmentShader)};
     GLuint program = gl.glCreateProgram();
-    gl.glAttachShader(program, vs);
-    gl.glAttachShader(program, fs);
+    for (GLuint s : shaders) gl.glAttachShader(program, s);
     gl.glBindAttribLocation(program, kPosition, "a_position");
     gl.glBindAttribLocation(program, kUv, "a_uv");
     gl.glBindAttribLocation(program, kColour, "a_colour");
     gl.glLinkProgram(program);
-    gl.glDeleteShader(vs);
-    gl.glDeleteShader(fs);
     GLint linked = 0;
     gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (!linked) {
         char log[512] = {};
-        gl.glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        error = "does not link: " + one_line(log);
+        error.clear();
+        for (GLuint s : shaders) {
+            GLint ok = 0;
+            gl.glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+            if (ok || !error.empty()) continue;
+            gl.glGetShaderInfoLog(s, sizeof log, nullptr, log);
+            error = "does not compile: " + one_line(log);
+        }
+        if (error.empty()) {
+            gl.glGetProgramInfoLog(program, sizeof log, nullptr, log);
+            error = "does not link: " + one_line(log);
+        }
         gl.glDeleteProgram(program);
-        return 0;
+        program = 0;
     }
+    for (GLuint s : shaders) gl.glDeleteShader(s);
     return program;
 }
 

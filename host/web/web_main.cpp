@@ -35,10 +35,13 @@ constexpr double kDecodeSliceMs = 4.0;
 // Main-thread time an animation frame gives the launch before the game's first frame (one step may run
 // over): the page stays responsive while the first screen is made.
 constexpr double kLaunchSliceMs = 8.0;
+// How long the launch holds the renderer back for the page's WebGL context at most (page_drawing_ready).
+constexpr double kDrawingWaitMs = 3000.0;
 
 host::WebHost g_host(AppActivityClassName);
 host::StartedProgram g_program;
 std::unique_ptr<host::Launch> g_launch;  ///< the launch, until it is over
+double g_launch_started = 0;             ///< when its first slice ran
 host::FrameDriver g_driver({.shows = true}, [] { return g_host.exit_requested(); });
 bool g_running = false;
 bool g_context_lost = false;  ///< no frames while the page's WebGL context is gone
@@ -68,6 +71,12 @@ EM_JS(void, page_keep_canvas_handlers, (int keep), {
 // not, the page shows the wait's progress.
 EM_JS(int, page_screen_ready, (const char* class_name), {
     return Module["vantarisScreenReady"] ? Module["vantarisScreenReady"](UTF8ToString(class_name)) : 1;
+});
+// Whether the page has made the WebGL context and switched its extensions on, one a task (web/page.js):
+// the game's GL library asks for them all when it takes the context, a fifth of a second in one piece
+// on a slow phone where they are not on yet.
+EM_JS(int, page_drawing_ready, (), {
+    return !Module["vantarisDrawingReady"] || Module["vantarisDrawingReady"]() ? 1 : 0;
 });
 EM_JS(void, page_game_ended, (int code), {
     if (Module["vantarisEnded"]) Module["vantarisEnded"](code);
@@ -114,9 +123,16 @@ void play();
 
 // The launch's steps, as many as the slice holds; the game's frames begin in the next animation frame.
 void launch_slice() {
-    const double until = emscripten_get_now() + kLaunchSliceMs;
+    const double now = emscripten_get_now(), until = now + kLaunchSliceMs;
+    if (g_launch_started == 0) g_launch_started = now;
     bool more = true;
-    while (more && emscripten_get_now() < until) more = g_launch->step();
+    while (more && emscripten_get_now() < until) {
+        // The renderer once the page's context is ready (or the page has had long enough).
+        if (g_launch->opens_display_next() && !page_drawing_ready() &&
+            now - g_launch_started < kDrawingWaitMs)
+            return;
+        more = g_launch->step();
+    }
     if (more) return;
     const bool ok = g_launch->ok();
     g_launch.reset();

@@ -101,3 +101,30 @@ TEST(AtomicWrite, APendingFileTakesItsPlaceOnlyWhenCommitted) {
 }
 
 }  // namespace
+
+namespace {
+
+// The resource folder read a few entries a step (the browser's launch) lists what one call lists: the
+// regular files of that extension, by name, not the folders named like one.
+TEST(ResourceListing, InStepsListsWhatOneCallLists) {
+    headless::TempDir dir;
+    for (const char* name : {"b.plist", "a.plist", "c.png", "d.plist.png", "e.PLIST", "z.plist"})
+        ASSERT_TRUE(put(dir.file(name), "x"));
+    std::filesystem::create_directory(dir.file("f.plist"));
+    eng::Files files;
+    files.set_resource_root(dir.path());
+    const std::vector<std::string> want = {"a.plist", "b.plist", "z.plist"};
+    EXPECT_EQ(files.resource_files(".plist"), want);
+    for (size_t count : {size_t(1), size_t(3)}) {
+        eng::ResourceListing listing(dir.path(), ".plist");
+        int steps = 0;
+        while (listing.step(count)) ++steps;
+        EXPECT_EQ(listing.names(), want) << count << " a step";
+        EXPECT_EQ(steps, count == 1 ? 6 : 2);  // seven entries: the last step reads the rest
+    }
+    eng::ResourceListing none(dir.file("missing"), ".plist");
+    EXPECT_FALSE(none.step(1));
+    EXPECT_TRUE(none.names().empty());
+}
+
+}  // namespace

@@ -127,7 +127,19 @@ Bytes make_png(const Kind& k, size_t palette_entries = 6) {
     return out;
 }
 
-void expect_as_libpng(const Bytes& file, const std::string& what) {
+/// The reader a few bytes of image data a step (rows cut anywhere, passes met mid-step): what it
+/// ends with (done or failed), its image in `out`.
+eng::PngReader::Status read_in_steps(const Bytes& file, size_t bytes, eng::Image& out, bool& opaque) {
+    eng::PngReader reader;
+    eng::PngReader::Status status = reader.begin(file.data(), file.size(), kLimits);
+    while (status == eng::PngReader::Status::more) status = reader.step(bytes);
+    out = reader.take();
+    opaque = reader.opaque();
+    return status;
+}
+
+void expect_as_libpng(const Bytes& file, const std::string& what,
+                      std::initializer_list<size_t> steps = {1, 7, 4096}) {
     eng::Image ours, theirs;
     bool has_alpha = false;
     ASSERT_TRUE(eng::decode_png_memory(file.data(), file.size(), theirs)) << what << ": libpng refuses it";
@@ -136,6 +148,14 @@ void expect_as_libpng(const Bytes& file, const std::string& what) {
     EXPECT_EQ(ours.height, theirs.height) << what;
     EXPECT_TRUE(ours.rgba == theirs.rgba) << what << ": other pixels";
     EXPECT_EQ(!has_alpha || eng::image_is_opaque(ours), theirs.opaque) << what;
+    for (size_t bytes : steps) {
+        eng::Image stepped;
+        bool opaque = false;
+        ASSERT_EQ(read_in_steps(file, bytes, stepped, opaque), eng::PngReader::Status::done) << what;
+        EXPECT_TRUE(stepped.rgba == theirs.rgba && stepped.width == theirs.width)
+            << what << ": other pixels in steps of " << bytes;
+        EXPECT_EQ(opaque, theirs.opaque) << what << " in steps of " << bytes;
+    }
 }
 
 // Every colour type at every depth, interlaced and not, with and without transparency; sizes that
@@ -175,7 +195,7 @@ TEST(PngRead, EveryImageTheGameShipsGivesLibpngsPixels) {
         if (entry.path().extension() != ".png") continue;
         std::ifstream in(entry.path(), std::ios::binary);
         const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        expect_as_libpng(file, entry.path().string());
+        expect_as_libpng(file, entry.path().string(), {65536});
         ++count;
     }
     EXPECT_GT(count, 100u);
@@ -190,6 +210,9 @@ TEST(PngRead, DamagedTruncatedAndOversizedFilesAreRefused) {
     for (size_t cut = 0; cut < good.size(); ++cut) {
         const Bytes part(good.begin(), good.begin() + long(cut));
         EXPECT_FALSE(eng::read_png(part.data(), part.size(), kLimits, img, has_alpha)) << "cut at " << cut;
+        EXPECT_TRUE(img.empty());
+        bool opaque = false;
+        EXPECT_EQ(read_in_steps(part, 3, img, opaque), eng::PngReader::Status::failed) << "cut at " << cut;
         EXPECT_TRUE(img.empty());
     }
     // One byte changed in each critical chunk: its CRC no longer matches.
@@ -212,6 +235,8 @@ TEST(PngRead, DamagedTruncatedAndOversizedFilesAreRefused) {
     // A palette index past the palette's end, and no PNG at all.
     const Bytes past = make_png({"palette 8 bits", 3, 8, false, false, 8, 8}, 2);
     EXPECT_FALSE(eng::read_png(past.data(), past.size(), kLimits, img, has_alpha));
+    bool opaque = false;
+    EXPECT_EQ(read_in_steps(past, 5, img, opaque), eng::PngReader::Status::failed);
     const Bytes png = {0x89, 'P', 'N', 'G'};
     EXPECT_FALSE(eng::read_png(png.data(), png.size(), kLimits, img, has_alpha));
     EXPECT_FALSE(eng::read_png(nullptr, 0, kLimits, img, has_alpha));
