@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 #if defined(__EMSCRIPTEN__)
@@ -282,6 +283,14 @@ bool drop(std::vector<Texture*>& list, Texture* t) {
     return true;
 }
 
+/// Whether the space-separated `list` names `name`.
+bool names(const char* list, const char* name) {
+    const size_t n = std::strlen(name);
+    for (const char* p = list; p && (p = std::strstr(p, name)); p += n)
+        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+    return false;
+}
+
 /// Makes a GL context on `window`: GL ES 2 first, then whatever desktop GL the driver gives.
 SDL_GLContext make_context(SDL_Window* window, bool& es) {
     GlRenderer::ask_for_colour_only();
@@ -304,6 +313,58 @@ SDL_GLContext make_context(SDL_Window* window, bool& es) {
 }
 
 }  // namespace
+
+// A window on X whose context is GLX's, with GLX_MESA_copy_sub_buffer (Mesa's software driver has it,
+// as under Xvfb): a rectangle of the back buffer is copied to the window, and the back buffer, never
+// swapped, keeps its picture. The driver keeps that buffer as plain memory and puts it to the window
+// when shown, so a frame that changed little is drawn inside its damage and only that is put there.
+// (GLX's functions are the GL library's own; a context made through EGL leaves GLX none current.)
+struct GlRenderer::PartShow {
+    void* library = nullptr;
+    void* (*current_display)() = nullptr;
+    unsigned long (*current_drawable)() = nullptr;
+    void (*copy)(void* display, unsigned long drawable, int x, int y, int w, int h) = nullptr;
+    void (*query)(void* display, unsigned long drawable, int attribute, unsigned* value) = nullptr;
+    ~PartShow() {
+        if (library) SDL_UnloadObject(library);
+    }
+
+    static std::unique_ptr<PartShow> find() {
+#if defined(__EMSCRIPTEN__) || defined(__ANDROID__)
+        return nullptr;
+#else
+        const char* video = SDL_GetCurrentVideoDriver();
+        if (!video || std::strcmp(video, "x11") != 0) return nullptr;
+        auto p = std::make_unique<PartShow>();
+        p->library = SDL_LoadObject("libGL.so.1");
+        if (!p->library) return nullptr;
+        const auto find = [&p](auto& f, const char* name) {
+            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(SDL_LoadFunction(p->library, name));
+            return f != nullptr;
+        };
+        void* (*current_context)() = nullptr;
+        int (*query_context)(void*, void*, int, int*) = nullptr;
+        const char* (*extensions)(void*, int) = nullptr;
+        void* (*proc)(const unsigned char*) = nullptr;
+        if (!find(current_context, "glXGetCurrentContext") || !find(p->current_display, "glXGetCurrentDisplay") ||
+            !find(p->current_drawable, "glXGetCurrentDrawable") || !find(query_context, "glXQueryContext") ||
+            !find(extensions, "glXQueryExtensionsString") || !find(proc, "glXGetProcAddressARB") ||
+            !find(p->query, "glXQueryDrawable"))
+            return nullptr;
+        void* context = current_context();
+        void* display = p->current_display();
+        constexpr int kGlxScreen = 0x800C;
+        int screen = 0;
+        if (!context || !display || query_context(display, context, kGlxScreen, &screen) != 0 ||
+            !names(extensions(display, screen), "GLX_MESA_copy_sub_buffer"))
+            return nullptr;
+        p->copy = reinterpret_cast<decltype(p->copy)>(
+            proc(reinterpret_cast<const unsigned char*>("glXCopySubBufferMESA")));
+        if (!p->copy) return nullptr;
+        return p;
+#endif
+    }
+};
 
 void GlRenderer::ask_for_colour_only() {
     // Sprites are drawn in order: a depth or stencil buffer would only cost memory and, on a software
@@ -334,6 +395,10 @@ std::unique_ptr<GlRenderer> GlRenderer::open(SDL_Window* window, int frame_width
     }
     if (!r->make_objects()) return nullptr;  // logged
     if (to_window) SDL_GL_SetSwapInterval(1);
+    if (to_window) {
+        r->part_show_ = PartShow::find();
+        r->keeps_picture_ = r->part_show_ != nullptr;
+    }
 
     return r;
 }
@@ -516,13 +581,15 @@ void GlRenderer::lose_device() {
         free_surface(warm_surface_);
         free_surface(check_surface_);
         if (stand_in_) free_surface(window_surface_);
+        free_surface(screen_);
         if (white_) gl.glDeleteTextures(1, &white_);
         if (vertex_buffer_) gl.glDeleteBuffers(1, &vertex_buffer_);
         if (index_buffer_) gl.glDeleteBuffers(1, &index_buffer_);
         if (program_) gl.glDeleteProgram(program_);
         if (full_colour_program_) gl.glDeleteProgram(full_colour_program_);
     }
-    frame_ = target_ = warm_surface_ = check_surface_ = Surface{};
+    frame_ = target_ = warm_surface_ = check_surface_ = screen_ = Surface{};
+    to_show_count_ = 0;
     recording_ = false;
     whole_next_ = show_again_ = kept_stale_ = true;
     kept_filter_ = 0;
@@ -719,22 +786,55 @@ void GlRenderer::record(unsigned texture, int mode, const Vertex* vertices, int 
     }
 }
 
-void GlRenderer::replay(const Surface& into, const SDL_Rect* scissor) {
+bool GlRenderer::opaque_over(const SDL_Rect& area, const SDL_Rect& view) const {
+    if (commands_.empty() || commands_.front().mode != kOpaque) return false;
+    const Vertex* v = &frame_vertices_[commands_.front().first];
+    const float sx = float(view.w) / float(frame_w_), sy = float(view.h) / float(frame_h_);
+    Vec2 p[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 f = frame_transform_.apply(Vec2{v[i].x, v[i].y});
+        p[i] = Vec2{float(view.x) + f.x * sx, float(view.y) + f.y * sy};
+    }
+    const float x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
+    const float y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+    // Its corners on its box's corners: the quad is that whole rectangle, every pixel centre in it drawn.
+    for (const Vec2& c : p)
+        if ((c.x != x0 && c.x != x1) || (c.y != y0 && c.y != y1)) return false;
+    return x0 <= float(area.x) && y0 <= float(area.y) && x1 >= float(area.x + area.w) &&
+           y1 >= float(area.y + area.h);
+}
+
+void GlRenderer::replay(const Surface& into, const SDL_Rect* scissor, const SDL_Rect* damage) {
     const GlCalls& gl = *gl_;
     const bool window = &into == &window_surface_;
-    if (window && !scissor) {  // the bars
+    const SDL_Rect view = window ? letterbox() : SDL_Rect{0, 0, into.width, into.height};
+    const SDL_Rect* clip = scissor ? scissor : window ? &view : nullptr;
+    // The frame's first image, opaque, over all that is drawn (a screen's backdrop) leaves nothing of
+    // the clear colour to see: what it covers is not cleared first (a pass over every pixel saved).
+    const bool covered = opaque_over(clip ? *clip : view, view);
+    const bool bars = view.x != 0 || view.y != 0 || view.w != window_w_ || view.h != window_h_;
+    if (window && !scissor && (bars || !covered)) {  // the bars
         use(window_surface_, frame_transform_, SDL_Rect{0, 0, window_w_, window_h_});
         clear(Color4B{0, 0, 0, 255});
     }
-    const SDL_Rect view = window ? letterbox() : SDL_Rect{0, 0, into.width, into.height};
     use(into, frame_transform_, view);
-    const SDL_Rect* clip = scissor ? scissor : window ? &view : nullptr;
     if (clip) {
         gl.glEnable(GL_SCISSOR_TEST);
         gl.glScissor(clip->x, clip->y, clip->w, clip->h);
     }
-    clear(frame_clear_);
-    for (const Command& c : commands_) draw(c.texture, c.mode, &frame_vertices_[c.first], c.quads, c.exact);
+    if (!covered) clear(frame_clear_);
+    for (const Command& c : commands_) {
+        // Inside a damage rectangle only the batches with a quad reaching into it are drawn again.
+        if (damage) {
+            const Box* b = &boxes_[c.first / 4];
+            const auto reaches = [damage](const Box& q) {
+                return q.x1 > float(damage->x) && q.x0 < float(damage->x + damage->w) && q.y1 > float(damage->y) &&
+                       q.y0 < float(damage->y + damage->h);
+            };
+            if (std::none_of(b, b + c.quads, reaches)) continue;
+        }
+        draw(c.texture, c.mode, &frame_vertices_[c.first], c.quads, c.exact);
+    }
     if (clip) gl.glDisable(GL_SCISSOR_TEST);
 }
 
@@ -823,12 +923,12 @@ void GlRenderer::finish_recorded_frame() {
     const bool forced = whole || (to_window_ && show_again_);
     auto redraw_damage = [&](const Surface& into) {
         for (size_t r = 0; r < rects; ++r)
-            if (clip[r].w > 0 && clip[r].h > 0) replay(into, &clip[r]);
+            if (clip[r].w > 0 && clip[r].h > 0) replay(into, &clip[r], &clip[r]);
     };
     // A window's choice: the pixels shaded to draw the damage into the kept frame and copy it (every
     // pixel of the frame once) against the pixels shaded to draw the frame whole.
     bool kept_wins = false;
-    if (to_window_ && !forced && damaged > 0) {
+    if (to_window_ && !keeps_picture_ && !forced && damaged > 0) {
         auto inside = [](const Box& b, double x0, double y0, double x1, double y1) {
             const double w = std::min<double>(b.x1, x1) - std::max<double>(b.x0, x0);
             const double h = std::min<double>(b.y1, y1) - std::max<double>(b.y0, y0);
@@ -848,7 +948,17 @@ void GlRenderer::finish_recorded_frame() {
         redraw_damage(frame_);
         ++stats_.partial;
         changed_ = true;
-    } else if (to_window_ && !forced && kept_wins && keep_frame()) {
+    } else if (keeps_picture_ && !forced && damaged < kPartialAtMost * frame_area) {
+        // The window keeps its picture: the damage is drawn straight into it, and only that is shown.
+        for (size_t r = 0; r < rects; ++r) {
+            if (clip[r].w <= 0 || clip[r].h <= 0) continue;
+            const SDL_Rect w = in_window(clip[r]);
+            replay(window_surface_, &w, &clip[r]);
+            show_later(w);
+        }
+        ++stats_.partial;
+        changed_ = true;
+    } else if (to_window_ && !keeps_picture_ && !forced && kept_wins && keep_frame()) {
         if (kept_stale_) {
             replay(frame_, nullptr);
             ++stats_.whole;
@@ -865,6 +975,7 @@ void GlRenderer::finish_recorded_frame() {
         changed_ = true;
         show_again_ = false;
         if (to_window_) kept_stale_ = true;
+        if (keeps_picture_) show_later(SDL_Rect{0, 0, window_w_, window_h_});
     }
     if (check_) check_frame();
     use(drawn(), frame_transform_, drawn_view());
@@ -884,7 +995,81 @@ void GlRenderer::present() {
     if (lost_ || !to_window_) return;  // a frame of its own surface is only read back (headless)
     // Nothing changed and the window still shows it: no swap, the GPU rests.
     if (damage_ && !std::exchange(changed_, false)) return;
-    if (!stand_in_) SDL_GL_SwapWindow(window_);
+    if (stand_in_) return;
+    if (damage_ && keeps_picture_) {
+        // The driver takes the window's size for its back buffer only after a swap: at a new size the
+        // frame is swapped, and drawn whole again into the back buffer made at that size. The size is
+        // asked of the window once after the swap (it may have changed again in between): a rectangle
+        // outside the back buffer is an error that ends the program.
+        void* display = part_show_->current_display();
+        const unsigned long drawable = part_show_->current_drawable();
+        bool same = window_w_ == swapped_w_ && window_h_ == swapped_h_;
+        if (same && size_unsure_) {
+            constexpr int kGlxWidth = 0x801D, kGlxHeight = 0x801E;
+            unsigned w = 0, h = 0;
+            part_show_->query(display, drawable, kGlxWidth, &w);
+            part_show_->query(display, drawable, kGlxHeight, &h);
+            same = int(w) == window_w_ && int(h) == window_h_;
+            size_unsure_ = !same;
+        }
+        if (same) {
+            show_rectangles();
+            return;
+        }
+        to_show_count_ = 0;
+        swapped_w_ = window_w_;
+        swapped_h_ = window_h_;
+        size_unsure_ = show_again_ = true;
+    }
+    SDL_GL_SwapWindow(window_);
+}
+
+void GlRenderer::show_later(const SDL_Rect& r) {
+    const SDL_Rect all{0, 0, window_w_, window_h_};
+    if (to_show_count_ == 1 && SDL_RectEquals(&to_show_[0], &all)) return;
+    if (to_show_count_ < kShownRects) {
+        to_show_[to_show_count_++] = r;
+        return;
+    }
+    to_show_[0] = all;
+    to_show_count_ = 1;
+}
+
+SDL_Rect GlRenderer::in_window(const SDL_Rect& r) const {
+    const SDL_Rect v = letterbox();
+    if (v.w == frame_w_ && v.h == frame_h_) return SDL_Rect{v.x + r.x, v.y + r.y, r.w, r.h};
+    const double sx = double(v.w) / frame_w_, sy = double(v.h) / frame_h_;
+    const int x0 = std::max(v.x, int(std::floor(v.x + r.x * sx)) - 1);
+    const int y0 = std::max(v.y, int(std::floor(v.y + r.y * sy)) - 1);
+    const int x1 = std::min(v.x + v.w, int(std::ceil(v.x + (r.x + r.w) * sx)) + 1);
+    const int y1 = std::min(v.y + v.h, int(std::ceil(v.y + (r.y + r.h) * sy)) + 1);
+    return SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
+void GlRenderer::show_rectangles() {
+    const size_t n = std::exchange(to_show_count_, 0);
+    if (!stand_in_) {
+        void* display = part_show_->current_display();
+        const unsigned long drawable = part_show_->current_drawable();
+        for (size_t i = 0; i < n; ++i)
+            part_show_->copy(display, drawable, to_show_[i].x, to_show_[i].y, to_show_[i].w, to_show_[i].h);
+        return;
+    }
+    // The stand-in's screen takes the shown rectangles from its back buffer, pixel for pixel.
+    if (!screen_.framebuffer && !make_surface(screen_, window_w_, window_h_)) return;
+    const GlCalls& gl = *gl_;
+    use(screen_, Affine::identity(), SDL_Rect{0, 0, screen_.width, screen_.height});
+    const auto w = float(window_w_), h = float(window_h_);
+    const Vertex v[4] = {{0, 0, 0, 0, 255, 255, 255, 255},
+                         {w, 0, 1, 0, 255, 255, 255, 255},
+                         {w, h, 1, 1, 255, 255, 255, 255},
+                         {0, h, 0, 1, 255, 255, 255, 255}};
+    gl.glEnable(GL_SCISSOR_TEST);
+    for (size_t i = 0; i < n; ++i) {
+        gl.glScissor(to_show_[i].x, to_show_[i].y, to_show_[i].w, to_show_[i].h);
+        draw(window_surface_.texture, kOpaque, v, 1);
+    }
+    gl.glDisable(GL_SCISSOR_TEST);
 }
 
 bool GlRenderer::keep_frame() {
@@ -939,6 +1124,12 @@ void GlRenderer::check_frame() {
     if (!to_window_) {
         gl_->glBindFramebuffer(GL_FRAMEBUFFER, frame_.framebuffer);
         read(0, 0, frame_w_, frame_h_, check_damaged_);
+    } else if (keeps_picture_) {
+        // What the screen shows after the frame: the rectangles shown so far, over all the earlier ones.
+        if (std::exchange(changed_, false)) show_rectangles();
+        const SDL_Rect r = letterbox();
+        gl_->glBindFramebuffer(GL_FRAMEBUFFER, screen_.framebuffer);
+        read(r.x, r.y, r.w, r.h, check_damaged_);
     } else if (std::exchange(changed_, false)) {
         const SDL_Rect r = letterbox();
         gl_->glBindFramebuffer(GL_FRAMEBUFFER, window_surface_.framebuffer);
@@ -952,9 +1143,9 @@ void GlRenderer::check_frame() {
     }
 }
 
-void GlRenderer::set_window_stand_in(bool on) {
-    if (on == stand_in_ || lost_ || (to_window_ && !stand_in_)) return;
-    if (on) {
+void GlRenderer::set_window_stand_in(bool on, bool keeps_picture) {
+    if (lost_ || (to_window_ && !stand_in_) || (!on && !stand_in_)) return;
+    if (on && !stand_in_) {  // (already a stand-in, only whether it keeps its picture changes)
         window_w_ = frame_w_;
         window_h_ = frame_h_;
         stand_in_ = true;
@@ -962,10 +1153,13 @@ void GlRenderer::set_window_stand_in(bool on) {
             stand_in_ = false;
             return;
         }
-    } else {
+    } else if (!on) {
         free_surface(window_surface_);
         stand_in_ = false;
     }
+    free_surface(screen_);
+    keeps_picture_ = on && keeps_picture;
+    to_show_count_ = 0;
     to_window_ = on;
     window_surface_.width = window_w_;
     window_surface_.height = window_h_;

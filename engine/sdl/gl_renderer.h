@@ -77,7 +77,10 @@ public:
     /// inside the rectangles of what changed. A window's back buffer holds no known picture after a
     /// swap: a window frame that changes little is redrawn inside those rectangles into a kept frame of
     /// our own, which is then copied to the window as one quad; one that changes much is drawn whole
-    /// straight into the window. Off: every frame is drawn whole.
+    /// straight into the window. Where the window's back buffer keeps its picture and can be shown a
+    /// rectangle at a time (a software GLX driver's copy of part of the back buffer), a frame that
+    /// changes little is redrawn inside its rectangles straight into the window and only they are shown.
+    /// Off: every frame is drawn whole.
     void set_damage_tracking(bool on);
     bool damage_tracking() const { return damage_; }
     /// With damage tracking: every frame is also drawn whole into a surface of its own and compared
@@ -85,8 +88,12 @@ public:
     /// In a window stand-in the check compares what the window would show after each frame.
     void set_damage_check(bool on) { check_ = on; }
     /// Headless (tests): frames are drawn as into a window of the frame's size, a surface of its own
-    /// whose picture is scribbled over whenever it is shown, as a swap leaves a back buffer.
-    void set_window_stand_in(bool on);
+    /// whose picture is scribbled over whenever it is shown, as a swap leaves a back buffer; or, with
+    /// `keeps_picture`, one that keeps its picture and shows only the rectangles handed to it, copied
+    /// into a second surface that stands for what the screen shows.
+    void set_window_stand_in(bool on, bool keeps_picture = false);
+    /// Window mode: the back buffer keeps its picture and is shown a rectangle at a time.
+    bool window_keeps_picture() const { return keeps_picture_; }
     struct DamageStats {
         uint64_t unchanged = 0;   ///< frames that drew nothing (nothing changed)
         uint64_t partial = 0;     ///< frames redrawn inside their damage only
@@ -145,11 +152,24 @@ private:
     void record(unsigned texture, int mode, const Vertex* vertices, int quads, uint64_t texture_key,
                 bool exact);
     void finish_recorded_frame();
-    void replay(const Surface& into, const SDL_Rect* scissor);
+    /// Draws the frame's batches into `into`, within `scissor` where given (its pixels); `damage` (frame
+    /// pixels, while the frame's boxes are at hand): only the batches reaching into it.
+    void replay(const Surface& into, const SDL_Rect* scissor, const SDL_Rect* damage = nullptr);
+    /// Whether the frame's first batch is an opaque image whose quad covers all of `area` (pixels of a
+    /// surface showing the frame in `view`): nothing under it shows.
+    bool opaque_over(const SDL_Rect& area, const SDL_Rect& view) const;
     /// Window mode: makes the kept frame when there is none; false when it cannot be had.
     bool keep_frame();
     /// Window mode: the kept frame copied into the letterbox (the bars cleared around it).
     void show_kept_frame();
+    /// A window that keeps its picture: `r` (window pixels, rows from the bottom) is to be shown at the
+    /// next present(); the whole window when the list is full.
+    void show_later(const SDL_Rect& r);
+    /// The frame rectangle `r` in window pixels (the letterbox's scale, a pixel more on each side, as
+    /// filtering reaches the pixels next to a scaled edge), within the letterbox.
+    SDL_Rect in_window(const SDL_Rect& r) const;
+    /// A window that keeps its picture: what present() shows, and its stand-in's screen.
+    void show_rectangles();
     void check_frame();
 
     SDL_Window* window_;
@@ -212,6 +232,15 @@ private:
     bool kept_stale_ = true;  ///< window: the kept frame does not hold the last frame's picture
     bool no_kept_ = false;    ///< window: no kept frame could be made
     bool stand_in_ = false;   ///< headless: the window is a surface of its own (tests)
+    bool keeps_picture_ = false;  ///< window: the back buffer keeps its picture, shown by rectangles
+    struct PartShow;
+    std::unique_ptr<PartShow> part_show_;  ///< how a real window shows a rectangle of its back buffer
+    static constexpr size_t kShownRects = 8;
+    SDL_Rect to_show_[kShownRects]{};  ///< window pixels to show at the next present()
+    size_t to_show_count_ = 0;
+    int swapped_w_ = -1, swapped_h_ = -1;  ///< the window's size at its last swap
+    bool size_unsure_ = true;              ///< whether the back buffer took that size is not known yet
+    Surface screen_;  ///< the stand-in of a window that keeps its picture: what its screen shows
     int kept_filter_ = 0;     ///< the kept frame's texture filter now (0: as made)
     Affine frame_transform_, last_transform_;
     Color4B frame_clear_{}, last_clear_{};

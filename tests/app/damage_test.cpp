@@ -1,8 +1,10 @@
 // Drawing only what changed never leaves a stale pixel: every screen of the game played headless with
 // the window's damage tracking on, and every frame's picture compared pixel by pixel with the same frame
-// drawn whole. Twice: on the frame's own surface (drawn inside its damage over the last picture), and
+// drawn whole. Three times: on the frame's own surface (drawn inside its damage over the last picture),
 // as into a window whose back buffer is scribbled over at each swap (drawn inside its damage into the
-// kept frame and copied to the window, or drawn whole into the window). The sessions cross scene
+// kept frame and copied to the window, or drawn whole into the window), and as into a window whose back
+// buffer keeps its picture and shows only the rectangles handed to it (drawn inside its damage straight
+// into the window, only that shown: what the screen shows is compared). The sessions cross scene
 // switches, go to the background and back, and take a screenshot in the middle of small changes.
 #include <gtest/gtest.h>
 
@@ -40,10 +42,13 @@ const Visit kVisits[] = {
     {"photo", "wait 0.5\ntap-node bg_change_button\nwait 1\ntap-node bg_change_button\nwait 1\n"},
 };
 
-class Damage : public testing::TestWithParam<bool> {};
+enum class Surface { frame, window, window_keeping_its_picture };
+
+class Damage : public testing::TestWithParam<Surface> {};
 
 TEST_P(Damage, FramesDrawnInsideTheirDamageMatchWholeRedraws) {
-    const bool window = GetParam();
+    const bool window = GetParam() != Surface::frame;
+    const bool keeps = GetParam() == Surface::window_keeping_its_picture;
     const headless::TempDir work;
     eng::GlRenderer::DamageStats total;
     for (const Visit& visit : kVisits) {
@@ -65,8 +70,9 @@ TEST_P(Damage, FramesDrawnInsideTheirDamageMatchWholeRedraws) {
             eng::platform_close();
             GTEST_SKIP() << "no GL context for the engine's renderer here";
         }
-        gl->set_window_stand_in(window);
+        gl->set_window_stand_in(window, keeps);
         ASSERT_EQ(gl->draws_to_window(), window);
+        ASSERT_EQ(gl->window_keeps_picture(), keeps);
         gl->set_damage_tracking(true);
         gl->set_damage_check(true);
         EXPECT_EQ(host::run_headless(*p.session, p.script, script), 0);
@@ -84,12 +90,17 @@ TEST_P(Damage, FramesDrawnInsideTheirDamageMatchWholeRedraws) {
     EXPECT_GT(total.partial, 0u);
     EXPECT_GT(total.whole, 0u);
     std::printf("%s: frames %llu unchanged, %llu redrawn inside their damage, %llu whole\n",
-                window ? "window" : "frame surface", (unsigned long long)total.unchanged,
+                keeps ? "window keeping its picture" : window ? "window" : "frame surface",
+                (unsigned long long)total.unchanged,
                 (unsigned long long)total.partial, (unsigned long long)total.whole);
 }
 
-INSTANTIATE_TEST_SUITE_P(Surfaces, Damage, testing::Bool(), [](const testing::TestParamInfo<bool>& p) {
-    return p.param ? "Window" : "FrameSurface";
-});
+INSTANTIATE_TEST_SUITE_P(Surfaces, Damage,
+                         testing::Values(Surface::frame, Surface::window, Surface::window_keeping_its_picture),
+                         [](const testing::TestParamInfo<Surface>& p) {
+                             return p.param == Surface::frame    ? "FrameSurface"
+                                    : p.param == Surface::window ? "Window"
+                                                                 : "WindowKeepingItsPicture";
+                         });
 
 }  // namespace
