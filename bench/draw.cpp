@@ -2,8 +2,9 @@
 // renderer and on SDL's renderer (the old backend, kept as the fallback), against the same quads handed
 // straight to SDL_RenderGeometry; the CPU side of a frame alone (a renderer that draws nothing); and the
 // frame that takes and queues a picture save against a plain frame and the read-back of the pixels.
-// Every drawn iteration waits for the rasteriser, so the times include the GPU (Mesa) work, not only
-// the queuing of commands. The backend is the second argument where there is one: 0 ours, 1 SDL's.
+// Every drawn iteration waits for the rasteriser (it reads one pixel of the frame back), so the times
+// include the GPU (Mesa) work, not only the queuing of commands. The backend is the second argument where
+// there is one: 0 ours, 1 SDL's.
 //
 //     bench_draw [Google Benchmark's options]
 //     bench_draw --frames SPRITES ours|sdl     (frame times one by one: see bench/compare_love.sh)
@@ -91,10 +92,11 @@ bool use_backend(Backend backend) {
     return eng::platform_open(o) && (eng::platform_gl_renderer() != nullptr) == (backend == ours);
 }
 
-/// Waits until the GPU has drawn everything queued.
+/// Waits until the GPU has drawn everything queued, as the reference program does: by reading one
+/// pixel of the frame back.
 void finish_gpu() {
     if (eng::GlRenderer* gl = eng::platform_gl_renderer()) {
-        gl->finish();
+        benchmark::DoNotOptimize(gl->read_pixel(0, 0));
         return;
     }
     SDL_Renderer* r = eng::platform_sdl_renderer();

@@ -1501,6 +1501,19 @@ void GlRenderer::end_target_as(Texture& picture) {
 Image GlRenderer::read_frame() {
     Image img;
     if (lost_) return img;
+    read_frame_rect(0, 0, frame_w_, frame_h_, img);
+    flip_rows(img);  // top row first
+    return img;
+}
+
+Color4B GlRenderer::read_pixel(int x, int y) {
+    if (lost_ || x < 0 || y < 0 || x >= frame_w_ || y >= frame_h_) return Color4B{0, 0, 0, 0};
+    read_frame_rect(x, frame_h_ - 1 - y, 1, 1, pixel_);
+    if (pixel_.rgba.size() < 4) return Color4B{0, 0, 0, 0};
+    return Color4B{pixel_.rgba[0], pixel_.rgba[1], pixel_.rgba[2], pixel_.rgba[3]};
+}
+
+void GlRenderer::read_frame_rect(int x, int y, int w, int h, Image& out) {
     const Surface* was = current_;
     if (to_window_) {
         // An unchanged frame drew nothing into the back buffer: the last frame's batches are drawn again.
@@ -1508,16 +1521,18 @@ Image GlRenderer::read_frame() {
             replay(window_surface_, nullptr);
             changed_ = true;
         }
+        // The frame's pixels lie in the letterbox (a window shown at the frame's size: one for one).
         const SDL_Rect r = letterbox();
         gl_->glBindFramebuffer(GL_FRAMEBUFFER, window_surface_.framebuffer);
-        read(r.x, r.y, r.w, r.h, img);
+        if (w == frame_w_ && h == frame_h_)
+            read(r.x, r.y, r.w, r.h, out);
+        else
+            read(r.x + x * r.w / frame_w_, r.y + y * r.h / frame_h_, w, h, out);
     } else {
         gl_->glBindFramebuffer(GL_FRAMEBUFFER, frame_.framebuffer);
-        read(0, 0, frame_w_, frame_h_, img);
+        read(x, y, w, h, out);
     }
     if (was) gl_->glBindFramebuffer(GL_FRAMEBUFFER, was->framebuffer);
-    flip_rows(img);  // top row first
-    return img;
 }
 
 void GlRenderer::read(int x, int y, int w, int h, Image& out) {

@@ -58,6 +58,10 @@ public:
     void end_target_as(Texture& picture) override;
     void trim() override;
     Image read_frame() override;
+    /// The frame's pixel at (x, y), rows counted from the top as read_frame() gives them, once the
+    /// drawing queued before it is done: a wait for the rasteriser that copies one pixel, not the frame
+    /// (a benchmark's frame). Transparent black outside the frame or when it cannot be read.
+    Color4B read_pixel(int x, int y);
     Size surface_size() const override { return {float(frame_w_), float(frame_h_)}; }
 
     /// Window mode: the window's drawable size in pixels; the frame is shown in the largest rectangle
@@ -144,6 +148,9 @@ private:
     /// Sets `texture` (bound) to nearest or linear sampling, when it is not so already.
     void set_filter(unsigned texture, bool nearest);
     void read(int x, int y, int w, int h, Image& out);
+    /// Reads the frame's pixels from (x, y) (GL's rows, bottom first) into `out`: the frame's own
+    /// surface, or the window's letterbox; the whole frame (0, 0, frame size) is the letterbox whole.
+    void read_frame_rect(int x, int y, int w, int h, Image& out);
     SDL_Rect letterbox() const;
     /// Where frames are drawn (the window, or the frame's own surface) and their viewport there.
     const Surface& drawn() const;
@@ -252,6 +259,7 @@ private:
     Box dirty_[kDamageRects]{};  ///< what a frame redraws
     Surface check_surface_;
     Image check_whole_, check_damaged_;
+    Image pixel_;  ///< read_pixel()'s, kept so that reading a pixel a frame allocates nothing
     DamageStats stats_;
 };
 

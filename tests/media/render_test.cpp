@@ -94,6 +94,30 @@ TEST_F(Drawing, RotatedScaledSpriteLandsWhereItsTransformSays) {
             << "at " << p.x << "," << p.y << ": " << at(img, p.x, p.y);
 }
 
+// A benchmark's frame waits by reading one pixel: the one read_frame() has at that place (rows from
+// the top), the frame's corners included, and nothing outside it.
+TEST_F(Drawing, OnePixelReadIsTheFramesPixelThere) {
+    eng::GlRenderer* gl = eng::platform_gl_renderer();
+    if (!gl) GTEST_SKIP() << "SDL's renderer draws here";
+    eng::Sprite* s = halves_sprite();
+    s->set_position(20, 1024 - 10);  // the frame's top left corner: red left of x 20, blue right of it
+    scene->add_child(s);
+    shot();
+    const eng::Image frame = gl->read_frame();
+    ASSERT_EQ(frame.width, 768);
+    EXPECT_TRUE(near(pixel(frame, 0, 0), kRed)) << pixel(frame, 0, 0);
+    EXPECT_TRUE(near(pixel(frame, 39, 0), kBlue)) << pixel(frame, 39, 0);
+    const int probes[][2] = {{0, 0},   {39, 0},   {10, 19},    {10, 20},
+                             {767, 0}, {0, 1023}, {767, 1023}, {384, 512}};
+    for (const auto& p : probes) {
+        const eng::Color4B got = gl->read_pixel(p[0], p[1]), want = pixel(frame, p[0], p[1]);
+        EXPECT_TRUE(got == want) << "at " << p[0] << "," << p[1] << ": " << got << ", the frame has " << want;
+    }
+    for (const auto& p : {std::pair{-1, 0}, std::pair{0, -1}, std::pair{768, 0}, std::pair{0, 1024}})
+        EXPECT_TRUE(gl->read_pixel(p.first, p.second) == (eng::Color4B{0, 0, 0, 0}))
+            << p.first << "," << p.second;
+}
+
 TEST_F(Drawing, ZOrderOpacityAndFlipsCompose) {
     auto* back = eng::make<eng::LayerColor>(eng::Color4B{255, 255, 255, 255}, eng::Size{200, 200});
     auto* front = eng::make<eng::LayerColor>(eng::Color4B{0, 0, 0, 255}, eng::Size{100, 100});
