@@ -339,14 +339,15 @@ struct GlRenderer::PartShow {
         p->library = SDL_LoadObject("libGL.so.1");
         if (!p->library) return nullptr;
         const auto find = [&p](auto& f, const char* name) {
-            f = reinterpret_cast<std::remove_reference_t<decltype(f)>>(SDL_LoadFunction(p->library, name));
+            f = reinterpret_cast<std::remove_reference_t<decltype(f)> >(SDL_LoadFunction(p->library, name));
             return f != nullptr;
         };
         void* (*current_context)() = nullptr;
         int (*query_context)(void*, void*, int, int*) = nullptr;
         const char* (*extensions)(void*, int) = nullptr;
         void* (*proc)(const unsigned char*) = nullptr;
-        if (!find(current_context, "glXGetCurrentContext") || !find(p->current_display, "glXGetCurrentDisplay") ||
+        if (!find(current_context, "glXGetCurrentContext") ||
+            !find(p->current_display, "glXGetCurrentDisplay") ||
             !find(p->current_drawable, "glXGetCurrentDrawable") || !find(query_context, "glXQueryContext") ||
             !find(extensions, "glXQueryExtensionsString") || !find(proc, "glXGetProcAddressARB") ||
             !find(p->query, "glXQueryDrawable"))
@@ -795,8 +796,10 @@ bool GlRenderer::opaque_over(const SDL_Rect& area, const SDL_Rect& view) const {
         const Vec2 f = frame_transform_.apply(Vec2{v[i].x, v[i].y});
         p[i] = Vec2{float(view.x) + f.x * sx, float(view.y) + f.y * sy};
     }
-    const float x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}), x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
-    const float y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}), y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
+    const float x0 = std::min({p[0].x, p[1].x, p[2].x, p[3].x}),
+                x1 = std::max({p[0].x, p[1].x, p[2].x, p[3].x});
+    const float y0 = std::min({p[0].y, p[1].y, p[2].y, p[3].y}),
+                y1 = std::max({p[0].y, p[1].y, p[2].y, p[3].y});
     // Its corners on its box's corners: the quad is that whole rectangle, every pixel centre in it drawn.
     for (const Vec2& c : p)
         if ((c.x != x0 && c.x != x1) || (c.y != y0 && c.y != y1)) return false;
@@ -828,8 +831,8 @@ void GlRenderer::replay(const Surface& into, const SDL_Rect* scissor, const SDL_
         if (damage) {
             const Box* b = &boxes_[c.first / 4];
             const auto reaches = [damage](const Box& q) {
-                return q.x1 > float(damage->x) && q.x0 < float(damage->x + damage->w) && q.y1 > float(damage->y) &&
-                       q.y0 < float(damage->y + damage->h);
+                return q.x1 > float(damage->x) && q.x0 < float(damage->x + damage->w) &&
+                       q.y1 > float(damage->y) && q.y0 < float(damage->y + damage->h);
             };
             if (std::none_of(b, b + c.quads, reaches)) continue;
         }

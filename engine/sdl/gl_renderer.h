@@ -232,13 +232,13 @@ private:
     };
     std::vector<unsigned> nearest_;  ///< textures set to nearest sampling now
     bool damage_ = false, check_ = false;
-    bool recording_ = false;  ///< between begin_frame() and end_frame() with damage tracking
-    bool whole_next_ = true;  ///< the frame surface does not hold the last frame's picture
-    bool changed_ = false;    ///< the frame surface changed since present() last showed it
-    bool show_again_ = true;  ///< the window must be shown again even without a change
-    bool kept_stale_ = true;  ///< window: the kept frame does not hold the last frame's picture
-    bool no_kept_ = false;    ///< window: no kept frame could be made
-    bool stand_in_ = false;   ///< headless: the window is a surface of its own (tests)
+    bool recording_ = false;      ///< between begin_frame() and end_frame() with damage tracking
+    bool whole_next_ = true;      ///< the frame surface does not hold the last frame's picture
+    bool changed_ = false;        ///< the frame surface changed since present() last showed it
+    bool show_again_ = true;      ///< the window must be shown again even without a change
+    bool kept_stale_ = true;      ///< window: the kept frame does not hold the last frame's picture
+    bool no_kept_ = false;        ///< window: no kept frame could be made
+    bool stand_in_ = false;       ///< headless: the window is a surface of its own (tests)
     bool keeps_picture_ = false;  ///< window: the back buffer keeps its picture, shown by rectangles
     struct PartShow;
     std::unique_ptr<PartShow> part_show_;  ///< how a real window shows a rectangle of its back buffer
@@ -247,8 +247,8 @@ private:
     size_t to_show_count_ = 0;
     int swapped_w_ = -1, swapped_h_ = -1;  ///< the window's size at its last swap
     bool size_unsure_ = true;              ///< whether the back buffer took that size is not known yet
-    Surface screen_;  ///< the stand-in of a window that keeps its picture: what its screen shows
-    int kept_filter_ = 0;     ///< the kept frame's texture filter now (0: as made)
+    Surface screen_;       ///< the stand-in of a window that keeps its picture: what its screen shows
+    int kept_filter_ = 0;  ///< the kept frame's texture filter now (0: as made)
     Affine frame_transform_, last_transform_;
     Color4B frame_clear_{}, last_clear_{};
     std::vector<Command> commands_;

@@ -90,13 +90,16 @@ TEST_P(Damage, FramesDrawnInsideTheirDamageMatchWholeRedraws) {
     EXPECT_GT(total.partial, 0u);
     EXPECT_GT(total.whole, 0u);
     std::printf("%s: frames %llu unchanged, %llu redrawn inside their damage, %llu whole\n",
-                keeps ? "window keeping its picture" : window ? "window" : "frame surface",
-                (unsigned long long)total.unchanged,
-                (unsigned long long)total.partial, (unsigned long long)total.whole);
+                keeps    ? "window keeping its picture"
+                : window ? "window"
+                         : "frame surface",
+                (unsigned long long)total.unchanged, (unsigned long long)total.partial,
+                (unsigned long long)total.whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(Surfaces, Damage,
-                         testing::Values(Surface::frame, Surface::window, Surface::window_keeping_its_picture),
+                         testing::Values(Surface::frame, Surface::window,
+                                         Surface::window_keeping_its_picture),
                          [](const testing::TestParamInfo<Surface>& p) {
                              return p.param == Surface::frame    ? "FrameSurface"
                                     : p.param == Surface::window ? "Window"

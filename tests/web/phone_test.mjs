@@ -83,7 +83,8 @@ async function open(browser, origin, { width, height, ratio }, before, query = "
   const page = await browser.newPage();
   page.on("console", (m) => {
     if (m.type() === "error") consoleErrors.push(m.text());
-    if (/cannot load image|cannot use font|cannot find sound|cannot use particle list/.test(m.text())) missingImages.push(m.text());
+    if (/cannot load image|cannot use font|cannot find sound|cannot use particle list/.test(m.text()))
+      missingImages.push(m.text());
   });
   page.on("pageerror", (e) => consoleErrors.push("page error: " + e.message));
   await page.setViewport({ width, height, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
