@@ -305,5 +305,12 @@ window.VantarisPacks = (function () {
     })();
   }
 
-  return { start, file, whenMounted, refresh: show, packs: () => ({ mounted, total: PACKS.length }) };
+  return {
+    start,
+    file,
+    whenMounted,
+    refresh: show,
+    packs: () => ({ mounted, total: PACKS.length }),
+    drawsThroughWebGL: () => program === PROGRAMS.gl,
+  };
 })();

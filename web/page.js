@@ -22,6 +22,9 @@
   const dataDir = "/data";
   const picture = "Image_Save.png";
   const headless = params.has("script") || params.has("headless");
+  // Asked for when the WebGL program could not open its renderer on this browser's context: the page
+  // starts again with the program that has SDL's renderers (which may still draw through WebGL).
+  const softAsked = params.get("drawing") === "software";
   const tracing = headless || params.has("trace");
 
   // The frame and the canvas's place in the viewport: web/fit.js.
@@ -69,6 +72,10 @@
   let webglKnown;
   const webgl = new Promise((resolve) => (webglKnown = resolve));
   function prepareDrawing() {
+    if (softAsked) {
+      webglKnown(false);
+      return (drawingReady = true); // the program with SDL's renderers makes its own context
+    }
     let gl = null;
     // Made at the frame's size: the game's window sets it again, and a context made at the canvas's
     // first 300 x 150 would then have its drawing buffer made anew on the way.
@@ -308,6 +315,21 @@
       },
     },
     vantarisEnded(code) {
+      if (
+        code !== 0 &&
+        !headless &&
+        !softAsked &&
+        !Vantaris.firstFrameAt &&
+        VantarisPacks.drawsThroughWebGL()
+      ) {
+        // The launch failed before a frame was drawn (the engine has named what the context lacked):
+        // once more with SDL's renderers, as the native program falls back to them.
+        console.warn(
+          "vantaris: the WebGL program could not start its drawing; starting again with SDL's renderers",
+        );
+        params.set("drawing", "software");
+        return location.replace("?" + params.toString());
+      }
       Vantaris.ended = code;
       playing = false;
       if (!headless) VantarisBack.release(); // the player said "Yes": a back leaves the page now

@@ -131,7 +131,11 @@ void launch_slice() {
         if (g_launch->opens_display_next() && !page_drawing_ready() &&
             now - g_launch_started < kDrawingWaitMs)
             return;
+        // A renderer that cannot use the context deletes it, and with it the window's handlers.
+        const bool display = g_launch->opens_display_next();
+        if (display) page_keep_canvas_handlers(1);
         more = g_launch->step();
+        if (display) page_keep_canvas_handlers(0);
     }
     if (more) return;
     const bool ok = g_launch->ok();

@@ -67,6 +67,12 @@ const injections = {
     }`,
   // A first visit: no saved game yet (the deletion is queued before the page opens its database).
   fresh: `indexedDB.deleteDatabase("/data");`,
+  // A context whose driver refuses the engine's own shaders (they, and only they, build on a TINTED
+  // switch): the WebGL program cannot open its renderer.
+  noshaders: `const source = WebGLRenderingContext.prototype.shaderSource;
+    WebGLRenderingContext.prototype.shaderSource = function (shader, text) {
+      return source.call(this, shader, /TINTED/.test(text) ? "refused" : text);
+    };`,
   // Private browsing in some browsers: no IndexedDB at all.
   noidb: `Object.defineProperty(window, "indexedDB", { get: () => undefined, configurable: true });`,
   // Storage refused: opening throws.
@@ -1137,7 +1143,34 @@ async function hiddenEngine(engine, c) {
   await s.close();
 }
 
-const checkers = { play: playEngine, hidden: hiddenEngine, storage: storageEngine, quota: quotaEngine };
+// A context the engine's GL renderer cannot use: the page starts again with the program that has SDL's
+// renderers, which draws and plays.
+async function fallbackEngine(engine, c) {
+  if (engine.name !== "chromium") return;
+  const s = await engine.open("?inject=fresh,noshaders");
+  await shown(s, "play_button", 90);
+  const search = await s.eval(() => location.search);
+  await sleep(1500);
+  await tapNode(s, "play_button");
+  const plays = !!(await shown(s, "next_item", 15).catch(() => null));
+  const errs = await errors(s);
+  c.check(
+    /drawing=software/.test(search) && plays && errs.length === 0,
+    "a context without what the engine's GL renderer needs: the page starts again with SDL's renderers, " +
+      `which draw and play (${search}, plays: ${plays}` +
+      (errs.length ? ", errors: " + errs.join(" | ") : "") +
+      ")",
+  );
+  await s.close();
+}
+
+const checkers = {
+  play: playEngine,
+  hidden: hiddenEngine,
+  storage: storageEngine,
+  quota: quotaEngine,
+  fallback: fallbackEngine,
+};
 const checks = (args.checks || Object.keys(checkers).join(",")).split(",");
 const engineMakers = {
   chromium: () => puppeteerEngine("chromium"),
