@@ -24,3 +24,12 @@ add_library(Threads::Threads INTERFACE IMPORTED GLOBAL)
 # (-O3 makes a larger wasm for frames that are as fast: web/wasm_sizes.py says how it was measured.)
 set(VANTARIS_WEB_OPT "-Oz" CACHE STRING "The browser build's optimisation level (compile, link, wasm-opt)")
 add_compile_options(${VANTARIS_WEB_OPT})
+# The link at -Os where the code is compiled at -Oz: a link at -Oz also takes emscripten's size variant
+# of the C library, whose memcpy and memset move one byte at a time (clearing a photo's 768 x 1024
+# picture took its frame 40 ms, and every image's copies were as slow). -Os links the full C library
+# and runs the link's wasm-opt pass for size all the same.
+if(VANTARIS_WEB_OPT STREQUAL "-Oz")
+  set(VANTARIS_WEB_LINK_OPT "-Os")
+else()
+  set(VANTARIS_WEB_LINK_OPT "${VANTARIS_WEB_OPT}")
+endif()

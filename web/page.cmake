@@ -27,8 +27,8 @@ foreach(program vantaris vantaris_soft)
     "-sEXPORTED_FUNCTIONS=[_main,_vantaris_web_back,_vantaris_web_exit_answer,_vantaris_web_sync_failed,_vantaris_web_locate,_vantaris_web_picture_written,_vantaris_web_pack_mounted,_malloc,_free]"
     # The GL renderer asks for GL ES 2, which is WebGL 1: no WebGL 2 glue.
     "-sMIN_WEBGL_VERSION=1" "-sMAX_WEBGL_VERSION=1"
-    # Compiled and linked for size (web/libraries.cmake): the link's wasm-opt pass runs at this level too.
-    "${VANTARIS_WEB_OPT}"
+    # Compiled and linked for size (web/libraries.cmake: the link at -Os, for the full C library).
+    "${VANTARIS_WEB_LINK_OPT}"
     "-sMINIFY_HTML=0")
 endforeach()
 # The resources packed as the browser gets them: every PNG recompressed without loss (web/resources.py).

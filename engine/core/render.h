@@ -69,6 +69,15 @@ public:
     /// generation bumped). A renderer that can also makes the drawn surface the picture's texture, so
     /// that showing it needs no upload. The default reads the pixels with end_target_into().
     virtual void end_target_as(Texture& picture);
+    /// Whether `picture`'s pixels are still to be read back, in a later frame, after end_target_as()
+    /// (a renderer whose read waits for another process's GPU reads when the drawing is done; the
+    /// default reads at once). SaveQueue::pixels_read() is told when they are in.
+    virtual bool reading(const Texture* picture) const {
+        (void)picture;
+        return false;
+    }
+    /// Reads every picture still to be read back, now.
+    virtual void finish_reads() {}
     /// Lets go of what it keeps for reuse (a spare off-screen surface); a screen was left.
     virtual void trim() {}
     /// The pixels of the last finished frame (top row first).

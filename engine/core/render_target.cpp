@@ -30,7 +30,16 @@ Image blank(int w, int h) {
     Image img;
     img.width = w;
     img.height = h;
-    img.rgba.assign(size_t(w) * h * 4, 0);
+    const size_t n = size_t(w) * size_t(h) * 4;
+#if defined(__EMSCRIPTEN__)
+    // A zeroed block copied in: the browser's build for size fills a vector a byte per call (it cost
+    // a 768 x 1024 photo's frame 30-40 ms); this is one memset and one memcpy, for a moment twice the
+    // memory. Elsewhere the fill is a memset and the picture's memory stays at one copy.
+    const std::unique_ptr<uint8_t[]> zeros(new uint8_t[n]());
+    img.rgba.assign(zeros.get(), zeros.get() + n);
+#else
+    img.rgba.assign(n, 0);
+#endif
     return img;
 }
 
@@ -38,18 +47,38 @@ Image blank(int w, int h) {
 
 SaveQueue& SaveQueue::instance() { return Services::get().saves; }
 
+namespace {
+
+/// The renderer still reading `picture` back, if one is.
+Renderer* reading(const Texture* picture) {
+    Renderer* r = Director::instance().renderer();
+    return r && r->reading(picture) ? r : nullptr;
+}
+
+}  // namespace
+
+void SaveQueue::hand_to_writer(Texture* picture, const std::string& path, const std::string& name) {
+    writer_(picture->image(), path, [this, picture, path, name](bool ok) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_.push_back({picture, path, name, ok});
+        }
+        report();
+    });
+}
+
 void SaveQueue::push(Texture* picture, std::string path, std::string name, bool released) {
     picture->retain();
     if (!kEngineThreads && writer_) {
-        writer_(picture->image(), path, [this, picture, path, name](bool ok) {
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                done_.push_back({picture, path, name, ok});
-            }
-            report();
-        });
+        // Pixels still coming back from the GPU: handed over once they are in (pixels_read).
+        if (reading(picture))
+            unread_.push_back({picture, std::move(path), std::move(name), false});
+        else
+            hand_to_writer(picture, path, name);
         return;
     }
+    // This encoder reads the pixels at once: all of them first.
+    if (Renderer* r = reading(picture)) r->finish_reads();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (!kEngineThreads) {
@@ -66,6 +95,29 @@ void SaveQueue::push(Texture* picture, std::string path, std::string name, bool 
     wake_.notify_all();
 }
 
+void SaveQueue::pixels_read(const Texture* picture, bool ok) {
+    std::deque<Result> ready;
+    for (auto it = unread_.begin(); it != unread_.end();) {
+        if (it->picture != picture) {
+            ++it;
+            continue;
+        }
+        ready.push_back(std::move(*it));
+        it = unread_.erase(it);
+    }
+    for (Result& r : ready) {
+        if (ok) {
+            hand_to_writer(r.picture, r.path, r.name);
+            continue;
+        }
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            done_.push_back(std::move(r));
+        }
+        report();
+    }
+}
+
 void SaveQueue::release_all() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -76,6 +128,8 @@ void SaveQueue::release_all() {
 }
 
 void SaveQueue::wait_idle() {
+    if (!unread_.empty())
+        if (Renderer* r = Director::instance().renderer()) r->finish_reads();
     release_all();
     std::unique_lock<std::mutex> lock(mutex_);
     idle_.wait(lock, [this] { return jobs_.empty() && !busy_; });
@@ -137,6 +191,12 @@ void SaveQueue::stop() {
 
 void SaveQueue::reset() {
     stop();  // the worker writes what is queued before it ends
+    // Saves whose pixels never came back fail (the renderer went first, or never told).
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (Result& r : unread_) done_.push_back(std::move(r));
+        unread_.clear();
+    }
     report();
 }
 

@@ -75,6 +75,9 @@ public:
     using PictureWriter =
         std::function<void(const Image& image, const std::string& path, std::function<void(bool)> done)>;
     void set_picture_writer(PictureWriter writer) { writer_ = std::move(writer); }
+    /// The renderer read `picture`'s pixels back in the frames after it was drawn (Renderer::reading):
+    /// its saves go to the writer now, or fail when the pixels could not all be read.
+    void pixels_read(const Texture* picture, bool ok);
 
 private:
     struct Job {
@@ -90,12 +93,14 @@ private:
     };
     void run();
     void stop();
+    void hand_to_writer(Texture* picture, const std::string& path, const std::string& name);
 
     std::mutex mutex_;
     std::condition_variable wake_, idle_;
     std::deque<Job> jobs_;
     Job running_;  ///< the worker's job while `busy_`
     std::deque<Result> done_;
+    std::deque<Result> unread_;  ///< saves for the writer waiting on their pixels (`ok` unused)
     bool busy_ = false, stopping_ = false;
     const Texture* reading_ = nullptr;
     const Texture* changing_ = nullptr;  ///< its pixels are being changed: not to be read now

@@ -24,6 +24,7 @@
 #endif
 
 #include "engine/core/log.h"
+#include "engine/core/render_target.h"
 
 namespace eng {
 
@@ -102,6 +103,8 @@ constexpr double kPartialAtMost = 0.75;
 /// when that shades at most this share of the pixels a whole redraw shades: the copy, and the kept
 /// frame finished before it is read, cost a little more than their pixels.
 constexpr double kWindowKeptAtMost = 0.8;
+/// Frames begun between drawing a picture and reading it back (the browser).
+constexpr int kReadAfterFrames = 2;
 constexpr GLuint kPosition = 0, kUv = 1, kColour = 2;
 /// The blue-first pixel order (desktop GL's GL_BGRA; GL ES 2 takes it with EXT_texture_format_BGRA8888).
 constexpr GLenum kBlueFirst = 0x80E1;
@@ -417,6 +420,9 @@ GlRenderer::GlRenderer(SDL_Window* window, SDL_GLContext context, bool es, int f
     nearest_.reserve(64);
     texels_.resize(size_t(256) << 10);
     SDL_GL_GetDrawableSize(window_, &window_w_, &window_h_);
+#if defined(__EMSCRIPTEN__)
+    read_later_ = true;
+#endif
 }
 
 GlRenderer::~GlRenderer() {
@@ -566,6 +572,8 @@ void GlRenderer::free_surface(Surface& s) {
 }
 
 void GlRenderer::lose_device() {
+    // A picture still being read back keeps what it has: its save is given up.
+    if (later_.picture) end_later_read(false);
     const GlCalls& gl = *gl_;
     for (Texture* t : uploaded_) {
         const auto name = GLuint(reinterpret_cast<uintptr_t>(t->backend));
@@ -718,6 +726,7 @@ void GlRenderer::set_damage_tracking(bool on) {
 
 void GlRenderer::begin_frame(const Affine& world_to_pixels, Color4B colour) {
     if (lost_) return;
+    if (later_.picture && --later_.wait <= 0) read_later();
     if (damage_) {
         recording_ = true;
         frame_transform_ = world_to_pixels;
@@ -1485,12 +1494,35 @@ void GlRenderer::end_target_into(Image& out, bool bottom_first) {
 }
 
 void GlRenderer::end_target_as(Texture& picture) {
-    end_target_into(picture.edit_image(), true);
+    finish_reads();  // the picture read back before this one has all its pixels first
+    Image& img = picture.edit_image();
+    const bool later = read_later_ && !lost_ && target_.framebuffer;
+    if (later) {
+        // Its buffer as the read will fill it (a render target's is made at its size already).
+        const size_t bytes = size_t(target_.width) * size_t(target_.height) * 4;
+        img.width = target_.width;
+        img.height = target_.height;
+        if (img.rgba.size() != bytes) img.rgba.resize(bytes);
+        if (saved_) use(*saved_, saved_transform_, saved_viewport_);
+        saved_ = nullptr;
+    } else {
+        end_target_into(img, true);
+    }
     if (picture.image().empty() || lost_) return;
     // The drawn surface becomes the picture's texture: showing it needs no upload. Its earlier texture
     // goes (or becomes the next picture's surface).
     Surface drawn = std::exchange(target_, Surface{});
-    if (drawn.framebuffer) gl_->glDeleteFramebuffers(1, &drawn.framebuffer);
+    if (later) {
+        picture.retain();
+        later_ = LaterRead{.picture = &picture,
+                           .pixels = img.rgba.data(),
+                           .framebuffer = drawn.framebuffer,
+                           .width = drawn.width,
+                           .height = drawn.height,
+                           .wait = kReadAfterFrames};
+    } else if (drawn.framebuffer) {
+        gl_->glDeleteFramebuffers(1, &drawn.framebuffer);
+    }
     if (picture.uploaded_by) picture.uploaded_by->forget(&picture);
     picture.backend = reinterpret_cast<void*>(uintptr_t(drawn.texture));
     picture.backend_width = drawn.width;
@@ -1499,6 +1531,32 @@ void GlRenderer::end_target_as(Texture& picture) {
     picture.backend_generation = picture.generation();
     picture.uploaded_by = this;
     uploaded_.push_back(&picture);
+}
+
+void GlRenderer::read_later() {
+    const LaterRead& r = later_;
+    const GlCalls& gl = *gl_;
+    // No glGetError around it: each would wait for the GPU process as long again. A context lost
+    // meanwhile is told apart by lose_device(), and the page checks it before the picture is written.
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, r.framebuffer);
+    gl.glReadPixels(0, 0, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, r.pixels);
+    if (current_) gl.glBindFramebuffer(GL_FRAMEBUFFER, current_->framebuffer);
+    end_later_read(true);
+}
+
+void GlRenderer::end_later_read(bool ok) {
+    const LaterRead r = std::exchange(later_, LaterRead{});
+    if (!lost_ && r.framebuffer) gl_->glDeleteFramebuffers(1, &r.framebuffer);
+    SaveQueue::instance().pixels_read(r.picture, ok);
+    r.picture->release();
+}
+
+void GlRenderer::finish_reads() {
+    if (!later_.picture) return;
+    if (lost_)
+        end_later_read(false);
+    else
+        read_later();
 }
 
 Image GlRenderer::read_frame() {

@@ -56,6 +56,8 @@ public:
     Image end_target() override;
     void end_target_into(Image& out, bool bottom_first) override;
     void end_target_as(Texture& picture) override;
+    bool reading(const Texture* picture) const override { return picture && later_.picture == picture; }
+    void finish_reads() override;
     void trim() override;
     Image read_frame() override;
     /// The frame's pixel at (x, y), rows counted from the top as read_frame() gives them, once the
@@ -74,6 +76,12 @@ public:
     void set_flush_each_frame(bool on) { flush_each_frame_ = on; }
     /// Hands the queued drawing to the driver and waits until it is done.
     void finish();
+    /// Pictures (end_target_as) read back two frames after they are drawn rather than at once: on in
+    /// the browser, where a read waits for the GPU process to finish everything asked of it.
+    void set_read_pictures_later(bool on) {
+        if (!on) finish_reads();
+        read_later_ = on;
+    }
 
     /// Draw only what changed: a frame's batches are kept until its end and compared, quad by quad, with
     /// the last frame's. A frame that draws the same draws and presents nothing. On the frame's own
@@ -206,6 +214,20 @@ private:
     unsigned bound_texture_ = 0;
     Surface frame_;   ///< headless: the frame's own surface; window: the kept frame
     Surface target_;  ///< render-target pictures (reused while the size stays)
+    /// In the browser every read back (and every glGetError) waits until the GPU process has done all
+    /// the drawing asked of it: a picture's pixels are read in one go two frames after it was drawn,
+    /// when that drawing is long done, its surface kept until then.
+    struct LaterRead {
+        Texture* picture = nullptr;  ///< retained until its pixels are in
+        uint8_t* pixels = nullptr;   ///< its buffer (bottom row first), not changed meanwhile
+        unsigned framebuffer = 0;
+        int width = 0, height = 0;
+        int wait = 0;  ///< frames to begin before the read
+    };
+    LaterRead later_;
+    bool read_later_ = false;
+    void read_later();
+    void end_later_read(bool ok);
     const Surface* current_ = nullptr;
     Affine current_transform_;
     SDL_Rect current_viewport_{};

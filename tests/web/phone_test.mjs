@@ -574,9 +574,17 @@ async function pacing(origin) {
         Vantaris.frameTimes = [];
         return Vantaris.saved;
       });
+      // --profile DIR: a Chromium performance trace around the tap (photo-<rate>x.json), for the
+      // DevTools performance panel; a build linked with --profiling-funcs names the wasm functions.
+      if (args.profile)
+        await s.page.tracing.start({
+          path: path.join(args.profile, `photo-${rate}x.json`),
+          categories: ["devtools.timeline", "disabled-by-default-devtools.timeline", "v8.execute", "gpu", "disabled-by-default-v8.cpu_profiler", "toplevel", "blink"],
+        });
       await tapNode(s, "camera_button");
       await until(s.page, (n) => Vantaris.saved > n, before, "the picture to reach IndexedDB", 60);
       await sleep(500);
+      if (args.profile) await s.page.tracing.stop();
       await s.cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
       const longest = await s.page.evaluate(() => {
         const t = Math.max(...Vantaris.frameTimes);
