@@ -579,7 +579,15 @@ async function pacing(origin) {
       if (args.profile)
         await s.page.tracing.start({
           path: path.join(args.profile, `photo-${rate}x.json`),
-          categories: ["devtools.timeline", "disabled-by-default-devtools.timeline", "v8.execute", "gpu", "disabled-by-default-v8.cpu_profiler", "toplevel", "blink"],
+          categories: [
+            "devtools.timeline",
+            "disabled-by-default-devtools.timeline",
+            "v8.execute",
+            "gpu",
+            "disabled-by-default-v8.cpu_profiler",
+            "toplevel",
+            "blink",
+          ],
         });
       await tapNode(s, "camera_button");
       await until(s.page, (n) => Vantaris.saved > n, before, "the picture to reach IndexedDB", 60);
