@@ -30,16 +30,7 @@ Image blank(int w, int h) {
     Image img;
     img.width = w;
     img.height = h;
-    const size_t n = size_t(w) * size_t(h) * 4;
-#if defined(__EMSCRIPTEN__)
-    // A zeroed block copied in: the browser's build for size fills a vector a byte per call (it cost
-    // a 768 x 1024 photo's frame 30-40 ms); this is one memset and one memcpy, for a moment twice the
-    // memory. Elsewhere the fill is a memset and the picture's memory stays at one copy.
-    const std::unique_ptr<uint8_t[]> zeros(new uint8_t[n]());
-    img.rgba.assign(zeros.get(), zeros.get() + n);
-#else
-    img.rgba.assign(n, 0);
-#endif
+    img.rgba.assign(size_t(w) * h * 4, 0);
     return img;
 }
 

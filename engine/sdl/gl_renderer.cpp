@@ -251,6 +251,14 @@ void look_up(GlCalls& gl, std::string& missing) {
 #undef VANTARIS_GL_FIND
 }
 
+/// Whether the space-separated `list` names `name`.
+bool names(const char* list, const char* name) {
+    const size_t n = std::strlen(name);
+    for (const char* p = list; p && (p = std::strstr(p, name)); p += n)
+        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+    return false;
+}
+
 /// What the context lacks beyond its functions, in words for the log; empty when it has everything.
 /// Desktop GL before 3.0 has framebuffer objects only through an extension; every context needs
 /// textures as large as the frame (its surface and the window's kept frame are that size).
@@ -259,14 +267,8 @@ std::string lacking(const GlCalls& gl, bool es, int frame_width, int frame_heigh
         const auto* version = reinterpret_cast<const char*>(gl.glGetString(GL_VERSION));
         const auto* extensions = reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS));
         const bool gl3 = version && std::atoi(version) >= 3;
-        const auto has = [extensions](const char* name) {
-            for (const char* p = extensions; p && (p = std::strstr(p, name)); p += std::strlen(name)) {
-                const char end = p[std::strlen(name)];
-                if ((p == extensions || p[-1] == ' ') && (end == ' ' || end == '\0')) return true;
-            }
-            return false;
-        };
-        if (!gl3 && !has("GL_ARB_framebuffer_object") && !has("GL_EXT_framebuffer_object"))
+        if (!gl3 && !names(extensions, "GL_ARB_framebuffer_object") &&
+            !names(extensions, "GL_EXT_framebuffer_object"))
             return "GL_ARB_framebuffer_object";
     }
     GLint largest = 0;
@@ -278,20 +280,17 @@ std::string lacking(const GlCalls& gl, bool es, int frame_width, int frame_heigh
     return {};
 }
 
+/// Whether the frame's `view` leaves bars in a window of w x h pixels.
+bool has_bars(const SDL_Rect& view, int w, int h) {
+    return view.x != 0 || view.y != 0 || view.w != w || view.h != h;
+}
+
 bool drop(std::vector<Texture*>& list, Texture* t) {
     auto it = std::find(list.begin(), list.end(), t);
     if (it == list.end()) return false;
     *it = list.back();
     list.pop_back();
     return true;
-}
-
-/// Whether the space-separated `list` names `name`.
-bool names(const char* list, const char* name) {
-    const size_t n = std::strlen(name);
-    for (const char* p = list; p && (p = std::strstr(p, name)); p += n)
-        if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
-    return false;
 }
 
 /// Makes a GL context on `window`: GL ES 2 first, then whatever desktop GL the driver gives.
@@ -456,7 +455,7 @@ bool GlRenderer::make_objects() {
     blue_first_ = false;
 #else
     const auto* extensions = reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS));
-    blue_first_ = !es_ || (extensions && std::strstr(extensions, "GL_EXT_texture_format_BGRA8888"));
+    blue_first_ = !es_ || names(extensions, "GL_EXT_texture_format_BGRA8888");
 #endif
     for (Program* p : {&programs_[0], &programs_[1]}) {
         p->name = p == &programs_[0] ? program_ : full_colour_program_;
@@ -824,8 +823,7 @@ void GlRenderer::replay(const Surface& into, const SDL_Rect* scissor, const SDL_
     // The frame's first image, opaque, over all that is drawn (a screen's backdrop) leaves nothing of
     // the clear colour to see: what it covers is not cleared first (a pass over every pixel saved).
     const bool covered = opaque_over(clip ? *clip : view, view);
-    const bool bars = view.x != 0 || view.y != 0 || view.w != window_w_ || view.h != window_h_;
-    if (window && !scissor && (bars || !covered)) {  // the bars
+    if (window && !scissor && (has_bars(view, window_w_, window_h_) || !covered)) {  // the bars
         use(window_surface_, frame_transform_, SDL_Rect{0, 0, window_w_, window_h_});
         clear(Color4B{0, 0, 0, 255});
     }
@@ -1101,7 +1099,7 @@ bool GlRenderer::keep_frame() {
 void GlRenderer::show_kept_frame() {
     const GlCalls& gl = *gl_;
     const SDL_Rect view = letterbox();
-    if (view.x != 0 || view.y != 0 || view.w != window_w_ || view.h != window_h_) {  // the bars
+    if (has_bars(view, window_w_, window_h_)) {
         use(window_surface_, Affine::identity(), SDL_Rect{0, 0, window_w_, window_h_});
         clear(Color4B{0, 0, 0, 255});
     }
