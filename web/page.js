@@ -149,13 +149,11 @@
   }
   if (!headless) {
     // Hidden until the game's first frame: a context not drawn into yet shows black, and the game's
-    // set-up, a step an animation frame, resizes the canvas on its way.
+    // set-up resizes the canvas on its way.
     canvas.style.visibility = "hidden";
     warmDrawing();
   }
 
-  const status = document.getElementById("status");
-  const bar = document.querySelector("#bar div");
   const exitDialog = document.getElementById("exit-dialog");
 
   function call(name, ...args) {
@@ -304,6 +302,7 @@
           Vantaris.firstFrameAt = performance.now();
           fit(); // the canvas as the page places it, whatever its set-up did to it
           canvas.style.visibility = "";
+          VantarisPacks.firstFrame(); // the page's loading screen gives way to the game's
           // The app's manifest once the game shows: the browser fetches its icon as soon as it reads
           // it, which would take 35 KB of what a slow phone downloads for the first frame.
           const manifest = document.createElement("link");
@@ -343,11 +342,10 @@
     printErr(line) {
       console.debug("vantaris: " + line);
     },
-    setStatus(text) {
-      const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(text || "");
-      if (m) bar.style.width = ((100 * Number(m[1])) / Number(m[2])).toFixed(1) + "%";
-      if (text) status.textContent = text.replace(/\s*\(.*\)/, "").replace("Downloading data...", "Loading…");
-    },
+    // The runtime's own status lines ("Preparing...", "Running...") are not shown: the loading bar and
+    // its message follow the downloads the first frame waits for (packs.js). (Given, so the runtime
+    // starts in a task of its own.)
+    setStatus() {},
     // The saved folder read back from IndexedDB (storage.js), or kept in memory where there is none.
     preRun: [
       () => {
@@ -359,7 +357,6 @@
       },
     ],
     onRuntimeInitialized() {
-      bar.style.width = "100%";
       readyResolve();
       // The game's main in a task of its own: the runtime's start and the game's are each a slow
       // phone's tens of milliseconds.
@@ -375,11 +372,9 @@
   // loading screen's pack is in (a headless run: once every pack is), the others while it plays (packs.js).
   VantarisPacks.start(Module, { whole: headless, webgl: headless ? Promise.resolve(false) : webgl });
 
+  // The game started: its launch goes on while the loading screen's pack arrives, and the page's loading
+  // screen stays until the game's first frame (packs.js).
   function play() {
-    const loading = document.getElementById("loading");
-    loading.style.display = "none";
-    loading.dataset.playing = "1"; // from now on the loading bar shows only while a screen waits
-    VantarisPacks.refresh(); // or while a pack is being fetched again
     fit();
     Vantaris.onFailure = (why) => Module.ccall("vantaris_web_sync_failed", null, ["string"], [why]);
     // Where the browser offers it, the saved game is kept from its storage clean-ups.

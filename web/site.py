@@ -10,7 +10,8 @@ the manifest, backdrop and icons). Written into it:
   pack-NAME.data       the resources (DIR, as web/resources.py made them) in packs along the screens'
                        routes (SCREENS_JSON: the game's table of screens, web/screen_files.cpp): the
                        first screen's pack first, then one pack per screen in the order the player can
-                       reach them (see plan_packs); web/packs.js mounts each as it arrives
+                       reach them (see plan_packs; write_pack for the form); web/packs.js mounts each
+                       file of a pack as it arrives
   NAME.HASH.EXT        a copy of each of those files (HASH: the first 10 hex digits of its SHA-256): a
                        name that never changes its content, so a host may keep it for a year
   index.html, sw.js    the page and the service worker (web/), naming this version's files (a text
@@ -126,23 +127,31 @@ def plan_packs(resources, screens):
     return packs, needs
 
 
+def short_hash(data):
+    """The first 10 hex digits of the SHA-256 of `data`, as in a hashed name."""
+    return hashlib.sha256(data).hexdigest()[:10]
+
+
 def write_pack(path, resources, names):
-    """A pack: the length of its index (4 bytes, little-endian), the index (JSON: [[file, bytes], ...]),
-    then the files one after the other."""
+    """A pack: the length of its index (4 bytes, little-endian), the index (JSON: [[file, bytes, hash],
+    ...], hash: short_hash of the file), then the files one after the other. The page mounts each file
+    as soon as it has arrived whole and matches its hash, and the index once it matches the hash this
+    returns (written into packs.js)."""
     body = []
     index = []
     for n in names:
         with open(os.path.join(resources, n), "rb") as f:
             data = f.read()
-        index.append([n, len(data)])
+        index.append([n, len(data), short_hash(data)])
         body.append(data)
     head = json.dumps(index, separators=(",", ":")).encode()
     write_if_changed(path, len(head).to_bytes(4, "little") + head + b"".join(body))
+    return short_hash(head)
 
 
 def hashed_name(name, data):
     stem, ext = os.path.splitext(name)
-    return "%s.%s%s" % (stem, hashlib.sha256(data).hexdigest()[:10], ext)
+    return "%s.%s%s" % (stem, short_hash(data), ext)
 
 
 def point_at(text, names):
@@ -198,9 +207,10 @@ def build(out, resources, screens):
     with open(screens) as f:
         packs, needs = plan_packs(resources, json.load(f))
     pack_files = []
+    heads = []
     for name, names in packs:
         pack_files.append("pack-%s.data" % name)
-        write_pack(os.path.join(out, pack_files[-1]), resources, names)
+        heads.append(write_pack(os.path.join(out, pack_files[-1]), resources, names))
     inputs = INPUTS + tuple(pack_files)
     # Filled into packs.js: the packs in download order, and how many of them each screen needs.
     # (Filled before the names are hashed, so the pack names in them are pointed at too.)
@@ -209,8 +219,8 @@ def build(out, resources, screens):
             "@PACKS@",
             r"\[\s*/\* @PACKS@ \*/\s*\]",
             [
-                {"name": n, "file": f, "sounds": [x for x in names if x.endswith(AUDIO)]}
-                for (n, names), f in zip(packs, pack_files)
+                {"name": n, "file": f, "index": h, "sounds": [x for x in names if x.endswith(AUDIO)]}
+                for (n, names), f, h in zip(packs, pack_files, heads)
             ],
         ),
         ("@SCREENS@", r"\{\s*/\* @SCREENS@ \*/\s*\}", needs),

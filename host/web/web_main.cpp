@@ -32,8 +32,9 @@ namespace {
 
 // Main-thread time a frame leaves for decoding images ahead (one image may run over).
 constexpr double kDecodeSliceMs = 4.0;
-// Main-thread time an animation frame gives the launch before the game's first frame (one step may run
-// over): the page stays responsive while the first screen is made.
+// Main-thread time one task gives the launch before the game's first frame (one step may run over). The
+// launch's tasks follow one another at once (a posted message each, not an animation frame each), so the
+// first screen is made as fast as the thread allows while every task stays short and the page responsive.
 constexpr double kLaunchSliceMs = 8.0;
 // How long the launch holds the renderer back for the page's WebGL context at most (page_drawing_ready).
 constexpr double kDrawingWaitMs = 3000.0;
@@ -42,6 +43,8 @@ host::WebHost g_host(AppActivityClassName);
 host::StartedProgram g_program;
 std::unique_ptr<host::Launch> g_launch;  ///< the launch, until it is over
 double g_launch_started = 0;             ///< when its first slice ran
+bool g_display_open = false;             ///< the launch has opened the display: the first screen next
+bool g_first_pack = false;               ///< and the loading screen's pack is whole
 host::FrameDriver g_driver({.shows = true}, [] { return g_host.exit_requested(); });
 bool g_running = false;
 bool g_context_lost = false;  ///< no frames while the page's WebGL context is gone
@@ -78,6 +81,13 @@ EM_JS(int, page_screen_ready, (const char* class_name), {
 EM_JS(int, page_drawing_ready, (), {
     return !Module["vantarisDrawingReady"] || Module["vantarisDrawingReady"]() ? 1 : 0;
 });
+// Whether the loading screen's pack is whole in the file system (web/packs.js), and how many files of the
+// packs the page has written so far: the game starts while that pack still downloads, decodes its images
+// as their files come in, and the launch makes the first screen once the pack is whole.
+EM_JS(int, page_first_pack_in, (), {
+    return !Module["vantarisFirstPackIn"] || Module["vantarisFirstPackIn"]() ? 1 : 0;
+});
+EM_JS(int, page_files_in, (), { return Module["vantarisFilesIn"] ? Module["vantarisFilesIn"]() : 0; });
 EM_JS(void, page_game_ended, (int code), {
     if (Module["vantarisEnded"]) Module["vantarisEnded"](code);
 });
@@ -121,23 +131,67 @@ PageFrameTimes g_frame_times;
 
 void play();
 
-// The launch's steps, as many as the slice holds; the game's frames begin in the next animation frame.
+// Whether the launch waits for the page's context before it makes the renderer (or until the page has had
+// long enough).
+bool waits_for_drawing(double now) {
+    return g_launch->opens_display_next() && !page_drawing_ready() && now - g_launch_started < kDrawingWaitMs;
+}
+
+// The first screen's images that have come in since the launch began, queued for decoding.
+void expect_arrived() {
+    static int seen = 0;
+    if (const int in = page_files_in(); in != seen) {
+        seen = in;
+        eng::TextureCache::instance().expect(first_screen_images());
+    }
+}
+
+// While the loading screen's pack arrives, the first screen's images are decoded as their files come in
+// (the launch's own decoding finds them ready): true while there is more of that to do now.
+bool decode_arriving(double until) {
+    expect_arrived();
+    bool more = false;
+    while (emscripten_get_now() < until && (more = eng::TextureCache::instance().decode_step())) {
+    }
+    return more;
+}
+
+// The launch's steps, as many as the slice holds. While it works its slices follow each other as posted
+// tasks; while it waits it looks again once an animation frame, leaving the thread to the page and the
+// downloads. The game's frames begin in the next animation frame.
 void launch_slice() {
     const double now = emscripten_get_now(), until = now + kLaunchSliceMs;
     if (g_launch_started == 0) g_launch_started = now;
     bool more = true;
     while (more && emscripten_get_now() < until) {
-        // The renderer once the page's context is ready (or the page has had long enough).
-        if (g_launch->opens_display_next() && !page_drawing_ready() &&
-            now - g_launch_started < kDrawingWaitMs)
+        if (waits_for_drawing(now)) {
+            emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
             return;
+        }
+        // The first screen once the loading screen's pack is whole.
+        if (g_display_open && !g_first_pack) {
+            if (!page_first_pack_in()) {
+                const bool busy = decode_arriving(until);
+                emscripten_set_main_loop_timing(busy ? EM_TIMING_SETIMMEDIATE : EM_TIMING_RAF, busy ? 0 : 1);
+                return;
+            }
+            expect_arrived();
+            g_first_pack = true;
+        }
         // A renderer that cannot use the context deletes it, and with it the window's handlers.
         const bool display = g_launch->opens_display_next();
         if (display) page_keep_canvas_handlers(1);
         more = g_launch->step();
-        if (display) page_keep_canvas_handlers(0);
+        if (display) {
+            page_keep_canvas_handlers(0);
+            g_display_open = true;
+        }
     }
-    if (more) return;
+    if (more) {
+        emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+        return;
+    }
+    emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
     const bool ok = g_launch->ok();
     g_launch.reset();
     if (ok) return play();
@@ -300,8 +354,9 @@ int main(int argc, char** argv) {
         page_game_ended(code);
         return code;
     }
-    // Played, the launch runs a slice at a time in the animation frames before the game's first.
+    // Played, the launch runs a slice a task before the game's first frame.
     g_launch = std::make_unique<host::Launch>(session, true);
     emscripten_set_main_loop(frame, 0, EM_FALSE);
+    emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
     return 0;
 }
