@@ -29,6 +29,7 @@ for set in "$@"; do
     --web)  # scripts/web.sh: emscripten, the tools its libraries build with, the browser its test drives
       packages+=(emscripten nodejs chromium dpkg-dev cmake make xz-utils bzip2 python3)
       packages+=(python3-pil python3-brotli optipng)  # the site: lossless PNGs, brotli beside each file
+      packages+=(node-terser)                         # the game's script minified (web/minify.mjs)
       packages+=(python3-numpy pngquant zopfli)       # the page's icons in their smallest good form
       # The browser test's other engines: Firefox ESR (with a sound server of its own) and WebKitGTK
       # (MiniBrowser under a virtual screen).

@@ -30,6 +30,11 @@ foreach(program vantaris vantaris_soft)
     # Compiled and linked for size (web/libraries.cmake: the link at -Os, for the full C library).
     "${VANTARIS_WEB_LINK_OPT}"
     "-sMINIFY_HTML=0")
+  # The game's script minified once it is linked (web/minify.mjs, Debian's terser).
+  add_custom_command(TARGET ${program} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs node ${PROJECT_SOURCE_DIR}/web/minify.mjs
+            $<TARGET_FILE:${program}>
+    VERBATIM)
 endforeach()
 # The resources packed as the browser gets them: every PNG recompressed without loss (web/resources.py).
 file(GLOB_RECURSE resource_files CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/resources/*)

@@ -15,7 +15,9 @@ the manifest, backdrop and icons). Written into it:
   NAME.HASH.EXT        a copy of each of those files (HASH: the first 10 hex digits of its SHA-256): a
                        name that never changes its content, so a host may keep it for a year
   index.html, sw.js    the page and the service worker (web/), naming this version's files (a text
-                       file's {/* @SIZES@ */} becomes the sizes of the files that are not text)
+                       file's {/* @SIZES@ */} becomes the sizes of the files that are not text); the
+                       page's own scripts and style sheet (INLINE) are written into the page, not
+                       beside it
   files.json           {"version": ..., "files": [...]}: what the service worker keeps for offline play
   *.gz, *.br           beside every file that compresses, for a host that serves them as they are
                        (web/serve.py; Content-Encoding gzip or br)
@@ -54,6 +56,9 @@ INPUTS = (
     "icon-maskable-512.png",
 )
 TEMPLATES = ("index.html", "sw.js")
+# The page's own scripts and its style sheet, written into the page itself (inline): each of them a file
+# of its own would cost a slow phone's first frame a request and a share of the network.
+INLINE = ("fit.js", "packs.js", "back.js", "storage.js", "audio.js", "picture.js", "page.js", "backdrop.css")
 TEXT = (".html", ".js", ".css", ".webmanifest", ".json")
 COMPRESSED = TEXT + (".wasm", ".data")
 HASHED = re.compile(r"^(.+)\.[0-9a-f]{10}(\.[A-Za-z0-9]+)$")
@@ -174,6 +179,22 @@ def fill(text, placeholder, value, name):
     return text
 
 
+def inline(page, names, contents):
+    """`page` with each file of INLINE (by its hashed name in `names`) written into it: a script's
+    <script src> and the style sheet's <link> become the element with the file's text inside."""
+    for plain in INLINE:
+        text = contents[plain].decode()
+        tag = "script" if plain.endswith(".js") else "style"
+        if re.search(r"</%s|<!--" % tag, text, re.IGNORECASE):
+            sys.exit("site.py: %s holds text that would end its <%s> early" % (plain, tag))
+        if tag == "script":
+            place = r'<script src="%s"></script>' % re.escape(names[plain])
+        else:
+            place = r'<link rel="stylesheet" href="%s">' % re.escape(names[plain])
+        page = fill(page, place, "<%s>\n%s</%s>" % (tag, text.rstrip("\n") + "\n", tag), "index.html")
+    return page
+
+
 def write_if_changed(path, data):
     try:
         with open(path, "rb") as f:
@@ -256,13 +277,15 @@ def build(out, resources, screens):
                     text = fill(text, r"\{\s*/\* @SIZES@ \*/\s*\}", sizes, n)
                 contents[n] = point_at(text, names).encode()
             names[n] = hashed_name(n, contents[n])
-            write_if_changed(os.path.join(out, names[n]), contents[n])
+            if n not in INLINE:
+                write_if_changed(os.path.join(out, names[n]), contents[n])
             left.remove(n)
 
-    files = sorted(names.values())
-    version = hashlib.sha256("\n".join(files).encode()).hexdigest()[:10]
+    files = sorted(names[n] for n in names if n not in INLINE)
+    # The version: every file's content, the page's inline ones too.
+    version = hashlib.sha256("\n".join(sorted(names.values())).encode()).hexdigest()[:10]
     with open(os.path.join(HERE, "index.html")) as f:
-        index = point_at(f.read(), names)
+        index = inline(point_at(f.read(), names), names, contents)
     with open(os.path.join(HERE, "sw.js")) as f:
         worker = fill(f.read(), r'"@VERSION@"', json.dumps(version), "sw.js")
         worker = fill(worker, r"\[\s*/\* @FILES@ \*/\s*\]", json.dumps(["index.html"] + files), "sw.js")

@@ -43,6 +43,7 @@ host::WebHost g_host(AppActivityClassName);
 host::StartedProgram g_program;
 std::unique_ptr<host::Launch> g_launch;  ///< the launch, until it is over
 double g_launch_started = 0;             ///< when its first slice ran
+int g_launch_steps = 0;                  ///< the launch's steps so far
 bool g_display_open = false;             ///< the launch has opened the display: the first screen next
 bool g_first_pack = false;               ///< and the loading screen's pack is whole
 host::FrameDriver g_driver({.shows = true}, [] { return g_host.exit_requested(); });
@@ -186,6 +187,9 @@ void launch_slice() {
             page_keep_canvas_handlers(0);
             g_display_open = true;
         }
+        // The launch's first three steps, the dearest (the game's start, SDL and its window, the
+        // renderer), each in a task of its own: together they would make one over 50 ms on a slow phone.
+        if (++g_launch_steps <= 3) break;
     }
     if (more) {
         emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);

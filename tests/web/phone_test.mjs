@@ -32,16 +32,10 @@ const here = path.dirname(new URL(import.meta.url).pathname);
 const webDir = path.resolve(args.web || "build/web");
 const runs = Number(args.runs || 1);
 const only = (args.only || "shapes,packs,faults,storage,update,slow,longtasks,lighthouse,offline").split(",");
-// The packs in the order they download, as the build wrote them into packs.js.
+// The packs in the order they download, as the build wrote them into packs.js (inline in the page).
 const files = JSON.parse(fs.readFileSync(path.join(webDir, "files.json"), "utf8")).files;
-const packsScript = fs.readFileSync(
-  path.join(
-    webDir,
-    files.find((f) => /^packs\.[0-9a-f]+\.js$/.test(f)),
-  ),
-  "utf8",
-);
-const packs = JSON.parse(/const PACKS = (\[.*\]);/.exec(packsScript)[1]).map((p) => p.file);
+const page = fs.readFileSync(path.join(webDir, "index.html"), "utf8");
+const packs = JSON.parse(/const PACKS = (\[.*\]);/.exec(page)[1]).map((p) => p.file);
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -761,12 +755,18 @@ async function audit(origin) {
         onlyCategories: ["performance", "best-practices"],
       });
       const lhr = result.lhr;
+      // An audit's figure; NaN where Lighthouse gives none (said in the run's line).
+      const value = (id) => {
+        const v = lhr.audits[id] && lhr.audits[id].numericValue;
+        return Number.isFinite(v) ? v : NaN;
+      };
       const one = {
         performance: lhr.categories.performance.score,
-        tbt: lhr.audits["total-blocking-time"].numericValue,
-        fcp: lhr.audits["first-contentful-paint"].numericValue,
-        tti: lhr.audits.interactive.numericValue,
-        bytes: lhr.audits["total-byte-weight"].numericValue,
+        // No blocking time reported is none: a page with no task over 50 ms has none to add up.
+        tbt: Number.isNaN(value("total-blocking-time")) ? 0 : value("total-blocking-time"),
+        fcp: value("first-contentful-paint"),
+        tti: value("interactive"),
+        bytes: value("total-byte-weight"),
         console: lhr.audits["errors-in-console"].score,
       };
       console.log(
