@@ -130,7 +130,8 @@ const server = http.createServer((req, res) => {
         ]),
       ];
       const scripts = names.map((n) => `<script>${injections[n]}</script>`).join("\n");
-      body = Buffer.from(body.toString().replace("<script src=", scripts + "\n<script src="));
+      // Before the page's first script (its scripts are written into it inline).
+      body = Buffer.from(body.toString().replace(/<script[\s>]/, (first) => scripts + "\n" + first));
     }
     res.writeHead(200, {
       "content-type": types[path.extname(file)] || "application/octet-stream",
