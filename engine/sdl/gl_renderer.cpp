@@ -118,12 +118,6 @@ const char* const kTinted = "#define TINTED 1\n";
 // desktop GLSL 1.30), the varyings are interpolated straight across the screen. Every vertex is drawn
 // at w 1, so that gives the values the perspective divide gives, and a software driver no longer
 // divides and multiplies for each pixel. GL ES 2 and WebGL 1 take the sources as they are (GLSL 1.00).
-const char* const kLinearVaryingsEs =
-    "#version 300 es\n"
-    "#extension GL_NV_shader_noperspective_interpolation : require\n"
-    "#define LINEAR_VARYINGS 1\n";
-const char* const kLinearVaryingsGl = "#version 130\n#define LINEAR_VARYINGS 1\n";
-
 const char* const kVertexShader = R"(
 #ifdef GL_ES
 precision highp float;
@@ -307,7 +301,7 @@ std::string lacking(const GlCalls& gl, bool es, int frame_width, int frame_heigh
     return {};
 }
 
-/// The version line of the shaders with straight interpolation (kLinearVaryingsEs or kLinearVaryingsGl)
+/// The version line of the shaders with straight interpolation (GLSL ES 3.00 or desktop GLSL 1.30)
 /// where the context takes one, else "".
 const char* linear_varyings_version(const GlCalls& gl, bool es) {
 #if defined(__EMSCRIPTEN__)
@@ -315,6 +309,11 @@ const char* linear_varyings_version(const GlCalls& gl, bool es) {
     (void)es;
     return "";
 #else
+    static const char* const kLinearVaryingsEs =
+        "#version 300 es\n"
+        "#extension GL_NV_shader_noperspective_interpolation : require\n"
+        "#define LINEAR_VARYINGS 1\n";
+    static const char* const kLinearVaryingsGl = "#version 130\n#define LINEAR_VARYINGS 1\n";
     constexpr GLenum kShadingLanguageVersion = 0x8B8C;
     const auto* text =
         reinterpret_cast<const char*>(gl.glGetString(es ? GL_VERSION : kShadingLanguageVersion));
