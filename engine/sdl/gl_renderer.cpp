@@ -114,18 +114,29 @@ constexpr GLenum kBlueFirst = 0x80E1;
 // software driver copies and blends through its fast paths).
 const char* const kTinted = "#define TINTED 1\n";
 
+// Where the context's shading language has it (GLSL ES 3.00 with NV_shader_noperspective_interpolation,
+// desktop GLSL 1.30), the varyings are interpolated straight across the screen. Every vertex is drawn
+// at w 1, so that gives the values the perspective divide gives, and a software driver no longer
+// divides and multiplies for each pixel. GL ES 2 and WebGL 1 take the sources as they are (GLSL 1.00).
 const char* const kVertexShader = R"(
 #ifdef GL_ES
 precision highp float;
 #endif
-attribute vec2 a_position;
-attribute vec2 a_uv;
+#ifdef LINEAR_VARYINGS
+#define ATTRIBUTE in
+#define VARYING noperspective out
+#else
+#define ATTRIBUTE attribute
+#define VARYING varying
+#endif
+ATTRIBUTE vec2 a_position;
+ATTRIBUTE vec2 a_uv;
 uniform vec3 u_x;
 uniform vec3 u_y;
-varying vec2 v_uv;
+VARYING vec2 v_uv;
 #ifdef TINTED
-attribute vec4 a_colour;
-varying vec4 v_colour;
+ATTRIBUTE vec4 a_colour;
+VARYING vec4 v_colour;
 #endif
 void main() {
     vec3 p = vec3(a_position, 1.0);
@@ -146,16 +157,25 @@ precision highp sampler2D;
 precision mediump float;
 #endif
 #endif
+#ifdef LINEAR_VARYINGS
+#define VARYING noperspective in
+#define TEXTURE texture
+out vec4 o_colour;
+#else
+#define VARYING varying
+#define TEXTURE texture2D
+#define o_colour gl_FragColor
+#endif
 uniform sampler2D u_texture;
-varying vec2 v_uv;
+VARYING vec2 v_uv;
 #ifdef TINTED
-varying vec4 v_colour;
+VARYING vec4 v_colour;
 #endif
 void main() {
 #ifdef TINTED
-    gl_FragColor = texture2D(u_texture, v_uv) * v_colour;
+    o_colour = TEXTURE(u_texture, v_uv) * v_colour;
 #else
-    gl_FragColor = texture2D(u_texture, v_uv);
+    o_colour = TEXTURE(u_texture, v_uv);
 #endif
 }
 )";
@@ -174,15 +194,16 @@ std::string one_line(const char* text) {
     return out.empty() ? "no message from the driver" : out;
 }
 
-/// Compiles and links the program of the two shaders, each after `defines` (attributes at kPosition, kUv
-/// and kColour); 0, with what failed in `error`, when they do not compile or link. Only the link's
+/// Compiles and links the program of the two shaders, each after `version` (the shading language's
+/// version line and what it brings, or "") and `defines` (attributes at kPosition, kUv and kColour); 0,
+/// with what failed in `error`, when they do not compile or link. Only the link's
 /// result is waited for: each question about a shader waits for the driver (in a browser, for its GPU
 /// side), and a shader that does not compile leaves the program unlinked, asked about only then.
-GLuint build_program(const GlCalls& gl, const char* defines, std::string& error) {
-    auto compile = [&gl, defines](GLenum kind, const char* source) -> GLuint {
+GLuint build_program(const GlCalls& gl, const char* version, const char* defines, std::string& error) {
+    auto compile = [&gl, version, defines](GLenum kind, const char* source) -> GLuint {
         const GLuint s = gl.glCreateShader(kind);
-        const char* const parts[] = {defines, source};
-        gl.glShaderSource(s, 2, parts, nullptr);
+        const char* const parts[] = {version, defines, source};
+        gl.glShaderSource(s, 3, parts, nullptr);
         gl.glCompileShader(s);
         return s;
     };
@@ -278,6 +299,39 @@ std::string lacking(const GlCalls& gl, bool es, int frame_width, int frame_heigh
         return "textures of " + std::to_string(needed) + " px (GL_MAX_TEXTURE_SIZE " +
                std::to_string(largest) + ")";
     return {};
+}
+
+/// The version line of the shaders with straight interpolation (GLSL ES 3.00 or desktop GLSL 1.30)
+/// where the context takes one, else "".
+const char* linear_varyings_version(const GlCalls& gl, bool es) {
+#if defined(__EMSCRIPTEN__)
+    (void)gl;
+    (void)es;
+    return "";
+#else
+    static const char* const kLinearVaryingsEs =
+        "#version 300 es\n"
+        "#extension GL_NV_shader_noperspective_interpolation : require\n"
+        "#define LINEAR_VARYINGS 1\n";
+    static const char* const kLinearVaryingsGl = "#version 130\n#define LINEAR_VARYINGS 1\n";
+    constexpr GLenum kShadingLanguageVersion = 0x8B8C;
+    const auto* text =
+        reinterpret_cast<const char*>(gl.glGetString(es ? GL_VERSION : kShadingLanguageVersion));
+    if (!text) return "";
+    if (es) {
+        // "OpenGL ES 3.2 ...": GLSL ES 3.00 comes with every GL ES 3 context.
+        const char* at = std::strstr(text, "OpenGL ES ");
+        const auto* extensions = reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS));
+        return at && std::atoi(at + 10) >= 3 && names(extensions, "GL_NV_shader_noperspective_interpolation")
+                   ? kLinearVaryingsEs
+                   : "";
+    }
+    // "1.30", "4.60 ...": noperspective from 1.30 on.
+    const int major = std::atoi(text);
+    const char* dot = std::strchr(text, '.');
+    const int minor = dot ? std::atoi(dot + 1) : 0;
+    return major > 1 || (major == 1 && minor >= 30) ? kLinearVaryingsGl : "";
+#endif
 }
 
 /// Whether the frame's `view` leaves bars in a window of w x h pixels.
@@ -443,14 +497,18 @@ bool GlRenderer::make_objects() {
     for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
     }
     std::string error;
-    program_ = build_program(gl, kTinted, error);
+    // A driver that names the straight interpolation and still does not build it gets the plain sources.
+    const char* version = linear_varyings_version(gl, es_);
+    program_ = build_program(gl, version, kTinted, error);
+    if (!program_ && *version) program_ = build_program(gl, version = "", kTinted, error);
+    linear_varyings_ = *version != '\0';
     if (!program_) {
         eng::log_error("the GL renderer is not used: its shader %s", error.c_str());
         return false;
     }
     // Images drawn at full colour skip the colour multiply: a software driver copies and blends them
     // through its fast paths. Without it every batch takes the first program.
-    full_colour_program_ = build_program(gl, "", error);
+    full_colour_program_ = build_program(gl, version, "", error);
 #if defined(__EMSCRIPTEN__)
     blue_first_ = false;
 #else
@@ -509,7 +567,7 @@ bool GlRenderer::make_objects() {
         return false;
     }
     window_surface_ = Surface{0, 0, window_w_, window_h_};
-    if (stand_in_ && !make_surface(window_surface_, window_w_, window_h_)) {
+    if (stand_in_ && !make_stand_in()) {
         eng::log_error("the GL renderer is not used: no window stand-in of %d x %d", window_w_, window_h_);
         return false;
     }
@@ -1153,13 +1211,22 @@ void GlRenderer::check_frame() {
     }
 }
 
+bool GlRenderer::make_stand_in() {
+    if (!make_surface(window_surface_, window_w_, window_h_)) return false;
+    // Its screen copies the rectangles shown pixel for pixel: sampled at the nearest texel, which is
+    // exact whatever the interpolation rounds to.
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl_->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    return true;
+}
+
 void GlRenderer::set_window_stand_in(bool on, bool keeps_picture) {
     if (lost_ || (to_window_ && !stand_in_) || (!on && !stand_in_)) return;
     if (on && !stand_in_) {  // (already a stand-in, only whether it keeps its picture changes)
         window_w_ = frame_w_;
         window_h_ = frame_h_;
         stand_in_ = true;
-        if (!make_surface(window_surface_, window_w_, window_h_)) {
+        if (!make_stand_in()) {
             stand_in_ = false;
             return;
         }
@@ -1286,11 +1353,13 @@ void GlRenderer::draw(unsigned texture, int mode, const Vertex* vertices, int qu
         gl.glBindTexture(GL_TEXTURE_2D, texture);
         bound_texture_ = texture;
     }
-    // Nearest sampling only into the window at the frame's own size, or its kept frame: surfaces read
-    // back keep the filtering they always had, to the last bit.
+    // Nearest sampling only into the window at the frame's own size, its kept frame, or the damage
+    // check's whole redraw of a window frame (which samples as the window does): surfaces read back keep
+    // the filtering they always had, to the last bit.
     const bool window =
         current_ == &window_surface_ && current_viewport_.w == frame_w_ && current_viewport_.h == frame_h_;
-    if (texture != white_) set_filter(texture, exact && (window || (to_window_ && current_ == &frame_)));
+    const bool as_window = to_window_ && (current_ == &frame_ || current_ == &check_surface_);
+    if (texture != white_) set_filter(texture, exact && (window || as_window));
     // Batches are written one after another into the streamed buffer; one that does not fit gets fresh
     // storage (the old goes once queued drawing is done with it) and is written at its front. A driver
     // never waits for drawing that reads what is overwritten, and storage is not made anew per batch

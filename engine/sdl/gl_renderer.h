@@ -42,6 +42,9 @@ public:
     /// "gles2" (GL ES 2 or WebGL 1) or "gl" (desktop GL).
     const char* name() const { return es_ ? "gles2" : "gl"; }
     bool draws_to_window() const { return to_window_; }
+    /// Whether the shaders interpolate straight across the screen, without the perspective divide (GLSL
+    /// ES 3.00 with NV_shader_noperspective_interpolation, or desktop GLSL 1.30; not WebGL 1).
+    bool linear_varyings() const { return linear_varyings_; }
 
     void begin_frame(const Affine& world_to_pixels, Color4B clear) override;
     void draw_triangles(Texture* texture, Blend blend, const Vertex* vertices, int count) override;
@@ -135,6 +138,8 @@ private:
     /// `blue_first`: kept in the images' order where that differs (see texel_order()).
     bool make_surface(Surface& s, int width, int height, bool blue_first = false);
     void free_surface(Surface& s);
+    /// Makes the window stand-in's surface (its size: window_w_ x window_h_).
+    bool make_stand_in();
     /// Binds `s` with `world_to_pixels` (pixels y up); `viewport` is where its pixels lie in it.
     void use(const Surface& s, const Affine& world_to_pixels, const SDL_Rect& viewport);
     void clear(Color4B c);
@@ -239,8 +244,9 @@ private:
     DrawStates warm_ = 0;       ///< states drawn at least once
     bool warm_opaque_ = false;  ///< drawing without blending, likewise
     std::vector<Texture*> uploaded_;
-    std::vector<uint8_t> texels_;  ///< a band of an upload's rows, blue first (made once)
-    bool blue_first_ = false;      ///< images are kept blue first (see texel_order())
+    std::vector<uint8_t> texels_;   ///< a band of an upload's rows, blue first (made once)
+    bool linear_varyings_ = false;  ///< see linear_varyings()
+    bool blue_first_ = false;       ///< images are kept blue first (see texel_order())
 
     struct Box {
         float x0, y0, x1, y1;

@@ -174,6 +174,56 @@ TEST_P(GlFallback, OpensOnSdlsRendererDrawsTheSameAndLogsOneLineNamingIt) {
     EXPECT_LE(differing(ours, sdl), ours.rgba.size() / 4 / 100);
 }
 
+// A driver that names straight interpolation but refuses the shaders that ask for it ("#version 300
+// es" or "#version 130" first): the renderer stays, on the plain GLSL 1.00 sources, silently, and its
+// picture is the one the straight interpolation draws (every vertex at w 1: the same values).
+void APIENTRY shader_source_refusing_versions(GLuint shader, GLsizei count, const GLchar* const* sources,
+                                              const GLint* lengths) {
+    const auto real = reinterpret_cast<void(APIENTRY*)(GLuint, GLsizei, const GLchar* const*, const GLint*)>(
+        SDL_GL_GetProcAddress("glShaderSource"));
+    const char* const refused = "#version 300 es\nvoid main() { refused }";
+    if (count > 0 && std::strncmp(sources[0], "#version", 8) == 0)
+        real(shader, 1, &refused, nullptr);
+    else
+        real(shader, count, sources, lengths);
+}
+
+void* lookup_refusing_versions(const char* name) {
+    if (std::string(name) == "glShaderSource")
+        return reinterpret_cast<void*>(&shader_source_refusing_versions);
+    return SDL_GL_GetProcAddress(name);
+}
+
+TEST_F(GlFallback, ShadersRefusedWithStraightInterpolationFallBackToThePlainOnes) {
+    ASSERT_TRUE(headless_platform());
+    eng::GlRenderer* gl = eng::platform_gl_renderer();
+    if (!gl || !gl->linear_varyings())
+        GTEST_SKIP() << "this machine's GL context has no straight interpolation";
+    const eng::Image straight = draw_frame(dir.file("straight.png"));
+    eng::Director::instance().reset();
+    eng::platform_close();
+
+    eng::GlRenderer::set_function_lookup(&lookup_refusing_versions);
+    std::vector<std::string> logs;
+    {
+        TraceCapture trace;
+        ASSERT_TRUE(headless_platform());
+        logs = trace.logs();
+    }
+    eng::GlRenderer::set_function_lookup(nullptr);
+    gl = eng::platform_gl_renderer();
+    ASSERT_NE(gl, nullptr) << "fell back to " << eng::platform_renderer_name();
+    EXPECT_FALSE(gl->linear_varyings());
+    EXPECT_TRUE(logs.empty()) << logs[0];
+    const eng::Image plain = draw_frame(dir.file("plain.png"));
+    ASSERT_EQ(plain.width, straight.width);
+    ASSERT_EQ(plain.height, straight.height);
+    size_t off_by_more_than_one = 0;
+    for (size_t i = 0; i < plain.rgba.size(); ++i)
+        off_by_more_than_one += std::abs(int(plain.rgba[i]) - int(straight.rgba[i])) > 1;
+    EXPECT_EQ(off_by_more_than_one, 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Lacking, GlFallback, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) {
                              return std::string(info.param.name);
