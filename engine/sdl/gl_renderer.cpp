@@ -16,6 +16,7 @@
 
 #if defined(__EMSCRIPTEN__)
 #include <GLES2/gl2.h>
+#include <emscripten.h>
 #ifndef APIENTRY
 #define APIENTRY
 #endif
@@ -103,8 +104,10 @@ constexpr double kPartialAtMost = 0.75;
 /// when that shades at most this share of the pixels a whole redraw shades: the copy, and the kept
 /// frame finished before it is read, cost a little more than their pixels.
 constexpr double kWindowKeptAtMost = 0.8;
-/// Frames begun between drawing a picture and reading it back (the browser).
+/// Frames begun between drawing a picture and reading it back (the browser), plainly; or, read into
+/// a buffer behind a fence, at most before its pixels are copied out even if the fence has not passed.
 constexpr int kReadAfterFrames = 2;
+constexpr int kFencedReadAtMost = 180;
 constexpr GLuint kPosition = 0, kUv = 1, kColour = 2;
 /// The blue-first pixel order (desktop GL's GL_BGRA; GL ES 2 takes it with EXT_texture_format_BGRA8888).
 constexpr GLenum kBlueFirst = 0x80E1;
@@ -369,6 +372,154 @@ struct GlRenderer::PartShow {
     }
 };
 
+// A picture read back without waiting for the GPU: its pixels are read into a buffer of the GPU's
+// right after it is drawn, a fence goes in behind that read, and the pixels are copied out in the
+// first frame that finds the fence passed. (GL ES 3 or desktop GL 3.2, WebGL 2 in the browser; a
+// WebGL 2 browser keeps a copy of a READ-usage buffer for a fence that has passed, so that copy
+// waits for nothing. A context without them reads plainly, a few frames later.)
+#if defined(__EMSCRIPTEN__)
+// clang-format off
+EM_JS(int, web_fenced_reads, (), {
+    const gl = GL.currentContext && GL.currentContext.GLctx;
+    return gl && typeof WebGL2RenderingContext !== "undefined" && gl instanceof WebGL2RenderingContext ? 1 : 0;
+});
+EM_JS(int, web_fenced_read_start, (unsigned framebuffer, int width, int height), {
+    const gl = GL.currentContext.GLctx;
+    if (gl.isContextLost()) return 0;
+    const bytes = width * height * 4, buffer = gl.createBuffer();
+    gl.bindBuffer(gl.PIXEL_PACK_BUFFER, buffer);
+    gl.bufferData(gl.PIXEL_PACK_BUFFER, bytes, gl.STREAM_READ);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, GL.framebuffers[framebuffer]);
+    gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, 0);
+    gl.bindBuffer(gl.PIXEL_PACK_BUFFER, null);
+    const sync = gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0);
+    gl.flush();  // the fence on its way now, not at the end of the frame
+    Module["vantarisFencedRead"] = { buffer, sync, bytes };
+    return sync ? 1 : 0;
+});
+EM_JS(int, web_fenced_read_passed, (), {
+    const gl = GL.currentContext.GLctx, r = Module["vantarisFencedRead"];
+    return r && r.sync && gl.getSyncParameter(r.sync, gl.SYNC_STATUS) === gl.SIGNALED ? 1 : 0;
+});
+EM_JS(int, web_fenced_read_end, (uint8_t* pixels), {
+    const gl = GL.currentContext.GLctx, r = Module["vantarisFencedRead"];
+    delete Module["vantarisFencedRead"];
+    if (!r || gl.isContextLost()) return 0;
+    if (pixels) {
+        gl.bindBuffer(gl.PIXEL_PACK_BUFFER, r.buffer);
+        gl.getBufferSubData(gl.PIXEL_PACK_BUFFER, 0, HEAPU8, pixels, r.bytes);
+        gl.bindBuffer(gl.PIXEL_PACK_BUFFER, null);
+    }
+    gl.deleteBuffer(r.buffer);
+    if (r.sync) gl.deleteSync(r.sync);
+    return pixels ? 1 : 0;
+});
+// clang-format on
+#endif
+
+struct GlRenderer::FencedReads {
+#if !defined(__EMSCRIPTEN__)
+    void*(APIENTRY* fence)(GLenum, GLbitfield) = nullptr;
+    GLenum(APIENTRY* client_wait)(void*, GLbitfield, uint64_t) = nullptr;
+    void(APIENTRY* delete_sync)(void*) = nullptr;
+    void*(APIENTRY* map)(GLenum, GLintptr, GLsizeiptr, GLbitfield) = nullptr;
+    GLboolean(APIENTRY* unmap)(GLenum) = nullptr;
+    unsigned buffer = 0;
+    void* sync = nullptr;
+    size_t bytes = 0;
+#endif
+    static constexpr GLenum kPixelPack = 0x88EB, kStreamRead = 0x88E1, kGpuCommandsComplete = 0x9117,
+                            kAlreadySignaled = 0x911A, kConditionSatisfied = 0x911C, kFlushCommands = 0x1,
+                            kMapRead = 0x1;
+
+    /// nullptr where the context cannot.
+    static std::unique_ptr<FencedReads> find(const GlCalls& gl, bool es) {
+#if defined(__EMSCRIPTEN__)
+        (void)gl;
+        (void)es;
+        return web_fenced_reads() ? std::make_unique<FencedReads>() : nullptr;
+#else
+        const auto* version = reinterpret_cast<const char*>(gl.glGetString(GL_VERSION));
+        if (!version) return nullptr;
+        const char* digits = version;
+        while (*digits && (*digits < '0' || *digits > '9')) ++digits;
+        const int major = std::atoi(digits);
+        const char* dot = std::strchr(digits, '.');
+        const int minor = dot ? std::atoi(dot + 1) : 0;
+        if (es ? major < 3 : major * 10 + minor < 32) return nullptr;
+        const GlRenderer::FunctionLookup find = function_lookup ? function_lookup : SDL_GL_GetProcAddress;
+        auto f = std::make_unique<FencedReads>();
+        const auto get = [&find](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)> >(find(name));
+            return fn != nullptr;
+        };
+        if (!get(f->fence, "glFenceSync") || !get(f->client_wait, "glClientWaitSync") ||
+            !get(f->delete_sync, "glDeleteSync") || !get(f->map, "glMapBufferRange") ||
+            !get(f->unmap, "glUnmapBuffer"))
+            return nullptr;
+        return f;
+#endif
+    }
+
+    /// The read of `framebuffer`'s width x height pixels and its fence; false when it could not start.
+    /// Leaves `framebuffer` bound.
+    bool start(const GlCalls& gl, unsigned framebuffer, int width, int height) {
+#if defined(__EMSCRIPTEN__)
+        (void)gl;
+        return web_fenced_read_start(framebuffer, width, height) != 0;
+#else
+        bytes = size_t(width) * size_t(height) * 4;
+        gl.glGenBuffers(1, &buffer);
+        gl.glBindBuffer(kPixelPack, buffer);
+        gl.glBufferData(kPixelPack, GLsizeiptr(bytes), nullptr, kStreamRead);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl.glBindBuffer(kPixelPack, 0);
+        sync = fence(kGpuCommandsComplete, 0);
+        gl.glFlush();
+        return buffer && sync;
+#endif
+    }
+
+    /// Whether the GPU has passed the read (asks, never waits).
+    bool passed() {
+#if defined(__EMSCRIPTEN__)
+        return web_fenced_read_passed() != 0;
+#else
+        const GLenum s = sync ? client_wait(sync, 0, 0) : 0;
+        return s == kAlreadySignaled || s == kConditionSatisfied;
+#endif
+    }
+
+    /// Copies the pixels into `pixels` (waiting for the GPU if it has not passed the read yet), or
+    /// with nullptr only lets them go; `lost`: the context is gone, and its objects with it. Whether
+    /// the pixels were copied.
+    bool end(const GlCalls& gl, uint8_t* pixels, bool lost) {
+#if defined(__EMSCRIPTEN__)
+        (void)gl;
+        return web_fenced_read_end(lost ? nullptr : pixels) != 0;
+#else
+        bool copied = false;
+        if (!lost) {
+            if (pixels && sync) {
+                client_wait(sync, kFlushCommands, ~uint64_t(0));
+                gl.glBindBuffer(kPixelPack, buffer);
+                if (const void* from = map(kPixelPack, 0, GLsizeiptr(bytes), kMapRead)) {
+                    std::memcpy(pixels, from, bytes);
+                    copied = unmap(kPixelPack) == GL_TRUE;
+                }
+                gl.glBindBuffer(kPixelPack, 0);
+            }
+            if (sync) delete_sync(sync);
+            if (buffer) gl.glDeleteBuffers(1, &buffer);
+        }
+        buffer = 0;
+        sync = nullptr;
+        return copied;
+#endif
+    }
+};
+
 void GlRenderer::ask_for_colour_only() {
     // Sprites are drawn in order: a depth or stencil buffer would only cost memory and, on a software
     // driver, its fast paths for plain 8-bit colour targets.
@@ -397,6 +548,7 @@ std::unique_ptr<GlRenderer> GlRenderer::open(SDL_Window* window, int frame_width
         return nullptr;
     }
     if (!r->make_objects()) return nullptr;  // logged
+    r->fenced_ = FencedReads::find(*r->gl_, es);
     if (to_window) SDL_GL_SetSwapInterval(1);
     if (to_window) {
         r->part_show_ = PartShow::find();
@@ -725,7 +877,7 @@ void GlRenderer::set_damage_tracking(bool on) {
 
 void GlRenderer::begin_frame(const Affine& world_to_pixels, Color4B colour) {
     if (lost_) return;
-    if (later_.picture && --later_.wait <= 0) read_later();
+    if (later_.picture) poll_later_read();
     if (damage_) {
         recording_ = true;
         frame_transform_ = world_to_pixels;
@@ -1516,8 +1668,13 @@ void GlRenderer::end_target_as(Texture& picture) {
                            .pixels = img.rgba.data(),
                            .framebuffer = drawn.framebuffer,
                            .width = drawn.width,
-                           .height = drawn.height,
-                           .wait = kReadAfterFrames};
+                           .height = drawn.height};
+        // Into a buffer of the GPU's now, behind what drew it; copied out once the GPU is past it.
+        if (fenced_ && use_fenced_) {
+            later_.fenced = fenced_->start(*gl_, drawn.framebuffer, drawn.width, drawn.height);
+            if (!later_.fenced) fenced_->end(*gl_, nullptr, false);
+            if (current_) gl_->glBindFramebuffer(GL_FRAMEBUFFER, current_->framebuffer);
+        }
     } else if (drawn.framebuffer) {
         gl_->glDeleteFramebuffers(1, &drawn.framebuffer);
     }
@@ -1531,9 +1688,23 @@ void GlRenderer::end_target_as(Texture& picture) {
     uploaded_.push_back(&picture);
 }
 
+void GlRenderer::poll_later_read() {
+    ++later_.frames;
+    // A fence the GPU never passes (a driver that loses it) is waited for after a few seconds of
+    // frames, as a plain read waits.
+    if (later_.fenced ? fenced_->passed() || later_.frames >= kFencedReadAtMost
+                      : later_.frames >= kReadAfterFrames)
+        read_later();
+}
+
 void GlRenderer::read_later() {
     const LaterRead& r = later_;
     const GlCalls& gl = *gl_;
+    if (r.fenced) {
+        const bool ok = fenced_->end(gl, r.pixels, false);
+        later_.fenced = false;
+        return end_later_read(ok);
+    }
     // No glGetError around it: each would wait for the GPU process as long again. A context lost
     // meanwhile is told apart by lose_device(), and the page checks it before the picture is written.
     gl.glBindFramebuffer(GL_FRAMEBUFFER, r.framebuffer);
@@ -1544,6 +1715,7 @@ void GlRenderer::read_later() {
 
 void GlRenderer::end_later_read(bool ok) {
     const LaterRead r = std::exchange(later_, LaterRead{});
+    if (r.fenced) fenced_->end(*gl_, nullptr, lost_);
     if (!lost_ && r.framebuffer) gl_->glDeleteFramebuffers(1, &r.framebuffer);
     SaveQueue::instance().pixels_read(r.picture, ok);
     r.picture->release();
