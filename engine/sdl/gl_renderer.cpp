@@ -107,7 +107,12 @@ constexpr double kWindowKeptAtMost = 0.8;
 /// Frames begun between drawing a picture and reading it back (the browser), plainly; or, read into
 /// a buffer behind a fence, at most before its pixels are copied out even if the fence has not passed.
 constexpr int kReadAfterFrames = 2;
-constexpr int kFencedReadAtMost = 180;
+constexpr int kFencedReadAtMost = 300;
+/// Frames begun after the GPU passed a fenced read while it was still drawing a later frame, at most,
+/// before the pixels are copied out all the same.
+constexpr int kBusyFramesAtMost = 120;
+/// Rows of a fenced read copied out in one frame (a quarter of the photo's picture).
+constexpr int kCopiedRowsAFrame = 256;
 constexpr GLuint kPosition = 0, kUv = 1, kColour = 2;
 /// The blue-first pixel order (desktop GL's GL_BGRA; GL ES 2 takes it with EXT_texture_format_BGRA8888).
 constexpr GLenum kBlueFirst = 0x80E1;
@@ -397,22 +402,32 @@ EM_JS(int, web_fenced_read_start, (unsigned framebuffer, int width, int height),
     Module["vantarisFencedRead"] = { buffer, sync, bytes };
     return sync ? 1 : 0;
 });
-EM_JS(int, web_fenced_read_passed, (), {
+EM_JS(void, web_fenced_read_frame_drawn, (), {
     const gl = GL.currentContext.GLctx, r = Module["vantarisFencedRead"];
-    return r && r.sync && gl.getSyncParameter(r.sync, gl.SYNC_STATUS) === gl.SIGNALED ? 1 : 0;
+    if (!r || gl.isContextLost()) return;
+    if (r.frame) gl.deleteSync(r.frame);
+    r.frame = gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0);
 });
-EM_JS(int, web_fenced_read_end, (uint8_t* pixels), {
+EM_JS(int, web_fenced_read_state, (), {
+    const gl = GL.currentContext.GLctx, r = Module["vantarisFencedRead"];
+    const passed = (sync) => sync && gl.getSyncParameter(sync, gl.SYNC_STATUS) === gl.SIGNALED;
+    return !r || !passed(r.sync) ? 0 : r.frame && !passed(r.frame) ? 1 : 2;
+});
+EM_JS(int, web_fenced_read_copy, (uint8_t* pixels, size_t from, size_t bytes), {
+    const gl = GL.currentContext.GLctx, r = Module["vantarisFencedRead"];
+    if (!r || gl.isContextLost()) return 0;
+    gl.bindBuffer(gl.PIXEL_PACK_BUFFER, r.buffer);
+    gl.getBufferSubData(gl.PIXEL_PACK_BUFFER, from, HEAPU8, pixels + from, bytes);
+    gl.bindBuffer(gl.PIXEL_PACK_BUFFER, null);
+    return 1;
+});
+EM_JS(void, web_fenced_read_end, (), {
     const gl = GL.currentContext.GLctx, r = Module["vantarisFencedRead"];
     delete Module["vantarisFencedRead"];
-    if (!r || gl.isContextLost()) return 0;
-    if (pixels) {
-        gl.bindBuffer(gl.PIXEL_PACK_BUFFER, r.buffer);
-        gl.getBufferSubData(gl.PIXEL_PACK_BUFFER, 0, HEAPU8, pixels, r.bytes);
-        gl.bindBuffer(gl.PIXEL_PACK_BUFFER, null);
-    }
+    if (!r || gl.isContextLost()) return;
     gl.deleteBuffer(r.buffer);
     if (r.sync) gl.deleteSync(r.sync);
-    return pixels ? 1 : 0;
+    if (r.frame) gl.deleteSync(r.frame);
 });
 // clang-format on
 #endif
@@ -426,6 +441,7 @@ struct GlRenderer::FencedReads {
     GLboolean(APIENTRY* unmap)(GLenum) = nullptr;
     unsigned buffer = 0;
     void* sync = nullptr;
+    void* frame = nullptr;  ///< behind the last frame drawn since
     size_t bytes = 0;
 #endif
     static constexpr GLenum kPixelPack = 0x88EB, kStreamRead = 0x88E1, kGpuCommandsComplete = 0x9117,
@@ -481,41 +497,66 @@ struct GlRenderer::FencedReads {
 #endif
     }
 
-    /// Whether the GPU has passed the read (asks, never waits).
-    bool passed() {
+    /// A frame was drawn since the read: a fence behind it too (the one before goes).
+    void frame_drawn(const GlCalls& gl) {
 #if defined(__EMSCRIPTEN__)
-        return web_fenced_read_passed() != 0;
+        (void)gl;
+        web_fenced_read_frame_drawn();
 #else
-        const GLenum s = sync ? client_wait(sync, 0, 0) : 0;
-        return s == kAlreadySignaled || s == kConditionSatisfied;
+        if (frame) delete_sync(frame);
+        frame = fence(kGpuCommandsComplete, 0);
+        gl.glFlush();
 #endif
     }
 
-    /// Copies the pixels into `pixels` (waiting for the GPU if it has not passed the read yet), or
-    /// with nullptr only lets them go; `lost`: the context is gone, and its objects with it. Whether
-    /// the pixels were copied.
-    bool end(const GlCalls& gl, uint8_t* pixels, bool lost) {
+    enum State { kDrawing, kPassed, kIdle };
+    /// Whether the GPU has passed the read, and the frames drawn since too (asks, never waits).
+    State state() {
+#if defined(__EMSCRIPTEN__)
+        return State(web_fenced_read_state());
+#else
+        const auto passed = [this](void* s) {
+            const GLenum status = s ? client_wait(s, 0, 0) : 0;
+            return status == kAlreadySignaled || status == kConditionSatisfied;
+        };
+        return !passed(sync) ? kDrawing : frame && !passed(frame) ? kPassed : kIdle;
+#endif
+    }
+
+    /// Copies `bytes` bytes of the pixels from `from` on into `pixels` (at the same place), waiting
+    /// for the GPU if it has not passed the read yet; whether they were copied.
+    bool copy(const GlCalls& gl, uint8_t* pixels, size_t from, size_t bytes) {
 #if defined(__EMSCRIPTEN__)
         (void)gl;
-        return web_fenced_read_end(lost ? nullptr : pixels) != 0;
+        return web_fenced_read_copy(pixels, from, bytes) != 0;
 #else
+        if (!sync) return false;
+        client_wait(sync, kFlushCommands, ~uint64_t(0));
+        gl.glBindBuffer(kPixelPack, buffer);
         bool copied = false;
+        if (const void* mapped = map(kPixelPack, GLintptr(from), GLsizeiptr(bytes), kMapRead)) {
+            std::memcpy(pixels + from, mapped, bytes);
+            copied = unmap(kPixelPack) == GL_TRUE;
+        }
+        gl.glBindBuffer(kPixelPack, 0);
+        return copied;
+#endif
+    }
+
+    /// Lets the buffer and the fences go; `lost`: the context is gone, and they with it.
+    void end(const GlCalls& gl, bool lost) {
+#if defined(__EMSCRIPTEN__)
+        (void)gl;
+        (void)lost;
+        web_fenced_read_end();
+#else
         if (!lost) {
-            if (pixels && sync) {
-                client_wait(sync, kFlushCommands, ~uint64_t(0));
-                gl.glBindBuffer(kPixelPack, buffer);
-                if (const void* from = map(kPixelPack, 0, GLsizeiptr(bytes), kMapRead)) {
-                    std::memcpy(pixels, from, bytes);
-                    copied = unmap(kPixelPack) == GL_TRUE;
-                }
-                gl.glBindBuffer(kPixelPack, 0);
-            }
             if (sync) delete_sync(sync);
+            if (frame) delete_sync(frame);
             if (buffer) gl.glDeleteBuffers(1, &buffer);
         }
         buffer = 0;
-        sync = nullptr;
-        return copied;
+        sync = frame = nullptr;
 #endif
     }
 };
@@ -908,6 +949,7 @@ void GlRenderer::begin_frame(const Affine& world_to_pixels, Color4B colour) {
 
 void GlRenderer::end_frame() {
     if (lost_) return;
+    if (later_.fenced) fenced_->frame_drawn(*gl_);
     if (recording_) finish_recorded_frame();
     if (flush_each_frame_) finish();
 }
@@ -1672,7 +1714,7 @@ void GlRenderer::end_target_as(Texture& picture) {
         // Into a buffer of the GPU's now, behind what drew it; copied out once the GPU is past it.
         if (fenced_ && use_fenced_) {
             later_.fenced = fenced_->start(*gl_, drawn.framebuffer, drawn.width, drawn.height);
-            if (!later_.fenced) fenced_->end(*gl_, nullptr, false);
+            if (!later_.fenced) fenced_->end(*gl_, false);
             if (current_) gl_->glBindFramebuffer(GL_FRAMEBUFFER, current_->framebuffer);
         }
     } else if (drawn.framebuffer) {
@@ -1690,20 +1732,33 @@ void GlRenderer::end_target_as(Texture& picture) {
 
 void GlRenderer::poll_later_read() {
     ++later_.frames;
-    // A fence the GPU never passes (a driver that loses it) is waited for after a few seconds of
-    // frames, as a plain read waits.
-    if (later_.fenced ? fenced_->passed() || later_.frames >= kFencedReadAtMost
-                      : later_.frames >= kReadAfterFrames)
-        read_later();
+    if (!later_.fenced) {
+        if (later_.frames >= kReadAfterFrames) read_later(true);
+        return;
+    }
+    // A copy out waits for all the drawing asked before it (the browser's does): a band of rows is
+    // copied in each frame that finds the GPU done with the frames drawn since the read as well.
+    // A GPU that stays busy has the rest copied in one go after a few seconds, as is a fence it
+    // never passes (a driver that loses it): that frame waits, as a plain read waits.
+    const FencedReads::State state = fenced_->state();
+    if (state == FencedReads::kPassed) ++later_.passed_frames;
+    if (state == FencedReads::kIdle)
+        read_later(false);
+    else if (later_.passed_frames > kBusyFramesAtMost || later_.frames >= kFencedReadAtMost)
+        read_later(true);
 }
 
-void GlRenderer::read_later() {
-    const LaterRead& r = later_;
+void GlRenderer::read_later(bool all) {
+    LaterRead& r = later_;
     const GlCalls& gl = *gl_;
     if (r.fenced) {
-        const bool ok = fenced_->end(gl, r.pixels, false);
-        later_.fenced = false;
-        return end_later_read(ok);
+        // A band of rows a frame: the copy's own time is that of its bytes.
+        const size_t row = size_t(r.width) * 4;
+        const int rows = all ? r.height - r.rows_in : std::min(r.height - r.rows_in, kCopiedRowsAFrame);
+        r.ok = fenced_->copy(gl, r.pixels, size_t(r.rows_in) * row, size_t(rows) * row) && r.ok;
+        r.rows_in += rows;
+        if (r.rows_in >= r.height) end_later_read(r.ok);
+        return;
     }
     // No glGetError around it: each would wait for the GPU process as long again. A context lost
     // meanwhile is told apart by lose_device(), and the page checks it before the picture is written.
@@ -1715,7 +1770,7 @@ void GlRenderer::read_later() {
 
 void GlRenderer::end_later_read(bool ok) {
     const LaterRead r = std::exchange(later_, LaterRead{});
-    if (r.fenced) fenced_->end(*gl_, nullptr, lost_);
+    if (r.fenced) fenced_->end(*gl_, lost_);
     if (!lost_ && r.framebuffer) gl_->glDeleteFramebuffers(1, &r.framebuffer);
     SaveQueue::instance().pixels_read(r.picture, ok);
     r.picture->release();
@@ -1726,7 +1781,7 @@ void GlRenderer::finish_reads() {
     if (lost_)
         end_later_read(false);
     else
-        read_later();
+        read_later(true);
 }
 
 Image GlRenderer::read_frame() {

@@ -231,8 +231,11 @@ private:
         uint8_t* pixels = nullptr;   ///< its buffer (bottom row first), not changed meanwhile
         unsigned framebuffer = 0;
         int width = 0, height = 0;
-        int frames = 0;       ///< frames begun since it was drawn
-        bool fenced = false;  ///< read into the GPU's buffer, behind a fence
+        int frames = 0;         ///< frames begun since it was drawn
+        int passed_frames = 0;  ///< of them, begun with the read passed and a later frame drawing
+        bool fenced = false;    ///< read into the GPU's buffer, behind a fence
+        int rows_in = 0;        ///< fenced: the rows copied out so far (a band a frame)
+        bool ok = true;         ///< fenced: every band was copied
     };
     LaterRead later_;
     bool read_later_ = false;
@@ -240,7 +243,8 @@ private:
     std::unique_ptr<FencedReads> fenced_;  ///< nullptr: the context has no fences
     bool use_fenced_ = true;
     void poll_later_read();
-    void read_later();
+    /// The read, or its next band of rows (`all`: every row left).
+    void read_later(bool all);
     void end_later_read(bool ok);
     const Surface* current_ = nullptr;
     Affine current_transform_;

@@ -539,20 +539,26 @@ TEST_F(Drawing, PicturesReadInALaterFrameAreWholeWhenReadOrSaved) {
         // A context without fences (before GL ES 3 or desktop GL 3.2) reads plainly.
         if (fenced && !gl->reads_behind_fences()) continue;
         SCOPED_TRACE(fenced ? "behind a fence" : "plainly");
-        eng::Ptr<eng::RenderTarget> target = eng::make<eng::RenderTarget>(64, 32);
+        // Taller than a band of rows copied out in a frame, and not a whole number of them.
+        constexpr int kW = 64, kH = 600;
+        eng::Ptr<eng::RenderTarget> target = eng::make<eng::RenderTarget>(kW, kH);
         const eng::Texture* picture = target->texture();
         auto draw = [&](eng::Color4B c) {
-            auto* fill = eng::make<eng::LayerColor>(c, eng::Size{64, 32});
+            auto* fill = eng::make<eng::LayerColor>(c, eng::Size{kW, kH});
             target->begin();
             target->visit(fill);
             target->end();
         };
-        auto holds = [&](eng::Color4B c) {
-            const eng::Image& img = picture->image();
-            return near(pixel(img, 0, 0), c) && near(pixel(img, 63, 31), c);
+        // Every band whole: its first and last rows.
+        auto holds_in = [&](const eng::Image& img, eng::Color4B c) {
+            for (int y : {0, 255, 256, 511, 512, kH - 1})
+                if (!near(pixel(img, 0, y), c) || !near(pixel(img, kW - 1, y), c)) return false;
+            return true;
         };
-        // The frames begun until the pixels are in: two plainly; behind a fence, at least one (the
-        // frame that drew the picture never copies them out) and never more than the cap.
+        auto holds = [&](eng::Color4B c) { return holds_in(picture->image(), c); };
+        // The frames begun until the pixels are in: two plainly; behind a fence, a band of rows a
+        // frame at least (the frame that drew the picture never copies them out), never more than
+        // the cap.
         auto read_in = [&] {
             int frames = 0;
             while (gl->reading(picture) && frames < 1000) {
@@ -560,7 +566,7 @@ TEST_F(Drawing, PicturesReadInALaterFrameAreWholeWhenReadOrSaved) {
                 ++frames;
             }
             if (fenced)
-                EXPECT_TRUE(frames >= 1 && frames <= 180) << frames;
+                EXPECT_TRUE(frames >= 3 && frames <= 300) << frames;
             else
                 EXPECT_EQ(frames, 2);
         };
@@ -577,7 +583,7 @@ TEST_F(Drawing, PicturesReadInALaterFrameAreWholeWhenReadOrSaved) {
         eng::wait_for_pending_saves();
         eng::Image saved;
         ASSERT_TRUE(eng::decode_png_file(dir.file("pic.png"), saved));
-        EXPECT_TRUE(near(pixel(saved, 0, 0), kRed) && near(pixel(saved, 63, 31), kRed)) << pixel(saved, 0, 0);
+        EXPECT_TRUE(holds_in(saved, kRed)) << pixel(saved, 0, 0);
         std::filesystem::remove(dir.file("pic.png"));
 
         draw(kGreen);
