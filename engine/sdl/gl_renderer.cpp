@@ -104,9 +104,10 @@ constexpr double kPartialAtMost = 0.75;
 /// when that shades at most this share of the pixels a whole redraw shades: the copy, and the kept
 /// frame finished before it is read, cost a little more than their pixels.
 constexpr double kWindowKeptAtMost = 0.8;
-/// Frames begun between drawing a picture and reading it back (the browser), plainly; or, read into
-/// a buffer behind a fence, at most before its pixels are copied out even if the fence has not passed.
+/// Frames begun between drawing a picture and reading it back plainly (the browser).
 constexpr int kReadAfterFrames = 2;
+/// A picture read behind a fence: frames begun before its pixels are copied out even if the fence
+/// has not passed.
 constexpr int kFencedReadAtMost = 300;
 /// Frames begun after the GPU passed a fenced read while it was still drawing a later frame, at most,
 /// before the pixels are copied out all the same.
@@ -378,10 +379,11 @@ struct GlRenderer::PartShow {
 };
 
 // A picture read back without waiting for the GPU: its pixels are read into a buffer of the GPU's
-// right after it is drawn, a fence goes in behind that read, and the pixels are copied out in the
-// first frame that finds the fence passed. (GL ES 3 or desktop GL 3.2, WebGL 2 in the browser; a
-// WebGL 2 browser keeps a copy of a READ-usage buffer for a fence that has passed, so that copy
-// waits for nothing. A context without them reads plainly, a few frames later.)
+// right after it is drawn, a fence goes in behind that read, and the pixels are copied out once the
+// fence has passed. A browser's copy out still waits for all the drawing asked before it (Chromium's
+// does), so a fence also goes in behind each frame drawn meanwhile, and the rows are copied a band at
+// a time in frames that find the GPU done with the frame before. (GL ES 3 or desktop GL 3.2, WebGL 2
+// in the browser; a context without them reads plainly, a few frames later.)
 #if defined(__EMSCRIPTEN__)
 // clang-format off
 EM_JS(int, web_fenced_reads, (), {

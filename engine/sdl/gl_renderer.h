@@ -223,7 +223,7 @@ private:
     Surface target_;  ///< render-target pictures (reused while the size stays)
     /// In the browser every read back (and every glGetError) waits until the GPU process has done all
     /// the drawing asked of it: a picture's pixels are read into a buffer of the GPU's behind a fence
-    /// as it is drawn, and copied out in the first frame that finds the fence passed (FencedReads);
+    /// as it is drawn, and copied out a band of rows a frame once the GPU is past it (FencedReads);
     /// where the context has no fences, read in one go two frames after it was drawn, its surface
     /// kept until then.
     struct LaterRead {
