@@ -81,25 +81,35 @@
     // first 300 x 150 would then have its drawing buffer made anew on the way.
     canvas.width = frame[0];
     canvas.height = frame[1];
-    try {
-      gl = canvas.getContext("webgl", GL_ATTRIBUTES);
-    } catch (e) {
-      gl = null;
+    // WebGL 2 where the browser has it: the game draws as on WebGL 1, and reads its photo back
+    // behind a fence, without waiting for the GPU (engine/sdl/gl_renderer.cpp).
+    let type = "webgl2";
+    for (const kind of ["webgl2", "webgl"]) {
+      try {
+        gl = canvas.getContext((type = kind), GL_ATTRIBUTES);
+      } catch (e) {
+        gl = null;
+      }
+      if (gl) break;
     }
     webglKnown(!!gl);
     if (!gl) return (drawingReady = true); // the game draws in software, and says so
     const made = canvas.getContext;
     const attribute = (set, key) => (set && key in set ? set[key] : GL_DEFAULTS[key]);
-    canvas.getContext = function (type, attributes) {
+    canvas.getContext = function (asked, attributes) {
       const same = Object.keys(GL_DEFAULTS).every(
         (k) => attribute(attributes, k) === attribute(GL_ATTRIBUTES, k),
       );
-      if (type !== "webgl" || !same)
+      if (asked !== "webgl" || !same)
         console.error(
-          `vantaris: the game asks for a ${type} context ${JSON.stringify(attributes)}, not the one made ahead`,
+          `vantaris: the game asks for a ${asked} context ${JSON.stringify(attributes)}, not the one made ahead`,
         );
-      return made.call(this, type, attributes);
+      // The game's GL library asks for WebGL 1: it is given the context made ahead, of either kind.
+      return made.call(this, asked === "webgl" ? type : asked, attributes);
     };
+    // Emscripten's GL library wraps getContext, unless this is set, so as to drop a WebGL 2 context
+    // handed back for "webgl" (an old Safari's fault): here that context is the one made ahead.
+    canvas.getContextSafariWebGL2Fixed = canvas.getContext;
     // Every extension on but the debugging ones, as the game's GL library does when it takes the
     // context, a few a task. Each question about extensions goes to the browser's GPU side and back,
     // even one answered before, so the answers are kept: the game's library asks them all again.

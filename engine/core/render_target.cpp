@@ -7,6 +7,9 @@
 // drawn again while a save is still reading it.
 #include "engine/core/render_target.h"
 
+#include <cstdlib>
+#include <memory>
+
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -30,7 +33,16 @@ Image blank(int w, int h) {
     Image img;
     img.width = w;
     img.height = h;
-    img.rgba.assign(size_t(w) * h * 4, 0);
+    // Copied from zeroed memory, not filled with a value: the browser builds most of the game for
+    // size, and the linker may keep that build's copy of the vector's fill, which clears a byte a
+    // call (a photo's 768 x 1024 picture cost its frame 14 ms); a copy of bytes is one memmove.
+    const size_t bytes = size_t(w) * size_t(h) * 4;
+    const std::unique_ptr<uint8_t, void (*)(void*)> zeros(static_cast<uint8_t*>(std::calloc(bytes, 1)),
+                                                          std::free);
+    if (zeros)
+        img.rgba.assign(zeros.get(), zeros.get() + bytes);
+    else
+        img.rgba.assign(bytes, 0);
     return img;
 }
 

@@ -16,6 +16,7 @@
 
 #if defined(__EMSCRIPTEN__)
 #include <GLES2/gl2.h>
+#include <emscripten.h>
 #ifndef APIENTRY
 #define APIENTRY
 #endif
@@ -103,8 +104,16 @@ constexpr double kPartialAtMost = 0.75;
 /// when that shades at most this share of the pixels a whole redraw shades: the copy, and the kept
 /// frame finished before it is read, cost a little more than their pixels.
 constexpr double kWindowKeptAtMost = 0.8;
-/// Frames begun between drawing a picture and reading it back (the browser).
+/// Frames begun between drawing a picture and reading it back plainly (the browser).
 constexpr int kReadAfterFrames = 2;
+/// A picture read behind a fence: frames begun before its pixels are copied out even if the fence
+/// has not passed.
+constexpr int kFencedReadAtMost = 300;
+/// Frames begun after the GPU passed a fenced read while it was still drawing a later frame, at most,
+/// before the pixels are copied out all the same.
+constexpr int kBusyFramesAtMost = 120;
+/// Rows of a fenced read copied out in one frame (a quarter of the photo's picture).
+constexpr int kCopiedRowsAFrame = 256;
 constexpr GLuint kPosition = 0, kUv = 1, kColour = 2;
 /// The blue-first pixel order (desktop GL's GL_BGRA; GL ES 2 takes it with EXT_texture_format_BGRA8888).
 constexpr GLenum kBlueFirst = 0x80E1;
@@ -423,6 +432,191 @@ struct GlRenderer::PartShow {
     }
 };
 
+// A picture read back without waiting for the GPU: its pixels are read into a buffer of the GPU's
+// right after it is drawn, a fence goes in behind that read, and the pixels are copied out once the
+// fence has passed. A browser's copy out still waits for all the drawing asked before it (Chromium's
+// does), so a fence also goes in behind each frame drawn meanwhile, and the rows are copied a band at
+// a time in frames that find the GPU done with the frame before. (GL ES 3 or desktop GL 3.2, WebGL 2
+// in the browser; a context without them reads plainly, a few frames later.)
+#if defined(__EMSCRIPTEN__)
+// clang-format off
+EM_JS(int, web_fenced_reads, (), {
+    const gl = GL.currentContext && GL.currentContext.GLctx;
+    return gl && typeof WebGL2RenderingContext !== "undefined" && gl instanceof WebGL2RenderingContext ? 1 : 0;
+});
+EM_JS(int, web_fenced_read_start, (unsigned framebuffer, int width, int height), {
+    const gl = GL.currentContext.GLctx;
+    if (gl.isContextLost()) return 0;
+    const bytes = width * height * 4, buffer = gl.createBuffer();
+    gl.bindBuffer(gl.PIXEL_PACK_BUFFER, buffer);
+    gl.bufferData(gl.PIXEL_PACK_BUFFER, bytes, gl.STREAM_READ);
+    gl.bindFramebuffer(gl.FRAMEBUFFER, GL.framebuffers[framebuffer]);
+    gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, 0);
+    gl.bindBuffer(gl.PIXEL_PACK_BUFFER, null);
+    const sync = gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0);
+    gl.flush();  // the fence on its way now, not at the end of the frame
+    Module["vantarisFencedRead"] = { buffer, sync, bytes };
+    return sync ? 1 : 0;
+});
+EM_JS(void, web_fenced_read_frame_drawn, (), {
+    const gl = GL.currentContext.GLctx, r = Module["vantarisFencedRead"];
+    if (!r || gl.isContextLost()) return;
+    if (r.frame) gl.deleteSync(r.frame);
+    r.frame = gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0);
+});
+EM_JS(int, web_fenced_read_state, (), {
+    const gl = GL.currentContext.GLctx, r = Module["vantarisFencedRead"];
+    const passed = (sync) => sync && gl.getSyncParameter(sync, gl.SYNC_STATUS) === gl.SIGNALED;
+    return !r || !passed(r.sync) ? 0 : r.frame && !passed(r.frame) ? 1 : 2;
+});
+EM_JS(int, web_fenced_read_copy, (uint8_t* pixels, size_t from, size_t bytes), {
+    const gl = GL.currentContext.GLctx, r = Module["vantarisFencedRead"];
+    if (!r || gl.isContextLost()) return 0;
+    gl.bindBuffer(gl.PIXEL_PACK_BUFFER, r.buffer);
+    gl.getBufferSubData(gl.PIXEL_PACK_BUFFER, from, HEAPU8, pixels + from, bytes);
+    gl.bindBuffer(gl.PIXEL_PACK_BUFFER, null);
+    return 1;
+});
+EM_JS(void, web_fenced_read_end, (), {
+    const gl = GL.currentContext.GLctx, r = Module["vantarisFencedRead"];
+    delete Module["vantarisFencedRead"];
+    if (!r || gl.isContextLost()) return;
+    gl.deleteBuffer(r.buffer);
+    if (r.sync) gl.deleteSync(r.sync);
+    if (r.frame) gl.deleteSync(r.frame);
+});
+// clang-format on
+#endif
+
+struct GlRenderer::FencedReads {
+#if !defined(__EMSCRIPTEN__)
+    void*(APIENTRY* fence)(GLenum, GLbitfield) = nullptr;
+    GLenum(APIENTRY* client_wait)(void*, GLbitfield, uint64_t) = nullptr;
+    void(APIENTRY* delete_sync)(void*) = nullptr;
+    void*(APIENTRY* map)(GLenum, GLintptr, GLsizeiptr, GLbitfield) = nullptr;
+    GLboolean(APIENTRY* unmap)(GLenum) = nullptr;
+    unsigned buffer = 0;
+    void* sync = nullptr;
+    void* frame = nullptr;  ///< behind the last frame drawn since
+    size_t bytes = 0;
+#endif
+    static constexpr GLenum kPixelPack = 0x88EB, kStreamRead = 0x88E1, kGpuCommandsComplete = 0x9117,
+                            kAlreadySignaled = 0x911A, kConditionSatisfied = 0x911C, kFlushCommands = 0x1,
+                            kMapRead = 0x1;
+
+    /// nullptr where the context cannot.
+    static std::unique_ptr<FencedReads> find(const GlCalls& gl, bool es) {
+#if defined(__EMSCRIPTEN__)
+        (void)gl;
+        (void)es;
+        return web_fenced_reads() ? std::make_unique<FencedReads>() : nullptr;
+#else
+        const auto* version = reinterpret_cast<const char*>(gl.glGetString(GL_VERSION));
+        if (!version) return nullptr;
+        const char* digits = version;
+        while (*digits && (*digits < '0' || *digits > '9')) ++digits;
+        const int major = std::atoi(digits);
+        const char* dot = std::strchr(digits, '.');
+        const int minor = dot ? std::atoi(dot + 1) : 0;
+        if (es ? major < 3 : major * 10 + minor < 32) return nullptr;
+        const GlRenderer::FunctionLookup find = function_lookup ? function_lookup : SDL_GL_GetProcAddress;
+        auto f = std::make_unique<FencedReads>();
+        const auto get = [&find](auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)> >(find(name));
+            return fn != nullptr;
+        };
+        if (!get(f->fence, "glFenceSync") || !get(f->client_wait, "glClientWaitSync") ||
+            !get(f->delete_sync, "glDeleteSync") || !get(f->map, "glMapBufferRange") ||
+            !get(f->unmap, "glUnmapBuffer"))
+            return nullptr;
+        return f;
+#endif
+    }
+
+    /// The read of `framebuffer`'s width x height pixels and its fence; false when it could not start.
+    /// Leaves `framebuffer` bound.
+    bool start(const GlCalls& gl, unsigned framebuffer, int width, int height) {
+#if defined(__EMSCRIPTEN__)
+        (void)gl;
+        return web_fenced_read_start(framebuffer, width, height) != 0;
+#else
+        bytes = size_t(width) * size_t(height) * 4;
+        gl.glGenBuffers(1, &buffer);
+        gl.glBindBuffer(kPixelPack, buffer);
+        gl.glBufferData(kPixelPack, GLsizeiptr(bytes), nullptr, kStreamRead);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl.glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl.glBindBuffer(kPixelPack, 0);
+        sync = fence(kGpuCommandsComplete, 0);
+        gl.glFlush();
+        return buffer && sync;
+#endif
+    }
+
+    /// A frame was drawn since the read: a fence behind it too (the one before goes).
+    void frame_drawn(const GlCalls& gl) {
+#if defined(__EMSCRIPTEN__)
+        (void)gl;
+        web_fenced_read_frame_drawn();
+#else
+        if (frame) delete_sync(frame);
+        frame = fence(kGpuCommandsComplete, 0);
+        gl.glFlush();
+#endif
+    }
+
+    enum State { kDrawing, kPassed, kIdle };
+    /// Whether the GPU has passed the read, and the frames drawn since too (asks, never waits).
+    State state() {
+#if defined(__EMSCRIPTEN__)
+        return State(web_fenced_read_state());
+#else
+        const auto passed = [this](void* s) {
+            const GLenum status = s ? client_wait(s, 0, 0) : 0;
+            return status == kAlreadySignaled || status == kConditionSatisfied;
+        };
+        return !passed(sync) ? kDrawing : frame && !passed(frame) ? kPassed : kIdle;
+#endif
+    }
+
+    /// Copies `bytes` bytes of the pixels from `from` on into `pixels` (at the same place), waiting
+    /// for the GPU if it has not passed the read yet; whether they were copied.
+    bool copy(const GlCalls& gl, uint8_t* pixels, size_t from, size_t bytes) {
+#if defined(__EMSCRIPTEN__)
+        (void)gl;
+        return web_fenced_read_copy(pixels, from, bytes) != 0;
+#else
+        if (!sync) return false;
+        client_wait(sync, kFlushCommands, ~uint64_t(0));
+        gl.glBindBuffer(kPixelPack, buffer);
+        bool copied = false;
+        if (const void* mapped = map(kPixelPack, GLintptr(from), GLsizeiptr(bytes), kMapRead)) {
+            std::memcpy(pixels + from, mapped, bytes);
+            copied = unmap(kPixelPack) == GL_TRUE;
+        }
+        gl.glBindBuffer(kPixelPack, 0);
+        return copied;
+#endif
+    }
+
+    /// Lets the buffer and the fences go; `lost`: the context is gone, and they with it.
+    void end(const GlCalls& gl, bool lost) {
+#if defined(__EMSCRIPTEN__)
+        (void)gl;
+        (void)lost;
+        web_fenced_read_end();
+#else
+        if (!lost) {
+            if (sync) delete_sync(sync);
+            if (frame) delete_sync(frame);
+            if (buffer) gl.glDeleteBuffers(1, &buffer);
+        }
+        buffer = 0;
+        sync = frame = nullptr;
+#endif
+    }
+};
+
 void GlRenderer::ask_for_colour_only() {
     // Sprites are drawn in order: a depth or stencil buffer would only cost memory and, on a software
     // driver, its fast paths for plain 8-bit colour targets.
@@ -451,6 +645,7 @@ std::unique_ptr<GlRenderer> GlRenderer::open(SDL_Window* window, int frame_width
         return nullptr;
     }
     if (!r->make_objects()) return nullptr;  // logged
+    r->fenced_ = FencedReads::find(*r->gl_, es);
     if (to_window) SDL_GL_SetSwapInterval(1);
     if (to_window) {
         r->part_show_ = PartShow::find();
@@ -783,7 +978,7 @@ void GlRenderer::set_damage_tracking(bool on) {
 
 void GlRenderer::begin_frame(const Affine& world_to_pixels, Color4B colour) {
     if (lost_) return;
-    if (later_.picture && --later_.wait <= 0) read_later();
+    if (later_.picture) poll_later_read();
     if (damage_) {
         recording_ = true;
         frame_transform_ = world_to_pixels;
@@ -814,6 +1009,7 @@ void GlRenderer::begin_frame(const Affine& world_to_pixels, Color4B colour) {
 
 void GlRenderer::end_frame() {
     if (lost_) return;
+    if (later_.fenced) fenced_->frame_drawn(*gl_);
     if (recording_) finish_recorded_frame();
     if (flush_each_frame_) finish();
 }
@@ -1585,8 +1781,13 @@ void GlRenderer::end_target_as(Texture& picture) {
                            .pixels = img.rgba.data(),
                            .framebuffer = drawn.framebuffer,
                            .width = drawn.width,
-                           .height = drawn.height,
-                           .wait = kReadAfterFrames};
+                           .height = drawn.height};
+        // Into a buffer of the GPU's now, behind what drew it; copied out once the GPU is past it.
+        if (fenced_ && use_fenced_) {
+            later_.fenced = fenced_->start(*gl_, drawn.framebuffer, drawn.width, drawn.height);
+            if (!later_.fenced) fenced_->end(*gl_, false);
+            if (current_) gl_->glBindFramebuffer(GL_FRAMEBUFFER, current_->framebuffer);
+        }
     } else if (drawn.framebuffer) {
         gl_->glDeleteFramebuffers(1, &drawn.framebuffer);
     }
@@ -1600,9 +1801,36 @@ void GlRenderer::end_target_as(Texture& picture) {
     uploaded_.push_back(&picture);
 }
 
-void GlRenderer::read_later() {
-    const LaterRead& r = later_;
+void GlRenderer::poll_later_read() {
+    ++later_.frames;
+    if (!later_.fenced) {
+        if (later_.frames >= kReadAfterFrames) read_later(true);
+        return;
+    }
+    // A copy out waits for all the drawing asked before it (the browser's does): a band of rows is
+    // copied in each frame that finds the GPU done with the frames drawn since the read as well.
+    // A GPU that stays busy has the rest copied in one go after a few seconds, as is a fence it
+    // never passes (a driver that loses it): that frame waits, as a plain read waits.
+    const FencedReads::State state = fenced_->state();
+    if (state == FencedReads::kPassed) ++later_.passed_frames;
+    if (state == FencedReads::kIdle)
+        read_later(false);
+    else if (later_.passed_frames > kBusyFramesAtMost || later_.frames >= kFencedReadAtMost)
+        read_later(true);
+}
+
+void GlRenderer::read_later(bool all) {
+    LaterRead& r = later_;
     const GlCalls& gl = *gl_;
+    if (r.fenced) {
+        // A band of rows a frame: the copy's own time is that of its bytes.
+        const size_t row = size_t(r.width) * 4;
+        const int rows = all ? r.height - r.rows_in : std::min(r.height - r.rows_in, kCopiedRowsAFrame);
+        r.ok = fenced_->copy(gl, r.pixels, size_t(r.rows_in) * row, size_t(rows) * row) && r.ok;
+        r.rows_in += rows;
+        if (r.rows_in >= r.height) end_later_read(r.ok);
+        return;
+    }
     // No glGetError around it: each would wait for the GPU process as long again. A context lost
     // meanwhile is told apart by lose_device(), and the page checks it before the picture is written.
     gl.glBindFramebuffer(GL_FRAMEBUFFER, r.framebuffer);
@@ -1613,6 +1841,7 @@ void GlRenderer::read_later() {
 
 void GlRenderer::end_later_read(bool ok) {
     const LaterRead r = std::exchange(later_, LaterRead{});
+    if (r.fenced) fenced_->end(*gl_, lost_);
     if (!lost_ && r.framebuffer) gl_->glDeleteFramebuffers(1, &r.framebuffer);
     SaveQueue::instance().pixels_read(r.picture, ok);
     r.picture->release();
@@ -1623,7 +1852,7 @@ void GlRenderer::finish_reads() {
     if (lost_)
         end_later_read(false);
     else
-        read_later();
+        read_later(true);
 }
 
 Image GlRenderer::read_frame() {

@@ -85,6 +85,13 @@ public:
         if (!on) finish_reads();
         read_later_ = on;
     }
+    /// Whether this context reads pictures later behind a fence (GL ES 3, desktop GL 3.2, WebGL 2)
+    /// rather than plainly; tests turn it off to take the plain read where it could.
+    bool reads_behind_fences() const { return fenced_ && use_fenced_; }
+    void set_reads_behind_fences(bool on) {
+        finish_reads();
+        use_fenced_ = on;
+    }
 
     /// Draw only what changed: a frame's batches are kept until its end and compared, quad by quad, with
     /// the last frame's. A frame that draws the same draws and presents nothing. On the frame's own
@@ -220,18 +227,29 @@ private:
     Surface frame_;   ///< headless: the frame's own surface; window: the kept frame
     Surface target_;  ///< render-target pictures (reused while the size stays)
     /// In the browser every read back (and every glGetError) waits until the GPU process has done all
-    /// the drawing asked of it: a picture's pixels are read in one go two frames after it was drawn,
-    /// when that drawing is long done, its surface kept until then.
+    /// the drawing asked of it: a picture's pixels are read into a buffer of the GPU's behind a fence
+    /// as it is drawn, and copied out a band of rows a frame once the GPU is past it (FencedReads);
+    /// where the context has no fences, read in one go two frames after it was drawn, its surface
+    /// kept until then.
     struct LaterRead {
         Texture* picture = nullptr;  ///< retained until its pixels are in
         uint8_t* pixels = nullptr;   ///< its buffer (bottom row first), not changed meanwhile
         unsigned framebuffer = 0;
         int width = 0, height = 0;
-        int wait = 0;  ///< frames to begin before the read
+        int frames = 0;         ///< frames begun since it was drawn
+        int passed_frames = 0;  ///< of them, begun with the read passed and a later frame drawing
+        bool fenced = false;    ///< read into the GPU's buffer, behind a fence
+        int rows_in = 0;        ///< fenced: the rows copied out so far (a band a frame)
+        bool ok = true;         ///< fenced: every band was copied
     };
     LaterRead later_;
     bool read_later_ = false;
-    void read_later();
+    struct FencedReads;
+    std::unique_ptr<FencedReads> fenced_;  ///< nullptr: the context has no fences
+    bool use_fenced_ = true;
+    void poll_later_read();
+    /// The read, or its next band of rows (`all`: every row left).
+    void read_later(bool all);
     void end_later_read(bool ok);
     const Surface* current_ = nullptr;
     Affine current_transform_;

@@ -516,9 +516,10 @@ TEST_F(Drawing, LostDeviceIsMadeAgainAndDrawsTheSame) {
     EXPECT_EQ(before.rgba, after.rgba);
 }
 
-// As in the browser: a picture's pixels are read back in the second frame after it is drawn. A save
-// made meanwhile, or the picture drawn again, reads them at once; a device lost before the read owes
-// nothing, and the next picture is read again.
+// As in the browser: a picture's pixels are read back in a later frame, behind a fence (copied out in
+// the first frame that finds the GPU past the read, or after a cap) or plainly in the second frame
+// after it is drawn. A save made meanwhile, or the picture drawn again, reads them at once; a device
+// lost before the read owes nothing, and the next picture is read again.
 TEST_F(Drawing, PicturesReadInALaterFrameAreWholeWhenReadOrSaved) {
     eng::GlRenderer* gl = eng::platform_gl_renderer();
     if (!gl) GTEST_SKIP() << "SDL's renderer draws here";
@@ -526,59 +527,80 @@ TEST_F(Drawing, PicturesReadInALaterFrameAreWholeWhenReadOrSaved) {
         eng::GlRenderer* gl;
         ~Later() {
             gl->set_read_pictures_later(false);
+            gl->set_reads_behind_fences(true);
             eng::Director::instance().set_draw_every_frame(false);
         }
     } later{gl};
     gl->set_read_pictures_later(true);
     eng::Director::instance().set_draw_every_frame(true);  // as a played game's frames are drawn
-    eng::Ptr<eng::RenderTarget> target = eng::make<eng::RenderTarget>(64, 32);
-    const eng::Texture* picture = target->texture();
-    auto draw = [&](eng::Color4B c) {
-        auto* fill = eng::make<eng::LayerColor>(c, eng::Size{64, 32});
-        target->begin();
-        target->visit(fill);
-        target->end();
-    };
     auto frame = [] { eng::Director::instance().frame(1.0f / 60); };
-    auto holds = [&](eng::Color4B c) {
-        const eng::Image& img = picture->image();
-        return near(pixel(img, 0, 0), c) && near(pixel(img, 63, 31), c);
-    };
+    for (const bool fenced : {true, false}) {
+        gl->set_reads_behind_fences(fenced);
+        // A context without fences (before GL ES 3 or desktop GL 3.2) reads plainly.
+        if (fenced && !gl->reads_behind_fences()) continue;
+        SCOPED_TRACE(fenced ? "behind a fence" : "plainly");
+        // Taller than a band of rows copied out in a frame, and not a whole number of them.
+        constexpr int kW = 64, kH = 600;
+        eng::Ptr<eng::RenderTarget> target = eng::make<eng::RenderTarget>(kW, kH);
+        const eng::Texture* picture = target->texture();
+        auto draw = [&](eng::Color4B c) {
+            auto* fill = eng::make<eng::LayerColor>(c, eng::Size{kW, kH});
+            target->begin();
+            target->visit(fill);
+            target->end();
+        };
+        // Every band whole: its first and last rows.
+        auto holds_in = [&](const eng::Image& img, eng::Color4B c) {
+            for (int y : {0, 255, 256, 511, 512, kH - 1})
+                if (!near(pixel(img, 0, y), c) || !near(pixel(img, kW - 1, y), c)) return false;
+            return true;
+        };
+        auto holds = [&](eng::Color4B c) { return holds_in(picture->image(), c); };
+        // The frames begun until the pixels are in: two plainly; behind a fence, a band of rows a
+        // frame at least (the frame that drew the picture never copies them out), never more than
+        // the cap.
+        auto read_in = [&] {
+            int frames = 0;
+            while (gl->reading(picture) && frames < 1000) {
+                frame();
+                ++frames;
+            }
+            if (fenced)
+                EXPECT_TRUE(frames >= 3 && frames <= 300) << frames;
+            else
+                EXPECT_EQ(frames, 2);
+        };
 
-    draw(kGreen);
-    EXPECT_TRUE(gl->reading(picture));
-    EXPECT_EQ(pixel(picture->image(), 0, 0).a, 0) << "not read in the frame that drew it";
-    frame();
-    EXPECT_TRUE(gl->reading(picture));
-    frame();
-    EXPECT_FALSE(gl->reading(picture));
-    EXPECT_TRUE(holds(kGreen)) << pixel(picture->image(), 0, 0);
+        draw(kGreen);
+        EXPECT_TRUE(gl->reading(picture));
+        EXPECT_EQ(pixel(picture->image(), 0, 0).a, 0) << "not read in the frame that drew it";
+        read_in();
+        EXPECT_TRUE(holds(kGreen)) << pixel(picture->image(), 0, 0);
 
-    draw(kRed);
-    target->save_png("pic.png");
-    frame();
-    eng::wait_for_pending_saves();
-    eng::Image saved;
-    ASSERT_TRUE(eng::decode_png_file(dir.file("pic.png"), saved));
-    EXPECT_TRUE(near(pixel(saved, 0, 0), kRed) && near(pixel(saved, 63, 31), kRed)) << pixel(saved, 0, 0);
+        draw(kRed);
+        target->save_png("pic.png");
+        frame();
+        eng::wait_for_pending_saves();
+        eng::Image saved;
+        ASSERT_TRUE(eng::decode_png_file(dir.file("pic.png"), saved));
+        EXPECT_TRUE(holds_in(saved, kRed)) << pixel(saved, 0, 0);
+        std::filesystem::remove(dir.file("pic.png"));
 
-    draw(kGreen);
-    draw(kBlue);  // the green picture is read first, then the blue one is owed
-    EXPECT_TRUE(gl->reading(picture));
-    frame();
-    frame();
-    EXPECT_TRUE(holds(kBlue)) << pixel(picture->image(), 0, 0);
+        draw(kGreen);
+        draw(kBlue);  // the green picture is read first, then the blue one is owed
+        EXPECT_TRUE(gl->reading(picture));
+        read_in();
+        EXPECT_TRUE(holds(kBlue)) << pixel(picture->image(), 0, 0);
 
-    draw(kGreen);
-    gl->lose_device();
-    EXPECT_FALSE(gl->reading(picture));
-    EXPECT_TRUE(holds(kBlue)) << "the buffer keeps what it had";
-    ASSERT_TRUE(gl->restore_device());
-    draw(kRed);
-    frame();
-    frame();
-    EXPECT_FALSE(gl->reading(picture));
-    EXPECT_TRUE(holds(kRed)) << pixel(picture->image(), 0, 0);
+        draw(kGreen);
+        gl->lose_device();
+        EXPECT_FALSE(gl->reading(picture));
+        EXPECT_TRUE(holds(kBlue)) << "the buffer keeps what it had";
+        ASSERT_TRUE(gl->restore_device());
+        draw(kRed);
+        read_in();
+        EXPECT_TRUE(holds(kRed)) << pixel(picture->image(), 0, 0);
+    }
 }
 
 }  // namespace

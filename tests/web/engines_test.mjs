@@ -68,11 +68,14 @@ const injections = {
   // A first visit: no saved game yet (the deletion is queued before the page opens its database).
   fresh: `indexedDB.deleteDatabase("/data");`,
   // A context whose driver refuses the engine's own shaders (they, and only they, build on a TINTED
-  // switch): the WebGL program cannot open its renderer.
-  noshaders: `const source = WebGLRenderingContext.prototype.shaderSource;
-    WebGLRenderingContext.prototype.shaderSource = function (shader, text) {
-      return source.call(this, shader, /TINTED/.test(text) ? "refused" : text);
-    };`,
+  // switch): the WebGL program cannot open its renderer. WebGL 2 too: the page makes that where it can.
+  noshaders: `for (const C of [window.WebGLRenderingContext, window.WebGL2RenderingContext]) {
+      if (!C) continue;
+      const source = C.prototype.shaderSource;
+      C.prototype.shaderSource = function (shader, text) {
+        return source.call(this, shader, /TINTED/.test(text) ? "refused" : text);
+      };
+    }`,
   // Private browsing in some browsers: no IndexedDB at all.
   noidb: `Object.defineProperty(window, "indexedDB", { get: () => undefined, configurable: true });`,
   // Storage refused: opening throws.
