@@ -938,9 +938,15 @@ async function update() {
     await s.page.close();
     const next = await open(browser, site.origin, phone);
     await shown(next.page, "play_button", 60);
+    // The new worker drops the old files as it takes over, which a busy machine can take seconds to
+    // get to: looked at until one cache is left, for 10 s at most.
     const after = await next.page.evaluate(async () => {
-      await new Promise((r) => setTimeout(r, 500));
-      return caches.keys();
+      let keys = await caches.keys();
+      for (let i = 0; i < 100 && keys.length > 1; i++) {
+        await new Promise((r) => setTimeout(r, 100));
+        keys = await caches.keys();
+      }
+      return keys;
     });
     check(
       after.length === 1 && after[0] === old[0] + "new",
