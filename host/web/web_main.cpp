@@ -185,11 +185,11 @@ void launch_slice() {
         more = g_launch->step();
         if (display) {
             page_keep_canvas_handlers(0);
-            g_display_open = true;
+            g_display_open = !g_launch->opens_display_next();
         }
-        // The launch's first three steps, the dearest (the game's start, SDL and its window, the
-        // renderer), each in a task of its own: together they would make one over 50 ms on a slow phone.
-        if (++g_launch_steps <= 3) break;
+        // The dearest steps, each in a task of its own (the game's start, SDL and its window, then the
+        // renderer's pieces): together they would make one over 50 ms on a slow phone.
+        if (++g_launch_steps <= 2 || display) break;
     }
     if (more) {
         emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
