@@ -226,13 +226,21 @@ bool Launch::step() {
             ok_ = !sliced_ || eng::platform_open_window(platform_options());
             stage_ = ok_ ? Stage::display : Stage::done;
             break;
-        case Stage::display:
-            ok_ = eng::platform_open(platform_options());
+        case Stage::display: {
+            // Sliced, the renderer a piece a step (its context, its shaders' link, the rest).
+            if (sliced_) {
+                const eng::OpenStep step = eng::platform_open_step(platform_options());
+                if (step == eng::OpenStep::more) break;
+                ok_ = step == eng::OpenStep::done;
+            } else {
+                ok_ = eng::platform_open(platform_options());
+            }
             if (ok_)
                 director.set_draw_every_frame(!session_.options.headless ||
                                               session_.options.draw_every_frame);
             stage_ = ok_ ? Stage::decode : Stage::done;
             break;
+        }
         case Stage::decode:
             // Sliced, the decoder takes one queued image a step; what is left (all of it, not sliced)
             // is decoded here at once, and the images move into the cache.

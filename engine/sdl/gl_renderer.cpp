@@ -203,12 +203,9 @@ std::string one_line(const char* text) {
     return out.empty() ? "no message from the driver" : out;
 }
 
-/// Compiles and links the program of the two shaders, each after `version` (the shading language's
-/// version line and what it brings, or "") and `defines` (attributes at kPosition, kUv and kColour); 0,
-/// with what failed in `error`, when they do not compile or link. Only the link's
-/// result is waited for: each question about a shader waits for the driver (in a browser, for its GPU
-/// side), and a shader that does not compile leaves the program unlinked, asked about only then.
-GLuint build_program(const GlCalls& gl, const char* version, const char* defines, std::string& error) {
+/// A program's two shaders, each after `version` (the shading language's version line and what it
+/// brings, or "") and `defines`, set compiling: the driver works on them while the caller goes on.
+void compile_program(const GlCalls& gl, const char* version, const char* defines, GLuint (&shaders)[2]) {
     auto compile = [&gl, version, defines](GLenum kind, const char* source) -> GLuint {
         const GLuint s = gl.glCreateShader(kind);
         const char* const parts[] = {version, defines, source};
@@ -216,14 +213,26 @@ GLuint build_program(const GlCalls& gl, const char* version, const char* defines
         gl.glCompileShader(s);
         return s;
     };
-    const GLuint shaders[2] = {compile(GL_VERTEX_SHADER, kVertexShader),
-                               compile(GL_FRAGMENT_SHADER, kFragmentShader)};
-    GLuint program = gl.glCreateProgram();
+    shaders[0] = compile(GL_VERTEX_SHADER, kVertexShader);
+    shaders[1] = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+}
+
+/// The program of the two shaders set linking (attributes at kPosition, kUv and kColour).
+GLuint link_program(const GlCalls& gl, const GLuint (&shaders)[2]) {
+    const GLuint program = gl.glCreateProgram();
     for (GLuint s : shaders) gl.glAttachShader(program, s);
     gl.glBindAttribLocation(program, kPosition, "a_position");
     gl.glBindAttribLocation(program, kUv, "a_uv");
     gl.glBindAttribLocation(program, kColour, "a_colour");
     gl.glLinkProgram(program);
+    return program;
+}
+
+/// The linked program, or 0 with what failed in `error` when its shaders do not compile or link; the
+/// shaders go. Only the link's result is waited for: each question about a shader waits for the driver
+/// (in a browser, for its GPU side), and a shader that does not compile leaves the program unlinked,
+/// asked about only then.
+GLuint linked_program(const GlCalls& gl, GLuint program, GLuint (&shaders)[2], std::string& error) {
     GLint linked = 0;
     gl.glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (!linked) {
@@ -243,8 +252,15 @@ GLuint build_program(const GlCalls& gl, const char* version, const char* defines
         gl.glDeleteProgram(program);
         program = 0;
     }
-    for (GLuint s : shaders) gl.glDeleteShader(s);
+    for (GLuint& s : shaders) gl.glDeleteShader(std::exchange(s, 0));
     return program;
+}
+
+/// Compiles and links the program of the two shaders, each after `version` and `defines`, at once.
+GLuint build_program(const GlCalls& gl, const char* version, const char* defines, std::string& error) {
+    GLuint shaders[2] = {};
+    compile_program(gl, version, defines, shaders);
+    return linked_program(gl, link_program(gl, shaders), shaders, error);
 }
 
 /// `bytes` bytes of red-first pixels copied blue first.
@@ -628,6 +644,14 @@ void GlRenderer::set_function_lookup(FunctionLookup lookup) { function_lookup = 
 
 std::unique_ptr<GlRenderer> GlRenderer::open(SDL_Window* window, int frame_width, int frame_height,
                                              bool to_window) {
+    std::unique_ptr<GlRenderer> r = start(window, frame_width, frame_height, to_window);
+    Opening step = r ? Opening::more : Opening::failed;
+    while (step == Opening::more) step = r->open_step();
+    return step == Opening::done ? std::move(r) : nullptr;
+}
+
+std::unique_ptr<GlRenderer> GlRenderer::start(SDL_Window* window, int frame_width, int frame_height,
+                                              bool to_window) {
     bool es = false;
     SDL_GLContext context = make_context(window, es);
     if (!context) {
@@ -644,15 +668,63 @@ std::unique_ptr<GlRenderer> GlRenderer::open(SDL_Window* window, int frame_width
         eng::log_error("the GL renderer is not used: the GL context lacks %s", missing.c_str());
         return nullptr;
     }
-    if (!r->make_objects()) return nullptr;  // logged
-    r->fenced_ = FencedReads::find(*r->gl_, es);
-    if (to_window) SDL_GL_SetSwapInterval(1);
-    if (to_window) {
-        r->part_show_ = PartShow::find();
-        r->keeps_picture_ = r->part_show_ != nullptr;
-    }
-
+    r->building_ = std::make_unique<Building>();
     return r;
+}
+
+GlRenderer::Opening GlRenderer::open_step() {
+    if (!building_) return Opening::failed;
+    const GlCalls& gl = *gl_;
+    Building& b = *building_;
+    switch (b.step++) {
+        case 0: {
+            // The shaders set compiling in a step after the context's.
+            b.version = linear_varyings_version(gl, es_);
+            compile_program(gl, b.version, kTinted, b.shaders[0]);
+            compile_program(gl, b.version, "", b.shaders[1]);
+#if defined(__EMSCRIPTEN__)
+            // The browser compiles on its GPU side and says when a program is done where it has the
+            // extension (the page switched it on with the others): the link is asked about only then.
+            const auto* extensions = reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS));
+            b.can_ask = names(extensions, "GL_KHR_parallel_shader_compile");
+#endif
+            return Opening::more;
+        }
+        case 1:
+            // Linked in a step after the one that set the shaders compiling.
+            for (int i = 0; i < 2; ++i) b.programs[i] = link_program(gl, b.shaders[i]);
+            b.linked_at = SDL_GetTicks();
+            return Opening::more;
+        case 2: {
+            // Once the driver says both are done (a driver that never says so is asked after a second).
+            constexpr GLenum kCompletionStatus = 0x91B1;  // GL_COMPLETION_STATUS_KHR
+            constexpr uint32_t kLinkWaitMs = 1000;
+            GLint done = 1;
+            for (int i = 0; i < 2 && b.can_ask && done; ++i)
+                gl.glGetProgramiv(b.programs[i], kCompletionStatus, &done);
+            if (!done && SDL_GetTicks() - b.linked_at < kLinkWaitMs) {
+                b.step = 2;
+                return Opening::more;
+            }
+            const bool ok = make_programs();  // logged where not
+            return ok ? Opening::more : Opening::failed;
+        }
+        default: {
+            building_.reset();
+            if (!make_buffers()) return Opening::failed;  // logged
+            finish_open();
+            return Opening::done;
+        }
+    }
+}
+
+void GlRenderer::finish_open() {
+    fenced_ = FencedReads::find(*gl_, es_);
+    if (to_window_) SDL_GL_SetSwapInterval(1);
+    if (to_window_) {
+        part_show_ = PartShow::find();
+        keeps_picture_ = part_show_ != nullptr;
+    }
 }
 
 GlRenderer::GlRenderer(SDL_Window* window, SDL_GLContext context, bool es, int frame_width, int frame_height,
@@ -684,18 +756,27 @@ GlRenderer::~GlRenderer() {
     if (context_) SDL_GL_DeleteContext(context_);
 }
 
-bool GlRenderer::make_objects() {
+bool GlRenderer::make_objects() { return make_programs() && make_buffers(); }
+
+bool GlRenderer::make_programs() {
     const GlCalls& gl = *gl_;
     // Errors left from before belong to what was lost (a context lost inside a frame leaves the calls
     // made after it failing, and the browser build keeps their errors until asked): only the errors of
     // making the objects count below.
     for (int i = 0; i < 16 && gl.glGetError() != GL_NO_ERROR; ++i) {
     }
+    // Opened in steps, the programs are linked already; else they are made here at once.
     std::string error;
     // A driver that names the straight interpolation and still does not build it gets the plain sources.
-    const char* version = linear_varyings_version(gl, es_);
-    program_ = build_program(gl, version, kTinted, error);
-    if (!program_ && *version) program_ = build_program(gl, version = "", kTinted, error);
+    Building* b = building_.get();
+    const char* version = b ? b->version : linear_varyings_version(gl, es_);
+    program_ = b ? linked_program(gl, b->programs[0], b->shaders[0], error)
+                 : build_program(gl, version, kTinted, error);
+    if (!program_ && *version) {
+        if (b) linked_program(gl, b->programs[1], b->shaders[1], error);  // the other one goes too
+        b = nullptr;
+        program_ = build_program(gl, version = "", kTinted, error);
+    }
     linear_varyings_ = *version != '\0';
     if (!program_) {
         eng::log_error("the GL renderer is not used: its shader %s", error.c_str());
@@ -703,7 +784,8 @@ bool GlRenderer::make_objects() {
     }
     // Images drawn at full colour skip the colour multiply: a software driver copies and blends them
     // through its fast paths. Without it every batch takes the first program.
-    full_colour_program_ = build_program(gl, version, "", error);
+    full_colour_program_ =
+        b ? linked_program(gl, b->programs[1], b->shaders[1], error) : build_program(gl, version, "", error);
 #if defined(__EMSCRIPTEN__)
     blue_first_ = false;
 #else
@@ -721,7 +803,11 @@ bool GlRenderer::make_objects() {
     }
     gl.glUseProgram(program_);
     used_program_ = &programs_[0];
+    return true;
+}
 
+bool GlRenderer::make_buffers() {
+    const GlCalls& gl = *gl_;
     // The indices of every quad a batch can hold: (0 1 2) (0 2 3) from each quad's first vertex.
     std::vector<uint16_t> indices(kMaxBatchQuads * 6);
     for (size_t q = 0; q < kMaxBatchQuads; ++q) {

@@ -9,6 +9,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,14 @@ public:
     /// log line naming what was missing, when the context lacks something this renderer needs.
     static std::unique_ptr<GlRenderer> open(SDL_Window* window, int frame_width, int frame_height,
                                             bool to_window);
+    /// open() in pieces, for a host that must not stall (the browser, a task each): start() makes the
+    /// context and sets the shaders compiling (nullptr, logged, as open() gives it); each open_step()
+    /// then makes the next piece: the programs' link, and once the driver is done with it (or a step
+    /// later where it cannot say) the rest. `failed` is logged; the renderer is not to be used then.
+    static std::unique_ptr<GlRenderer> start(SDL_Window* window, int frame_width, int frame_height,
+                                             bool to_window);
+    enum class Opening { more, done, failed };
+    Opening open_step();
     /// The GL attributes a window drawn by this renderer is made with (before SDL_CreateWindow): a colour
     /// buffer only.
     static void ask_for_colour_only();
@@ -141,7 +150,21 @@ private:
         unsigned texture = 0;
         int width = 0, height = 0;
     };
-    bool make_objects();
+    bool make_objects();  ///< make_programs(), then make_buffers()
+    bool make_programs();
+    bool make_buffers();  ///< the buffers, the white texel, the surfaces
+    /// What open() does after make_objects(): the swap interval, how the window is shown.
+    void finish_open();
+    /// The two programs (program_, full_colour_program_) on their way while opened in steps.
+    struct Building {
+        unsigned shaders[2][2] = {};
+        unsigned programs[2] = {};
+        int step = 0;              ///< open_step() next: compile, link, the programs, the rest
+        bool can_ask = false;      ///< the driver says when a link is done (KHR_parallel_shader_compile)
+        uint32_t linked_at = 0;    ///< SDL's ticks when the link was asked for
+        const char* version = "";  ///< the shaders' version line (linear_varyings_version())
+    };
+    std::unique_ptr<Building> building_;
     /// `blue_first`: kept in the images' order where that differs (see texel_order()).
     bool make_surface(Surface& s, int width, int height, bool blue_first = false);
     void free_surface(Surface& s);

@@ -62,6 +62,8 @@ struct Platform {
     SDL_Window* window = nullptr;
     SDL_Renderer* sdl_renderer = nullptr;
     std::unique_ptr<GlRenderer> gl;               ///< the engine's own GL renderer, when the context allows
+    std::unique_ptr<GlRenderer> gl_opening;       ///< that renderer while platform_open_step() makes it
+    bool gl_refused = false;                      ///< platform_open_step() found the context unusable
     std::unique_ptr<SdlRenderer> renderer;        ///< else SDL's renderer (and software drawing)
     std::unique_ptr<NullRenderer> null_renderer;  ///< headless without drawing (yet)
     std::unique_ptr<SdlFontBackend> fonts;
@@ -181,10 +183,11 @@ bool open_window(const PlatformOptions& o) {
     const Uint32 accelerated = accelerated_flags(o);
     const bool gl = o.renderer != "software";
     if (gl && !g.window) g.window = create_gl_window(o);
-    if (g.window && o.renderer.empty()) {
+    if (g.window && o.renderer.empty() && !std::exchange(g.gl_refused, false)) {
         // The engine's own renderer draws a window straight into it (the browser's canvas too);
-        // headless, into a surface of the frame's size.
-        g.gl = GlRenderer::open(g.window, g.frame_w, g.frame_h, kBrowser || !o.headless);
+        // headless, into a surface of the frame's size. Opened in steps, it is made already.
+        g.gl = g.gl_opening ? std::move(g.gl_opening)
+                            : GlRenderer::open(g.window, g.frame_w, g.frame_h, kBrowser || !o.headless);
         if (g.gl) {
             // A desktop window draws only what changed (an unchanged frame costs the GPU nothing); the
             // browser's canvas keeps no picture of its own to draw into, and headless runs draw whole.
@@ -343,6 +346,23 @@ bool platform_open_window(const PlatformOptions& options) {
     if (g.video) eng::log_error("cannot open a window: %s", SDL_GetError());
     platform_close();
     return false;
+}
+
+OpenStep platform_open_step(const PlatformOptions& options) {
+    // The engine's own renderer on the window platform_open_window() made, a piece a step.
+    if (!g.open && g.window && !options.headless && options.renderer.empty() && !g.gl_refused) {
+        if (!g.gl_opening) {
+            g.gl_opening = GlRenderer::start(g.window, g.frame_w, g.frame_h, true);
+            if (g.gl_opening) return OpenStep::more;
+            g.gl_refused = true;  // logged: SDL's renderers next
+        } else if (const auto step = g.gl_opening->open_step(); step == GlRenderer::Opening::more) {
+            return OpenStep::more;
+        } else if (step == GlRenderer::Opening::failed) {
+            g.gl_opening.reset();
+            g.gl_refused = true;
+        }
+    }
+    return platform_open(options) ? OpenStep::done : OpenStep::failed;
 }
 
 bool platform_open(const PlatformOptions& options) {
@@ -550,6 +570,8 @@ void platform_close() {
     g.fonts.reset();
     g.null_renderer.reset();
     g.gl.reset();
+    g.gl_opening.reset();
+    g.gl_refused = false;
     g.renderer.reset();
     if (g.sdl_renderer) SDL_DestroyRenderer(std::exchange(g.sdl_renderer, nullptr));
     if (g.window) SDL_DestroyWindow(std::exchange(g.window, nullptr));

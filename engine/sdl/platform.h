@@ -66,6 +66,11 @@ bool platform_open(const PlatformOptions& options);
 /// frames): SDL and the window first; platform_open() with the same options then makes the rest.
 /// False (and one log line) when there is no window.
 bool platform_open_window(const PlatformOptions& options);
+/// platform_open() after platform_open_window() in yet smaller steps, one a call: the GL context with
+/// its shaders set compiling, their link, then (once the driver is done) the rest. `more` while there
+/// is more to make; `failed` as platform_open() fails.
+enum class OpenStep { more, done, failed };
+OpenStep platform_open_step(const PlatformOptions& options);
 
 /// Window mode: delivers pending window events as Director::queue_input (mouse and touch as touches
 /// in frame pixels, Escape and the system back key as the back key). False once the window was

@@ -71,6 +71,29 @@ EM_JS(void, page_keep_canvas_handlers, (int keep), {
         JSEvents.removeAllHandlersOnTarget = JSEvents.vantarisRemove;
     }
 });
+// The page made the canvas at the frame's size for its context ahead. SDL's window sets the canvas to
+// 1 x 1 and then to the window's size, and each change makes the context's drawing buffer anew (at 4x
+// slowdown a third of the window's step). While held, the sizes asked for are kept and read back as
+// set; let go, the last of them is given to the canvas where it differs from what it has.
+EM_JS(void, page_hold_canvas_size, (int hold), {
+    const canvas = document.getElementById("canvas");
+    if (!canvas) return;
+    const asked = canvas.vantarisAsked || (canvas.vantarisAsked = {});
+    for (const key of ["width", "height"]) {
+        const own = Object.getOwnPropertyDescriptor(HTMLCanvasElement.prototype, key);
+        if (!hold) {
+            delete canvas[key];
+            if (key in asked && canvas[key] !== asked[key]) canvas[key] = asked[key];
+            delete asked[key];
+            continue;
+        }
+        Object.defineProperty(canvas, key, {
+            configurable: true,
+            get() { return key in asked ? asked[key] : own.get.call(this); },
+            set(v) { asked[key] = v >>> 0; },
+        });
+    }
+});
 // Whether the page has mounted every pack the screen of this class needs (web/packs.js); while it has
 // not, the page shows the wait's progress.
 EM_JS(int, page_screen_ready, (const char* class_name), {
@@ -180,16 +203,18 @@ void launch_slice() {
             g_first_pack = true;
         }
         // A renderer that cannot use the context deletes it, and with it the window's handlers.
-        const bool display = g_launch->opens_display_next();
+        const bool display = g_launch->opens_display_next(), window = g_launch_steps == 1;
         if (display) page_keep_canvas_handlers(1);
+        if (window) page_hold_canvas_size(1);
         more = g_launch->step();
+        if (window) page_hold_canvas_size(0);
         if (display) {
             page_keep_canvas_handlers(0);
-            g_display_open = true;
+            g_display_open = !g_launch->opens_display_next();
         }
-        // The launch's first three steps, the dearest (the game's start, SDL and its window, the
-        // renderer), each in a task of its own: together they would make one over 50 ms on a slow phone.
-        if (++g_launch_steps <= 3) break;
+        // The dearest steps, each in a task of its own (the game's start, SDL and its window, then the
+        // renderer's pieces): together they would make one over 50 ms on a slow phone.
+        if (++g_launch_steps <= 2 || display) break;
     }
     if (more) {
         emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
