@@ -313,14 +313,16 @@
           fit(); // the canvas as the page places it, whatever its set-up did to it
           canvas.style.visibility = "";
           VantarisPacks.firstFrame(); // the page's loading screen gives way to the game's
-          // The app's manifest and the tab's icon once the game shows: the browser fetches the
-          // manifest's icon as soon as it reads it, which would take 35 KB of what a slow phone
-          // downloads for the first frame, and the tab's would take a request of its own.
+          // The app's manifest, the tab's icon and the backdrop's picture once the game shows: the
+          // browser fetches the manifest's icon as soon as it reads it, which would take 35 KB of what
+          // a slow phone downloads for the first frame, the tab's would take a request of its own, and
+          // the backdrop's 8 KB would share the network with the game's first frame.
           const manifest = document.createElement("link");
           manifest.rel = "manifest";
           manifest.href = "manifest.webmanifest";
           document.head.appendChild(manifest);
           document.querySelector("link[rel=icon]").href = "icon-32.png";
+          document.getElementById("backdrop").classList.add("shown");
         }
         if (Vantaris.frameTimes) Vantaris.frameTimes.push(ms);
       },

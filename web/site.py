@@ -179,12 +179,22 @@ def fill(text, placeholder, value, name):
     return text
 
 
+def compact_script(text):
+    """A page script without its indentation, blank lines and whole-line comments: the comments are for
+    whoever reads web/, and a slow phone downloads them before its first frame. Only whole lines go, so
+    the code is the same code (a comment after code stays, as does any line inside a string)."""
+    lines = (line.strip() for line in text.split("\n"))
+    return "\n".join(line for line in lines if line and not line.startswith("//")) + "\n"
+
+
 def inline(page, names, contents):
     """`page` with each file of INLINE (by its hashed name in `names`) written into it: a script's
     <script src> and the style sheet's <link> become the element with the file's text inside."""
     for plain in INLINE:
-        text = contents[plain].decode()
         tag = "script" if plain.endswith(".js") else "style"
+        text = contents[plain].decode()
+        if tag == "script":
+            text = compact_script(text)
         if re.search(r"</%s|<!--" % tag, text, re.IGNORECASE):
             sys.exit("site.py: %s holds text that would end its <%s> early" % (plain, tag))
         if tag == "script":
