@@ -305,6 +305,15 @@ bool names(const char* list, const char* name) {
     return false;
 }
 
+/// The first "major.minor" of a GL version string ("4.6 (Core Profile) Mesa ...", "OpenGL ES 3.2 Mesa
+/// ...", a shading language's "1.30"), as a pair that compares in order; {0, 0} where there is none.
+std::pair<int, int> version_in(const char* text) {
+    if (!text) return {0, 0};
+    while (*text && (*text < '0' || *text > '9')) ++text;
+    const char* dot = std::strchr(text, '.');
+    return {std::atoi(text), dot ? std::atoi(dot + 1) : 0};
+}
+
 /// What the context lacks beyond its functions, in words for the log; empty when it has everything.
 /// Desktop GL before 3.0 has framebuffer objects only through an extension; every context needs
 /// textures as large as the frame (its surface and the window's kept frame are that size).
@@ -312,7 +321,7 @@ std::string lacking(const GlCalls& gl, bool es, int frame_width, int frame_heigh
     if (!es) {
         const auto* version = reinterpret_cast<const char*>(gl.glGetString(GL_VERSION));
         const auto* extensions = reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS));
-        const bool gl3 = version && std::atoi(version) >= 3;
+        const bool gl3 = version_in(version).first >= 3;
         if (!gl3 && !names(extensions, "GL_ARB_framebuffer_object") &&
             !names(extensions, "GL_EXT_framebuffer_object"))
             return "GL_ARB_framebuffer_object";
@@ -347,15 +356,13 @@ const char* linear_varyings_version(const GlCalls& gl, bool es) {
         // "OpenGL ES 3.2 ...": GLSL ES 3.00 comes with every GL ES 3 context.
         const char* at = std::strstr(text, "OpenGL ES ");
         const auto* extensions = reinterpret_cast<const char*>(gl.glGetString(GL_EXTENSIONS));
-        return at && std::atoi(at + 10) >= 3 && names(extensions, "GL_NV_shader_noperspective_interpolation")
+        return at && version_in(at).first >= 3 &&
+                       names(extensions, "GL_NV_shader_noperspective_interpolation")
                    ? kLinearVaryingsEs
                    : "";
     }
     // "1.30", "4.60 ...": noperspective from 1.30 on.
-    const int major = std::atoi(text);
-    const char* dot = std::strchr(text, '.');
-    const int minor = dot ? std::atoi(dot + 1) : 0;
-    return major > 1 || (major == 1 && minor >= 30) ? kLinearVaryingsGl : "";
+    return version_in(text) >= std::pair(1, 30) ? kLinearVaryingsGl : "";
 #endif
 }
 
@@ -527,14 +534,8 @@ struct GlRenderer::FencedReads {
         (void)es;
         return web_fenced_reads() ? std::make_unique<FencedReads>() : nullptr;
 #else
-        const auto* version = reinterpret_cast<const char*>(gl.glGetString(GL_VERSION));
-        if (!version) return nullptr;
-        const char* digits = version;
-        while (*digits && (*digits < '0' || *digits > '9')) ++digits;
-        const int major = std::atoi(digits);
-        const char* dot = std::strchr(digits, '.');
-        const int minor = dot ? std::atoi(dot + 1) : 0;
-        if (es ? major < 3 : major * 10 + minor < 32) return nullptr;
+        const auto version = version_in(reinterpret_cast<const char*>(gl.glGetString(GL_VERSION)));
+        if (version < (es ? std::pair(3, 0) : std::pair(3, 2))) return nullptr;
         const GlRenderer::FunctionLookup find = function_lookup ? function_lookup : SDL_GL_GetProcAddress;
         auto f = std::make_unique<FencedReads>();
         const auto get = [&find](auto& fn, const char* name) {

@@ -140,6 +140,21 @@ protected:
         eng::Director::instance().reset();
         eng::platform_close();
     }
+    /// The platform closed and opened again headless, the renderer's GL functions found by `lookup`:
+    /// the lines logged while it opened.
+    std::vector<std::string> reopen_with(eng::GlRenderer::FunctionLookup lookup) {
+        eng::Director::instance().reset();
+        eng::platform_close();
+        eng::GlRenderer::set_function_lookup(lookup);
+        std::vector<std::string> logs;
+        {
+            TraceCapture trace;
+            EXPECT_TRUE(headless_platform());
+            logs = trace.logs();
+        }
+        eng::GlRenderer::set_function_lookup(nullptr);
+        return logs;
+    }
     headless::TempDir dir;
 };
 
@@ -147,18 +162,8 @@ TEST_P(GlFallback, OpensOnSdlsRendererDrawsTheSameAndLogsOneLineNamingIt) {
     ASSERT_TRUE(headless_platform());
     if (!eng::platform_gl_renderer()) GTEST_SKIP() << "this machine's GL context does not take our renderer";
     const eng::Image ours = draw_frame(dir.file("ours.png"));
-    eng::Director::instance().reset();
-    eng::platform_close();
-
     current = &GetParam();
-    eng::GlRenderer::set_function_lookup(&lookup);
-    std::vector<std::string> logs;
-    {
-        TraceCapture trace;
-        ASSERT_TRUE(headless_platform());
-        logs = trace.logs();
-    }
-    eng::GlRenderer::set_function_lookup(nullptr);
+    const std::vector<std::string> logs = reopen_with(&lookup);
     EXPECT_EQ(eng::platform_gl_renderer(), nullptr);
     const std::string name = eng::platform_renderer_name();
     EXPECT_TRUE(name == "opengl" || name == "opengles2") << "fell back to " << name;
@@ -200,17 +205,7 @@ TEST_F(GlFallback, ShadersRefusedWithStraightInterpolationFallBackToThePlainOnes
     if (!gl || !gl->linear_varyings())
         GTEST_SKIP() << "this machine's GL context has no straight interpolation";
     const eng::Image straight = draw_frame(dir.file("straight.png"));
-    eng::Director::instance().reset();
-    eng::platform_close();
-
-    eng::GlRenderer::set_function_lookup(&lookup_refusing_versions);
-    std::vector<std::string> logs;
-    {
-        TraceCapture trace;
-        ASSERT_TRUE(headless_platform());
-        logs = trace.logs();
-    }
-    eng::GlRenderer::set_function_lookup(nullptr);
+    const std::vector<std::string> logs = reopen_with(&lookup_refusing_versions);
     gl = eng::platform_gl_renderer();
     ASSERT_NE(gl, nullptr) << "fell back to " << eng::platform_renderer_name();
     EXPECT_FALSE(gl->linear_varyings());
